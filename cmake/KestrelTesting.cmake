@@ -1,0 +1,46 @@
+# Helpers for the test suites. Every test is headless: Qt runs on the offscreen
+# platform and the library's UI layer is its headless implementation.
+find_package(GTest REQUIRED)
+
+set(KESTREL_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime"
+  "KESTREL_SHARED_DIR=${KESTREL_SHARED_DIR}"
+  "LC_ALL=C.UTF-8")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-runtime")
+
+# kestrel_add_gtest(NAME SOURCES files... LIBRARIES libs... [LABELS labels...] [TIMEOUT seconds])
+function(kestrel_add_gtest name)
+  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KESTREL_SHARED_DIR="${KESTREL_SHARED_DIR}")
+  kestrel_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
+    TIMEOUT ${arg_TIMEOUT}
+    LABELS "${arg_LABELS}")
+endfunction()
+
+# kestrel_add_qttest(NAME SOURCES files... LIBRARIES libs... [TIMEOUT seconds]): a QtTest suite, offscreen.
+function(kestrel_add_qttest name)
+  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  add_executable(${name} ${arg_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} Qt6::Test Qt6::Widgets)
+  target_compile_definitions(${name} PRIVATE KESTREL_SHARED_DIR="${KESTREL_SHARED_DIR}")
+  kestrel_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
+    TIMEOUT ${arg_TIMEOUT}
+    LABELS "gui;${arg_LABELS}")
+endfunction()

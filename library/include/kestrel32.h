@@ -1,0 +1,129 @@
+/*
+ * kestrel32: exchange one XML message with a GNRE web service.
+ *
+ * Twelve exports, four per service (GnreLoteRecepcao, GnreResultadoLote,
+ * GnreConfigUF):
+ *
+ *   text form             fncGNRE<Service>(sMensagem, iUF, iTipo, sVersaoDados,
+ *                                          bRetornoCompleto, bIgnoraCertInvalido)
+ *   text form with index  fncGNRE<Service>idx(..., iIndiceCertificado)
+ *   file form             fncGNRE<Service>Path(sArquivoEntrada, sArquivoSaida, iUF, iTipo,
+ *                                              sVersaoDados, bRetornoCompleto,
+ *                                              bIgnoraCertInvalido)
+ *   file form with index  fncGNRE<Service>Pathidx(..., iIndiceCertificado)
+ *
+ * Every call is synchronous on the caller's thread. Nothing is thrown across
+ * this interface: failures come back as texts (text forms) or codes (file forms).
+ * The library keeps one result text and one certificate index for the whole
+ * process, so a host calls the exports from one thread at a time.
+ *
+ * Parameters shared by every form:
+ *   iUF                  IBGE code of the state (11..17, 21..29, 31..33, 35, 41..43, 50..53).
+ *   iTipo                1 production, 2 homologation.
+ *   sVersaoDados         text of the versaoDados header element, passed on unchanged.
+ *   bRetornoCompleto     non-zero: return the whole response instead of the payload.
+ *   bIgnoraCertInvalido  non-zero: accept a server certificate whose dates or host
+ *                        name are wrong (an unknown issuer is still refused).
+ *   iIndiceCertificado   row of the client certificate to present; -1 restores the
+ *                        usual choice (default file or selection dialog). The value
+ *                        stays in force for every later call of any form.
+ *
+ * Booleans are single bytes: any non-zero value is true.
+ */
+#ifndef KESTREL32_H
+#define KESTREL32_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define KESTREL_CALL __stdcall
+#else
+#define KESTREL_CALL
+#endif
+
+#if defined(_WIN32)
+#define KESTREL_EXTERN
+#elif defined(__GNUC__)
+#define KESTREL_EXTERN __attribute__((visibility("default")))
+#else
+#define KESTREL_EXTERN
+#endif
+
+/* Text forms: return a pointer to the library's result text. The library owns
+ * it; it stays valid until the next call of any of the twelve exports or until
+ * the library is unloaded. */
+KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcao(const char* sMensagem, int iUF, int iTipo,
+                                                           const char* sVersaoDados,
+                                                           unsigned char bRetornoCompleto,
+                                                           unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLote(const char* sMensagem, int iUF, int iTipo,
+                                                            const char* sVersaoDados,
+                                                            unsigned char bRetornoCompleto,
+                                                            unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUF(const char* sMensagem, int iUF, int iTipo,
+                                                       const char* sVersaoDados,
+                                                       unsigned char bRetornoCompleto,
+                                                       unsigned char bIgnoraCertInvalido);
+
+/* Text forms with a certificate index. */
+KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcaoidx(const char* sMensagem, int iUF, int iTipo,
+                                                              const char* sVersaoDados,
+                                                              unsigned char bRetornoCompleto,
+                                                              unsigned char bIgnoraCertInvalido,
+                                                              int iIndiceCertificado);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLoteidx(const char* sMensagem, int iUF, int iTipo,
+                                                               const char* sVersaoDados,
+                                                               unsigned char bRetornoCompleto,
+                                                               unsigned char bIgnoraCertInvalido,
+                                                               int iIndiceCertificado);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem, int iUF, int iTipo,
+                                                          const char* sVersaoDados,
+                                                          unsigned char bRetornoCompleto,
+                                                          unsigned char bIgnoraCertInvalido,
+                                                          int iIndiceCertificado);
+
+/* File forms: read the message from sArquivoEntrada, write the outcome to
+ * sArquivoSaida (deleted first). Result codes:
+ *    0  success: the file holds the result as UTF-8 with a byte-order mark;
+ *   -1  the input file does not exist; no output file;
+ *   -2  the result is an error text ("-..."); the file holds it unconverted;
+ *   -3  reading the input or writing the output failed. */
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPath(const char* sArquivoEntrada, const char* sArquivoSaida,
+                                                       int iUF, int iTipo, const char* sVersaoDados,
+                                                       unsigned char bRetornoCompleto,
+                                                       unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePath(const char* sArquivoEntrada, const char* sArquivoSaida,
+                                                        int iUF, int iTipo, const char* sVersaoDados,
+                                                        unsigned char bRetornoCompleto,
+                                                        unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN int KESTREL_CALL fncGNREConfigUFPath(const char* sArquivoEntrada, const char* sArquivoSaida,
+                                                   int iUF, int iTipo, const char* sVersaoDados,
+                                                   unsigned char bRetornoCompleto,
+                                                   unsigned char bIgnoraCertInvalido);
+
+/* File forms with a certificate index. */
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPathidx(const char* sArquivoEntrada,
+                                                          const char* sArquivoSaida, int iUF, int iTipo,
+                                                          const char* sVersaoDados,
+                                                          unsigned char bRetornoCompleto,
+                                                          unsigned char bIgnoraCertInvalido,
+                                                          int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePathidx(const char* sArquivoEntrada,
+                                                           const char* sArquivoSaida, int iUF, int iTipo,
+                                                           const char* sVersaoDados,
+                                                           unsigned char bRetornoCompleto,
+                                                           unsigned char bIgnoraCertInvalido,
+                                                           int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNREConfigUFPathidx(const char* sArquivoEntrada, const char* sArquivoSaida,
+                                                      int iUF, int iTipo, const char* sVersaoDados,
+                                                      unsigned char bRetornoCompleto,
+                                                      unsigned char bIgnoraCertInvalido,
+                                                      int iIndiceCertificado);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KESTREL32_H */
