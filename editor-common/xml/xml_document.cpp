@@ -1,0 +1,142 @@
+#include "xml/xml_document.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+
+#include "xml/gnre_namespace.h"
+#include "xml/xml_error.h"
+
+namespace kestrel::xml {
+
+namespace {
+
+const xmlChar* ToXml(const QByteArray& utf8) {
+    return reinterpret_cast<const xmlChar*>(utf8.constData());
+}
+
+// libxml2 (2.9) has no per-parse resource loader: while one of our parses runs,
+// the process-wide external entity loader is swapped for one that refuses.
+xmlParserInputPtr RefuseExternalEntity(const char* /*url*/, const char* /*id*/, xmlParserCtxtPtr /*ctxt*/) {
+    return nullptr;
+}
+
+class ExternalEntitiesRefused {
+public:
+    ExternalEntitiesRefused() : previous_(xmlGetExternalEntityLoader()) {
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    }
+    ~ExternalEntitiesRefused() { xmlSetExternalEntityLoader(previous_); }
+    ExternalEntitiesRefused(const ExternalEntitiesRefused&) = delete;
+    ExternalEntitiesRefused& operator=(const ExternalEntitiesRefused&) = delete;
+
+private:
+    xmlExternalEntityLoader previous_;
+};
+
+// Parser errors go to the exception message, never to standard error.
+void CollectError(void* sink, const xmlError* error) {
+    auto* message = static_cast<std::string*>(sink);
+    if (message->empty() && error != nullptr && error->message != nullptr) {
+        *message = error->message;
+        while (!message->empty() && message->back() == '\n') {
+            message->pop_back();
+        }
+    }
+}
+
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+
+}  // namespace
+
+std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewDocNode(doc, nullptr, ToXml(rootName.toUtf8()), nullptr);
+    xmlDocSetRootElement(doc, root);
+    xmlNsPtr ns = xmlNewNs(root, BAD_CAST kGnreNamespace, nullptr);
+    xmlSetNs(root, ns);
+    return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
+}
+
+std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName) {
+    std::string message;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (ctxt == nullptr) {
+        throw XmlError("out of memory creating the XML parser");
+    }
+    xmlSetStructuredErrorFunc(&message, reinterpret_cast<xmlStructuredErrorFunc>(CollectError));
+    xmlDocPtr doc = nullptr;
+    {
+        ExternalEntitiesRefused guard;
+        doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                kSafeParseOptions);
+    }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    const bool wellFormed = ctxt->wellFormed != 0;
+    xmlFreeParserCtxt(ctxt);
+    if (doc == nullptr || !wellFormed) {
+        xmlFreeDoc(doc);
+        throw XmlError(sourceName.toStdString() + ": not well-formed XML: " + message);
+    }
+    if (xmlDocGetRootElement(doc) == nullptr) {
+        xmlFreeDoc(doc);
+        throw XmlError(sourceName.toStdString() + ": no root element");
+    }
+    return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
+}
+
+std::shared_ptr<XmlDocument> XmlDocument::Load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw XmlError(path.toStdString() + ": cannot be read: " + file.errorString().toStdString());
+    }
+    return Parse(file.readAll(), path);
+}
+
+XmlDocument::~XmlDocument() {
+    xmlFreeDoc(doc_);
+}
+
+xmlNodePtr XmlDocument::rootElement() const {
+    return xmlDocGetRootElement(doc_);
+}
+
+QString XmlDocument::encoding() const {
+    return doc_->encoding == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(doc_->encoding));
+}
+
+void XmlDocument::setEncoding(const QString& encoding) {
+    if (doc_->encoding != nullptr) {
+        xmlFree(const_cast<xmlChar*>(doc_->encoding));
+        doc_->encoding = nullptr;
+    }
+    if (!encoding.isEmpty()) {
+        doc_->encoding = xmlStrdup(ToXml(encoding.toUtf8()));
+    }
+}
+
+QByteArray XmlDocument::toBytes() const {
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    const char* encodingName = doc_->encoding == nullptr ? nullptr : reinterpret_cast<const char*>(doc_->encoding);
+    xmlDocDumpFormatMemoryEnc(doc_, &buffer, &size, encodingName, 0);
+    if (buffer == nullptr) {
+        throw XmlError("the document cannot be written in encoding " + encoding().toStdString());
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return bytes;
+}
+
+void XmlDocument::save(const QString& path) const {
+    const QByteArray bytes = toBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw XmlError(path.toStdString() + ": cannot be written: " + file.errorString().toStdString());
+    }
+}
+
+}  // namespace kestrel::xml
