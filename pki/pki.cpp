@@ -48,10 +48,13 @@ void check(int result, const char* what) {
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
 Bio readBio(std::string_view text) {
-    return Bio(check(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), "BIO_new_mem_buf"), &BIO_free);
+    return Bio(check(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), "BIO_new_mem_buf"),
+               &BIO_free);
 }
 
-Bio writeBio() { return Bio(check(BIO_new(BIO_s_mem()), "BIO_new"), &BIO_free); }
+Bio writeBio() {
+    return Bio(check(BIO_new(BIO_s_mem()), "BIO_new"), &BIO_free);
+}
 
 std::string contents(BIO* bio) {
     char* data = nullptr;
@@ -59,12 +62,15 @@ std::string contents(BIO* bio) {
     return std::string(data, static_cast<std::size_t>(size));
 }
 
-std::shared_ptr<X509> own(X509* certificate) { return std::shared_ptr<X509>(certificate, &X509_free); }
+std::shared_ptr<X509> own(X509* certificate) {
+    return std::shared_ptr<X509>(certificate, &X509_free);
+}
 
 std::string nameLine(const X509_NAME* name) {
     Bio bio = writeBio();
     // RFC 2253 order and escaping, but UTF-8 kept as it is instead of \XX escapes.
-    check(X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB), "X509_NAME_print_ex");
+    check(X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB),
+          "X509_NAME_print_ex");
     return contents(bio.get());
 }
 
@@ -73,8 +79,8 @@ void addNameField(X509_NAME* name, const std::string& field, const std::string& 
         return;
     }
     auto bytes = reinterpret_cast<const unsigned char*>(value.data());
-    if (!X509_NAME_add_entry_by_txt(name, field.c_str(), MBSTRING_UTF8, bytes, static_cast<int>(value.size()), -1,
-                                    0)) {
+    if (!X509_NAME_add_entry_by_txt(name, field.c_str(), MBSTRING_UTF8, bytes, static_cast<int>(value.size()),
+                                    -1, 0)) {
         fail("subject field " + field);
     }
 }
@@ -116,12 +122,14 @@ void addExtensions(X509* certificate, X509* issuer, const CertificateRequest& re
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
     bool authority = request.usage == Usage::CertificateAuthority;
-    addExtension(certificate, &context, NID_basic_constraints, authority ? "critical,CA:TRUE" : "critical,CA:FALSE");
+    addExtension(certificate, &context, NID_basic_constraints,
+                 authority ? "critical,CA:TRUE" : "critical,CA:FALSE");
     addExtension(certificate, &context, NID_subject_key_identifier, "hash");
     addExtension(certificate, &context, NID_authority_key_identifier, "keyid:always");
     switch (request.usage) {
         case Usage::CertificateAuthority:
-            addExtension(certificate, &context, NID_key_usage, "critical,keyCertSign,cRLSign,digitalSignature");
+            addExtension(certificate, &context, NID_key_usage,
+                         "critical,keyCertSign,cRLSign,digitalSignature");
             break;
         case Usage::Server:
             addExtension(certificate, &context, NID_key_usage, "critical,digitalSignature,keyEncipherment");
@@ -147,7 +155,8 @@ void addExtensions(X509* certificate, X509* issuer, const CertificateRequest& re
 Certificate build(const CertificateRequest& request, const PrivateKey& subjectKey, const Certificate* issuer,
                   const PrivateKey& signingKey) {
     if (issuer) {
-        check(X509_check_private_key(issuer->native(), signingKey.native()), "issuer key does not match issuer");
+        check(X509_check_private_key(issuer->native(), signingKey.native()),
+              "issuer key does not match issuer");
     }
     auto certificate = own(check(X509_new(), "X509_new"));
     X509* x = certificate.get();
@@ -155,7 +164,8 @@ Certificate build(const CertificateRequest& request, const PrivateKey& subjectKe
     check(ASN1_INTEGER_set_uint64(X509_get_serialNumber(x), request.serial), "serial");
     check(X509_gmtime_adj(X509_getm_notBefore(x), static_cast<long>(request.notBefore.count())) ? 1 : 0,
           "notBefore");
-    check(X509_gmtime_adj(X509_getm_notAfter(x), static_cast<long>(request.notAfter.count())) ? 1 : 0, "notAfter");
+    check(X509_gmtime_adj(X509_getm_notAfter(x), static_cast<long>(request.notAfter.count())) ? 1 : 0,
+          "notAfter");
     check(X509_set_pubkey(x, subjectKey.native()), "X509_set_pubkey");
     setSubject(x, request.subject);
     X509* issuerCertificate = issuer ? issuer->native() : x;
@@ -167,7 +177,8 @@ Certificate build(const CertificateRequest& request, const PrivateKey& subjectKe
 
 void loadLegacyProviders() {
     // Loading one provider explicitly stops the implicit default one: load both, once.
-    static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
+    static const bool loaded =
+        OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
     if (!loaded) {
         fail("OpenSSL legacy provider");
     }
@@ -182,20 +193,21 @@ PrivateKey PrivateKey::generate(int rsaBits) {
 
 PrivateKey PrivateKey::fromPem(std::string_view pem, const std::string& password) {
     Bio bio = readBio(pem);
-    EVP_PKEY* key =
-        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>(password.c_str()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>(password.c_str()));
     return PrivateKey(std::shared_ptr<EVP_PKEY>(check(key, "private key PEM"), &EVP_PKEY_free));
 }
 
 std::string PrivateKey::toPem() const {
     Bio bio = writeBio();
-    check(PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr), "write key");
+    check(PEM_write_bio_PrivateKey(bio.get(), key_.get(), nullptr, nullptr, 0, nullptr, nullptr),
+          "write key");
     return contents(bio.get());
 }
 
 Certificate Certificate::fromPem(std::string_view pem) {
     Bio bio = readBio(pem);
-    return Certificate(own(check(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), "certificate PEM")));
+    return Certificate(
+        own(check(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), "certificate PEM")));
 }
 
 std::vector<Certificate> Certificate::allFromPem(std::string_view pem) {
@@ -219,9 +231,13 @@ std::string Certificate::toPem() const {
     return contents(bio.get());
 }
 
-std::string Certificate::subject() const { return nameLine(X509_get_subject_name(certificate_.get())); }
+std::string Certificate::subject() const {
+    return nameLine(X509_get_subject_name(certificate_.get()));
+}
 
-std::string Certificate::issuer() const { return nameLine(X509_get_issuer_name(certificate_.get())); }
+std::string Certificate::issuer() const {
+    return nameLine(X509_get_issuer_name(certificate_.get()));
+}
 
 std::string Certificate::serialHex() const {
     BIGNUM* number = check(ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate_.get()), nullptr), "serial");
@@ -249,8 +265,9 @@ std::string toPemChain(const std::vector<Certificate>& certificates) {
     return pem;
 }
 
-std::string toPkcs12(const PrivateKey& key, const Certificate& certificate, const std::vector<Certificate>& chain,
-                     const std::string& password, const std::string& friendlyName, Pkcs12Encryption encryption) {
+std::string toPkcs12(const PrivateKey& key, const Certificate& certificate,
+                     const std::vector<Certificate>& chain, const std::string& password,
+                     const std::string& friendlyName, Pkcs12Encryption encryption) {
     bool legacy = encryption == Pkcs12Encryption::LegacyRc2;
     int keyCipher = 0;  // 0: OpenSSL's defaults (AES-256-CBC, PBKDF2)
     int certificateCipher = 0;
@@ -260,13 +277,13 @@ std::string toPkcs12(const PrivateKey& key, const Certificate& certificate, cons
         certificateCipher = NID_pbe_WithSHA1And40BitRC2_CBC;
     }
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> stack(
-        sk_X509_new_null(), [](STACK_OF(X509)* s) { sk_X509_free(s); });
+        sk_X509_new_null(), [](STACK_OF(X509) * s) { sk_X509_free(s); });
     for (const auto& link : chain) {
         check(sk_X509_push(stack.get(), link.native()), "sk_X509_push");
     }
-    PKCS12* bundle = PKCS12_create(password.c_str(), friendlyName.empty() ? nullptr : friendlyName.c_str(),
-                                   key.native(), certificate.native(), stack.get(), keyCipher, certificateCipher, 0,
-                                   legacy ? -1 : 0, 0);
+    PKCS12* bundle =
+        PKCS12_create(password.c_str(), friendlyName.empty() ? nullptr : friendlyName.c_str(), key.native(),
+                      certificate.native(), stack.get(), keyCipher, certificateCipher, 0, legacy ? -1 : 0, 0);
     check(bundle, "PKCS12_create");
     if (legacy) {  // created without a MAC (-1 above): older readers expect SHA-1
         check(PKCS12_set_mac(bundle, password.c_str(), -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha1()),

@@ -18,12 +18,12 @@ namespace {
 
 struct Authority {
     pki::PrivateKey key = pki::PrivateKey::generate();
-    pki::Certificate certificate = pki::issueSelfSigned(
-        {.subject = {.commonName = "Kestrel Test CA", .organization = "Kestrel"},
-         .serial = 1,
-         .notAfter = 24h * 3650,
-         .usage = pki::Usage::CertificateAuthority},
-        key);
+    pki::Certificate certificate =
+        pki::issueSelfSigned({.subject = {.commonName = "Kestrel Test CA", .organization = "Kestrel"},
+                              .serial = 1,
+                              .notAfter = 24h * 3650,
+                              .usage = pki::Usage::CertificateAuthority},
+                             key);
 };
 
 const Authority& authority() {
@@ -81,7 +81,8 @@ TEST(Pki, ClientCertificateCarriesCnpjAndFreeFields) {
                              .serial = 7,
                              .usage = pki::Usage::Client});
     EXPECT_EQ(verify(client, X509_PURPOSE_SSL_CLIENT), X509_V_OK);
-    EXPECT_EQ(client.subject(), "CN=EMPRESA TESTE LTDA:12345678000195,O=ICP-Brasil,OU=Certificado PJ A1,C=BR");
+    EXPECT_EQ(client.subject(),
+              "CN=EMPRESA TESTE LTDA:12345678000195,O=ICP-Brasil,OU=Certificado PJ A1,C=BR");
 }
 
 TEST(Pki, ValidityWindowIsRelativeToNow) {
@@ -93,8 +94,8 @@ TEST(Pki, ValidityWindowIsRelativeToNow) {
 
 TEST(Pki, UnknownIssuerIsNotTrusted) {
     auto otherKey = pki::PrivateKey::generate();
-    auto other = pki::issueSelfSigned({.subject = {.commonName = "Other CA"}, .usage = pki::Usage::CertificateAuthority},
-                                      otherKey);
+    auto other = pki::issueSelfSigned(
+        {.subject = {.commonName = "Other CA"}, .usage = pki::Usage::CertificateAuthority}, otherKey);
     auto leaf = pki::issue({.subject = {.commonName = "leaf"}}, leafKey(), other, otherKey);
     EXPECT_EQ(verify(leaf, X509_PURPOSE_SSL_SERVER), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
 }
@@ -135,7 +136,8 @@ TEST(Pki, Pkcs12OpensWithItsPasswordOnly) {
         EXPECT_EQ(pki::Certificate::fromNative(certificate).subject(), "CN=EMPRESA:12345678000195");
         EXPECT_EQ(X509_check_private_key(certificate, key), 1);
         ASSERT_EQ(sk_X509_num(chain), 1);
-        EXPECT_EQ(pki::Certificate::fromNative(sk_X509_value(chain, 0)).subject(), "CN=Kestrel Test CA,O=Kestrel");
+        EXPECT_EQ(pki::Certificate::fromNative(sk_X509_value(chain, 0)).subject(),
+                  "CN=Kestrel Test CA,O=Kestrel");
         EVP_PKEY_free(key);
         X509_free(certificate);
         sk_X509_pop_free(chain, X509_free);

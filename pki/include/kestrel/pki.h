@@ -119,8 +119,9 @@ enum class Pkcs12Encryption {
 };
 
 // A PKCS#12 file (DER bytes) holding the key, the certificate and its chain, under password.
-std::string toPkcs12(const PrivateKey& key, const Certificate& certificate, const std::vector<Certificate>& chain,
-                     const std::string& password, const std::string& friendlyName = {},
+std::string toPkcs12(const PrivateKey& key, const Certificate& certificate,
+                     const std::vector<Certificate>& chain, const std::string& password,
+                     const std::string& friendlyName = {},
                      Pkcs12Encryption encryption = Pkcs12Encryption::Modern);
 
 // Writes bytes to a file, replacing it. A secret file (a key, a PKCS#12) is created with mode 0600.
