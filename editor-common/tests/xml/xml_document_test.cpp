@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include "xml/decimal_integer.h"
 #include "xml/xml_error.h"
 #include "xml/xml_node.h"

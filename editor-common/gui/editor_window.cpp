@@ -1,0 +1,232 @@
+#include "gui/editor_window.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "gui/about_text.h"
+#include "gui/append_log.h"
+#include "gui/file_dialogs.h"
+#include "gui/info_tab.h"
+#include "gui/key_value_grid.h"
+#include "gui/xml_preview.h"
+#include "xml/xml_error.h"
+
+namespace kestrel::editor {
+
+namespace {
+
+constexpr int kDesignWidth = 1211;
+constexpr int kDesignHeight = 716;
+constexpr int kButtonBarHeight = 54;
+constexpr int kButtonWidth = 121;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 40;
+
+QString HelpText(const QString& description) {
+    return QStringLiteral(
+               "Como usar:\n"
+               "1. Preencha os campos da mensagem na aba de entrada.\n"
+               "2. Clique em \"1.Novo\" para gerar a %1.\n"
+               "3. Clique em \"2.Salvar\" para gravar o arquivo XML, que é o que o sistema integrador "
+               "entrega à biblioteca kestrel32.\n"
+               "\"Abrir\" carrega um arquivo salvo de volta nos campos; na aba de retorno, \"Abrir\" mostra a "
+               "resposta gravada pela biblioteca.\n"
+               "Cada arquivo salvo ou aberto aparece acima; cada ação deixa uma linha no registro abaixo.")
+        .arg(description);
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(EditorTexts texts, QWidget* parent)
+    : QMainWindow(parent), texts_(std::move(texts)), dialogs_(std::make_shared<QtFileDialogs>()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(texts_.windowTitle);
+    resize(kDesignWidth, kDesignHeight);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("PageControl25"));
+    setCentralWidget(pages_);
+
+    auto* info = new InfoTab(HelpText(texts_.messageDescription), pages_);
+    info->setObjectName(QStringLiteral("TabSheetInformacoes"));
+    preview_ = info->preview();
+    log_ = info->log();
+    pages_->addTab(info, QStringLiteral("Informações"));
+
+    pages_->addTab(buildMessagePage(QStringLiteral("TabSheetMensagem"), requestArea_, requestButtons_),
+                   texts_.requestTabCaption);
+    buildRequestButtons();
+    pages_->addTab(buildMessagePage(QStringLiteral("TabSheetRetorno"), responseArea_, responseButtons_),
+                   texts_.responseTabCaption);
+    buildResponseButtons();
+
+    auto* about = new QTextBrowser(pages_);
+    about->setObjectName(QStringLiteral("TabSheetComoComprar"));
+    about->setOpenLinks(false);
+    about->setHtml(AboutText());
+    pages_->addTab(about, QStringLiteral("Como Comprar?"));
+
+    pages_->setCurrentIndex(RequestPage);
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::setFileDialogs(std::shared_ptr<FileDialogs> dialogs) {
+    dialogs_ = std::move(dialogs);
+}
+
+XmlPreview* EditorWindow::preview() const {
+    return preview_;
+}
+
+void EditorWindow::appendLog(const QString& text) {
+    AppendLog(*log_, text);
+}
+
+QWidget* EditorWindow::buildMessagePage(const QString& objectName, QVBoxLayout*& area, QHBoxLayout*& buttons) {
+    auto* page = new QWidget(pages_);
+    page->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* content = new QWidget(page);
+    area = new QVBoxLayout(content);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    layout->addWidget(content, 1);
+
+    auto* bar = new QWidget(page);
+    bar->setFixedHeight(kButtonBarHeight);
+    buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(bar);
+    return page;
+}
+
+QPushButton* EditorWindow::addButton(QHBoxLayout* bar, const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(text, bar->parentWidget());
+    button->setObjectName(objectName);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    bar->addWidget(button);
+    return button;
+}
+
+void EditorWindow::buildRequestButtons() {
+    connect(addButton(requestButtons_, QStringLiteral("1.Novo"), QStringLiteral("ButtonNovo")),
+            &QPushButton::clicked, this, &EditorWindow::composeMessage);
+    connect(addButton(requestButtons_, QStringLiteral("Abrir"), QStringLiteral("ButtonAbrir")), &QPushButton::clicked,
+            this, &EditorWindow::openMessage);
+    connect(addButton(requestButtons_, QStringLiteral("2.Salvar"), QStringLiteral("ButtonSalvar")),
+            &QPushButton::clicked, this, &EditorWindow::saveMessage);
+    requestButtons_->addSpacing(kButtonGap);
+    connect(addButton(requestButtons_, QStringLiteral("Limpar Campos"), QStringLiteral("ButtonLimparCampos")),
+            &QPushButton::clicked, this, &EditorWindow::clearFields);
+    requestButtons_->addStretch(1);
+}
+
+void EditorWindow::buildResponseButtons() {
+    connect(addButton(responseButtons_, QStringLiteral("Abrir"), QStringLiteral("ButtonAbrirRetorno")),
+            &QPushButton::clicked, this, &EditorWindow::openResponse);
+    connect(addButton(responseButtons_, QStringLiteral("Limpar Campos"), QStringLiteral("ButtonLimparCamposRetorno")),
+            &QPushButton::clicked, this, &EditorWindow::clearFields);
+    responseButtons_->addStretch(1);
+}
+
+QPushButton* EditorWindow::addResponseButton(const QString& text, const QString& objectName) {
+    QPushButton* button = addButton(responseButtons_, text, objectName);
+    // Keep "Limpar Campos" and the closing stretch last.
+    responseButtons_->removeWidget(button);
+    responseButtons_->insertWidget(responseButtons_->count() - 2, button);
+    return button;
+}
+
+QString EditorWindow::openFailureText() const {
+    return QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
+           QStringLiteral("! Selecione a opção \"Validar\" para mais informações");
+}
+
+void EditorWindow::composeMessage() {
+    try {
+        xml::XmlNode message = newMessage();
+        message.document().setEncoding(QStringLiteral("UTF-8"));
+        currentMessage_ = message;
+        writeMessageFields(message);
+        appendLog(QStringLiteral(" - ") + texts_.messageDescription +
+                  QStringLiteral(" gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a ") +
+                  texts_.messageDescription + QStringLiteral("."));
+    } catch (...) {
+        appendLog(QStringLiteral(" - Erro ao tentar gerar ") + texts_.messageDescription + QStringLiteral("!"));
+    }
+}
+
+void EditorWindow::saveMessage() {
+    const std::optional<QString> path = dialogs_->askSavePath(this, suggestedFileName());
+    if (!path) {
+        return;
+    }
+    try {
+        pages_->setCurrentIndex(InfoPage);
+        if (!currentMessage_) {
+            throw xml::XmlError("there is no message to save");
+        }
+        currentMessage_->document().save(*path);
+        preview_->showFile(*path);
+        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription + u'(' + *path +
+                  QStringLiteral(") salvo com sucesso!"));
+    } catch (...) {
+        appendLog(QStringLiteral(" - Erro ao tentar Salvar GNRE!"));
+    }
+}
+
+void EditorWindow::openMessage() {
+    const std::optional<QString> path = dialogs_->askOpenPath(this);
+    if (!path) {
+        return;
+    }
+    try {
+        pages_->setCurrentIndex(InfoPage);
+        currentMessage_ = openMessageFile(*path);
+        fillRequestGrids(*currentMessage_);
+        preview_->showFile(*path);
+        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
+                  QStringLiteral(" carregado com sucesso!"));
+    } catch (...) {
+        appendLog(openFailureText());
+    }
+}
+
+void EditorWindow::openResponse() {
+    const std::optional<QString> path = dialogs_->askOpenPath(this);
+    if (!path) {
+        return;
+    }
+    try {
+        pages_->setCurrentIndex(InfoPage);
+        currentResponse_ = openResponseFile(*path);
+        fillResponseGrids(*currentResponse_);
+        preview_->showFile(*path);
+        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
+                  QStringLiteral(" carregado com sucesso!"));
+    } catch (...) {
+        appendLog(openFailureText());
+    }
+}
+
+void EditorWindow::clearFields() {
+    pages_->setCurrentIndex(RequestPage);
+    for (KeyValueGrid* grid : findChildren<KeyValueGrid*>()) {
+        for (const QString& key : grid->keys()) {
+            grid->setValue(key, QStringLiteral("0"));
+        }
+    }
+}
+
+}  // namespace kestrel::editor

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "xml/xml_node.h"
+
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace kestrel::editor {
+
+class FileDialogs;
+class XmlPreview;
+class KeyValueGrid;
+
+// What names one editor in its window and log lines.
+struct EditorTexts {
+    QString windowTitle;
+    QString requestTabCaption;
+    QString responseTabCaption;
+    // Names the request message in every log line.
+    QString messageDescription;
+};
+
+// The window shared by the editors: four tabs ("Informações", request,
+// response, "Como Comprar?"), the request and response button bars, the log,
+// the preview, CurrentMessage and CurrentResponse, and the actions' frames
+// (dialogs, tab switches, preview, log lines, failure guard). An editor
+// derives from it, puts its grids into requestArea()/responseArea() and
+// supplies the message-specific steps below.
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Page { InfoPage = 0, RequestPage = 1, ResponsePage = 2, AboutPage = 3 };
+
+    explicit EditorWindow(EditorTexts texts, QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    // Replaces the file dialogs (tests script them).
+    void setFileDialogs(std::shared_ptr<FileDialogs> dialogs);
+
+    const QString& messageDescription() const { return texts_.messageDescription; }
+    const std::optional<xml::XmlNode>& currentMessage() const { return currentMessage_; }
+    const std::optional<xml::XmlNode>& currentResponse() const { return currentResponse_; }
+    XmlPreview* preview() const;
+    QTabWidget* pageControl() const { return pages_; }
+
+    void appendLog(const QString& text);
+
+public slots:
+    void composeMessage();  // "1.Novo"
+    void saveMessage();     // "2.Salvar"
+    void openMessage();     // "Abrir" on the request tab
+    void openResponse();    // "Abrir" on the response tab
+    void clearFields();     // "Limpar Campos" on either tab
+
+protected:
+    // Where each editor lays out its grids, above the tab's button bar.
+    QVBoxLayout* requestArea() const { return requestArea_; }
+    QVBoxLayout* responseArea() const { return responseArea_; }
+    // Adds a response-tab button before "Limpar Campos".
+    QPushButton* addResponseButton(const QString& text, const QString& objectName);
+
+    // A new, empty request document; the frame sets its encoding to "UTF-8"
+    // and makes it CurrentMessage before writeMessageFields runs.
+    virtual xml::XmlNode newMessage() = 0;
+    // Writes the grids into `message` (sanitizing each row). Throwing ends
+    // compose with its error line; what was written stays.
+    virtual void writeMessageFields(xml::XmlNode& message) = 0;
+    // Reads a request file (it becomes CurrentMessage), then fills the grids.
+    virtual xml::XmlNode openMessageFile(const QString& path) = 0;
+    virtual void fillRequestGrids(const xml::XmlNode& message) = 0;
+    // Reads a response file (it becomes CurrentResponse), then fills the grids.
+    virtual xml::XmlNode openResponseFile(const QString& path) = 0;
+    virtual void fillResponseGrids(const xml::XmlNode& response) = 0;
+    // The name preset in the save dialog.
+    virtual QString suggestedFileName() const = 0;
+
+private:
+    QWidget* buildMessagePage(const QString& objectName, QVBoxLayout*& area, QHBoxLayout*& buttons);
+    QPushButton* addButton(QHBoxLayout* bar, const QString& text, const QString& objectName);
+    void buildRequestButtons();
+    void buildResponseButtons();
+    QString openFailureText() const;
+
+    EditorTexts texts_;
+    std::shared_ptr<FileDialogs> dialogs_;
+    QTabWidget* pages_ = nullptr;
+    XmlPreview* preview_ = nullptr;
+    QPlainTextEdit* log_ = nullptr;
+    QVBoxLayout* requestArea_ = nullptr;
+    QVBoxLayout* responseArea_ = nullptr;
+    QHBoxLayout* requestButtons_ = nullptr;
+    QHBoxLayout* responseButtons_ = nullptr;
+    std::optional<xml::XmlNode> currentMessage_;
+    std::optional<xml::XmlNode> currentResponse_;
+};
+
+}  // namespace kestrel::editor

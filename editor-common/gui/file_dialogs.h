@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace kestrel::editor {
+
+// The editors' file dialogs. An empty answer means the user cancelled.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Save dialog for XML files, preset with `suggestedName`.
+    virtual std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) = 0;
+    // Open dialog: no filter, no default extension.
+    virtual std::optional<QString> askOpenPath(QWidget* parent) = 0;
+};
+
+// Qt's own dialogs. The save dialog adds ".xml" when the name has no
+// extension, filters "Arquivos XML (*.xml)" and starts in the home folder.
+class QtFileDialogs : public FileDialogs {
+public:
+    std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) override;
+    std::optional<QString> askOpenPath(QWidget* parent) override;
+};
+
+}  // namespace kestrel::editor

@@ -1,0 +1,76 @@
+#include "gui/key_value_grid.h"
+
+#include <QHeaderView>
+
+namespace kestrel::editor {
+
+namespace {
+constexpr int kKeyColumn = 0;
+constexpr int kValueColumn = 1;
+constexpr int kDefaultKeyColumnWidth = 160;
+}  // namespace
+
+KeyValueGrid::KeyValueGrid(const QString& objectName, const Rows& rows, QWidget* parent)
+    : QTableWidget(0, 2, parent) {
+    setObjectName(objectName);
+    setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionsClickable(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setKeyColumnWidth(kDefaultKeyColumnWidth);
+    for (const auto& [key, value] : rows) {
+        appendRow(key, value);
+    }
+}
+
+QString KeyValueGrid::value(const QString& key) const {
+    const int row = rowOf(key);
+    if (row < 0) {
+        return QString();
+    }
+    const QTableWidgetItem* cell = item(row, kValueColumn);
+    return cell == nullptr ? QString() : cell->text();
+}
+
+void KeyValueGrid::setValue(const QString& key, const QString& value) {
+    const int row = rowOf(key);
+    if (row < 0) {
+        appendRow(key, value);
+        return;
+    }
+    item(row, kValueColumn)->setText(value);
+}
+
+QStringList KeyValueGrid::keys() const {
+    QStringList all;
+    for (int row = 0; row < rowCount(); ++row) {
+        all.append(item(row, kKeyColumn)->text());
+    }
+    return all;
+}
+
+void KeyValueGrid::setKeyColumnWidth(int width) {
+    setColumnWidth(kKeyColumn, width);
+}
+
+int KeyValueGrid::rowOf(const QString& key) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, kKeyColumn)->text().compare(key, Qt::CaseInsensitive) == 0) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void KeyValueGrid::appendRow(const QString& key, const QString& value) {
+    const int row = rowCount();
+    insertRow(row);
+    auto* keyCell = new QTableWidgetItem(key);
+    keyCell->setFlags(Qt::ItemIsEnabled);
+    setItem(row, kKeyColumn, keyCell);
+    setItem(row, kValueColumn, new QTableWidgetItem(value));
+}
+
+}  // namespace kestrel::editor

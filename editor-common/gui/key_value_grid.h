@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QTableWidget>
+
+#include "text/key_value_rows.h"
+
+namespace kestrel::editor {
+
+// A two-column grid of fixed keys and editable values under the title row
+// "Key"/"Value". Keys are read ignoring case; writing a key the grid lacks
+// appends a row. The user edits values only.
+class KeyValueGrid : public QTableWidget, public KeyValueRows {
+    Q_OBJECT
+public:
+    using Rows = QList<QPair<QString, QString>>;
+
+    KeyValueGrid(const QString& objectName, const Rows& rows, QWidget* parent = nullptr);
+
+    QString value(const QString& key) const override;
+    void setValue(const QString& key, const QString& value) override;
+    QStringList keys() const override;
+
+    void setKeyColumnWidth(int width);
+
+private:
+    int rowOf(const QString& key) const;
+    void appendRow(const QString& key, const QString& value);
+};
+
+}  // namespace kestrel::editor

@@ -1,0 +1,105 @@
+#pragma once
+
+// Helpers for GUI tests of the editors (QtTest, offscreen platform): script the
+// next file dialog answers, pin the locale, find controls by their form names,
+// click, and read the log without its timestamps.
+
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+#include <deque>
+#include <optional>
+
+#include "gui/editor_window.h"
+#include "gui/file_dialogs.h"
+#include "gui/key_value_grid.h"
+
+namespace kestrel::editor::testing {
+
+// File dialogs answering from a script: each ask takes the next answer queued
+// for its kind; an empty answer, or none queued, is a cancel.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
+    void answerOpen(std::optional<QString> path) { openAnswers_.push_back(std::move(path)); }
+
+    std::optional<QString> askSavePath(QWidget* /*parent*/, const QString& suggestedName) override {
+        suggestedNames_.append(suggestedName);
+        return next(saveAnswers_);
+    }
+    std::optional<QString> askOpenPath(QWidget* /*parent*/) override {
+        ++openAsks_;
+        return next(openAnswers_);
+    }
+
+    // Names preset in the save dialog, one per ask.
+    const QStringList& suggestedNames() const { return suggestedNames_; }
+    int openAsks() const { return openAsks_; }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<QString>> saveAnswers_;
+    std::deque<std::optional<QString>> openAnswers_;
+    QStringList suggestedNames_;
+    int openAsks_ = 0;
+};
+
+// Makes pt_BR the default locale (dd/MM/yyyy, HH:mm:ss) whatever the machine's.
+inline void PinBrazilianLocale() {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+// Installs scripted dialogs on `window` and returns them.
+inline std::shared_ptr<ScriptedFileDialogs> ScriptDialogs(EditorWindow& window) {
+    auto dialogs = std::make_shared<ScriptedFileDialogs>();
+    window.setFileDialogs(dialogs);
+    return dialogs;
+}
+
+template <typename T>
+T* Named(const QWidget& root, const QString& objectName) {
+    return root.findChild<T*>(objectName);
+}
+
+inline KeyValueGrid* Grid(const QWidget& root, const QString& objectName) {
+    return Named<KeyValueGrid>(root, objectName);
+}
+
+// Clicks the button `objectName`; returns false when there is none.
+inline bool Click(const QWidget& root, const QString& objectName) {
+    QPushButton* button = Named<QPushButton>(root, objectName);
+    if (button == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// The log's lines without their pt_BR timestamp ("02/01/2021 10:11:12").
+// A line without a well-formed timestamp comes back whole, prefixed by
+// "NO TIMESTAMP:", so that comparisons fail visibly.
+inline QStringList LogTexts(const QWidget& window) {
+    static const QRegularExpression stamped(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}(.*)$"));
+    QStringList texts;
+    const QPlainTextEdit* log = Named<QPlainTextEdit>(window, QStringLiteral("Memo1"));
+    if (log == nullptr || log->toPlainText().isEmpty()) {
+        return texts;
+    }
+    for (const QString& line : log->toPlainText().split(u'\n')) {
+        const QRegularExpressionMatch match = stamped.match(line);
+        texts.append(match.hasMatch() ? match.captured(1) : QStringLiteral("NO TIMESTAMP:") + line);
+    }
+    return texts;
+}
+
+}  // namespace kestrel::editor::testing

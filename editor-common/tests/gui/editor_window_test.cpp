@@ -1,0 +1,229 @@
+// The shared window frame, driven through a two-grid editor written for the test.
+#include <QFile>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "editor_gui_test_support.h"
+#include "gui/append_log.h"
+#include "gui/xml_preview.h"
+#include "text/sanitize_value.h"
+#include "xml/xml_error.h"
+
+namespace kestrel::editor {
+
+using namespace kestrel::editor::testing;
+
+namespace {
+
+const QString kDescription = QStringLiteral("Mensagem de teste");
+
+class TestEditor : public EditorWindow {
+public:
+    TestEditor() : EditorWindow({"Editor de Teste", "Entrada", "Retorno", kDescription}) {
+        request_ = new KeyValueGrid("ValueListEditor1", {{"Nome", "Fulano"}, {"Falhar", ""}});
+        requestArea()->addWidget(request_);
+        response_ = new KeyValueGrid("ValueListEditor2", {{"Codigo", ""}});
+        responseArea()->addWidget(response_);
+    }
+
+protected:
+    xml::XmlNode newMessage() override { return xml::XmlNode::NewRoot("R"); }
+    void writeMessageFields(xml::XmlNode& message) override {
+        if (SanitizeValue(*request_, "Nome", u'C', 10)) {
+            message.writeText("nome", request_->value("Nome"));
+        }
+        if (!request_->value("Falhar").isEmpty()) {
+            throw xml::XmlError("asked to fail");
+        }
+    }
+    xml::XmlNode openMessageFile(const QString& path) override { return xml::XmlNode::OpenRoot(path, "R"); }
+    void fillRequestGrids(const xml::XmlNode& message) override { request_->setValue("Nome", message.readText("nome")); }
+    xml::XmlNode openResponseFile(const QString& path) override { return xml::XmlNode::OpenRoot(path, "S"); }
+    void fillResponseGrids(const xml::XmlNode& response) override {
+        response_->setValue("Codigo", QString::number(response.readInteger("codigo")));
+    }
+    QString suggestedFileName() const override { return "-TESTE.xml"; }
+
+private:
+    KeyValueGrid* request_;
+    KeyValueGrid* response_;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        PinBrazilianLocale();
+        window_ = std::make_unique<TestEditor>();
+        dialogs_ = ScriptDialogs(*window_);
+        QVERIFY(dir_.isValid());
+    }
+    void cleanup() { window_.reset(); }
+
+    void opensOnTheRequestTabWithFourTabs() {
+        QCOMPARE(window_->windowTitle(), QString("Editor de Teste"));
+        QTabWidget* pages = Named<QTabWidget>(*window_, "PageControl25");
+        QVERIFY(pages != nullptr);
+        QCOMPARE(pages->count(), 4);
+        const QStringList captions{"Informações", "Entrada", "Retorno", "Como Comprar?"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(pages->tabText(i), captions[i]);
+        }
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(!window_->currentResponse().has_value());
+        for (const char* name : {"WebBrowser1", "Memo1", "Memo3"}) {
+            QVERIFY2(window_->findChild<QWidget*>(name) != nullptr, name);
+        }
+    }
+
+    void keyValueGridReadsIgnoringCaseAndAppendsAbsentKeys() {
+        KeyValueGrid grid("G", {{"Versao", "2.00"}, {"Uf", ""}});
+        QCOMPARE(grid.horizontalHeaderItem(0)->text(), QString("Key"));
+        QCOMPARE(grid.horizontalHeaderItem(1)->text(), QString("Value"));
+        QCOMPARE(grid.value("VERSAO"), QString("2.00"));
+        QCOMPARE(grid.value("Absent"), QString());
+        grid.setValue("uf", "BA");
+        QCOMPARE(grid.value("Uf"), QString("BA"));
+        grid.setValue("Novo", "x");
+        QCOMPARE(grid.keys(), QStringList({"Versao", "Uf", "Novo"}));
+        QVERIFY(!(grid.item(0, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+        QCOMPARE(grid.columnWidth(0), 160);
+    }
+
+    void logLinesStartWithRegionalDateAndLongTime() {
+        const QDateTime moment(QDate(2021, 1, 2), QTime(9, 5, 7));
+        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::Portuguese, QLocale::Brazil)), QString("02/01/2021 09:05:07"));
+        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::English, QLocale::UnitedStates)), QString("1/2/21 9:05:07 AM"));
+        window_->appendLog(" - um");
+        window_->appendLog(" - dois");
+        QCOMPARE(LogTexts(*window_), QStringList({" - um", " - dois"}));
+    }
+
+    void composeThenSaveWritesTheMessageAndShowsIt() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);  // compose switches no tab
+        const QString path = dir_.filePath("out.xml");
+        dialogs_->answerSave(path);
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+
+        QCOMPARE(dialogs_->suggestedNames(), QStringList{"-TESTE.xml"});
+        QCOMPARE(ReadFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>Fulano</nome></R>\n"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QCOMPARE(window_->preview()->shownPath(), path);
+        QVERIFY(window_->preview()->toPlainText().contains("<nome>Fulano</nome>"));
+        QCOMPARE(LogTexts(*window_),
+                 QStringList({" - Mensagem de teste gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML "
+                              "referente a Mensagem de teste.",
+                              " - Arquivo de Mensagem de teste(" + path + ") salvo com sucesso!"}));
+    }
+
+    void saveWritesTheLastComposedMessageNotTheEditedGrid() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        Grid(*window_, "ValueListEditor1")->setValue("Nome", "Beltrano");
+        const QString path = dir_.filePath("out.xml");
+        dialogs_->answerSave(path);
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QVERIFY(ReadFile(path).contains("<nome>Fulano</nome>"));
+    }
+
+    void saveBeforeAnyMessageWritesNothing() {
+        const QString path = dir_.filePath("never.xml");
+        dialogs_->answerSave(path);
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(LogTexts(*window_), QStringList{" - Erro ao tentar Salvar GNRE!"});
+    }
+
+    void aFailedSaveKeepsTheExistingFile() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString folderAsFile = dir_.filePath("folder");
+        QVERIFY(QDir(dir_.path()).mkdir("folder"));
+        dialogs_->answerSave(folderAsFile);
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QCOMPARE(LogTexts(*window_).last(), QString(" - Erro ao tentar Salvar GNRE!"));
+        QVERIFY(window_->preview()->shownPath().isEmpty());
+    }
+
+    void composeFailureLogsItsLineAndKeepsThePartialMessage() {
+        Grid(*window_, "ValueListEditor1")->setValue("Falhar", "sim");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_), QStringList{" - Erro ao tentar gerar Mensagem de teste!"});
+        QVERIFY(window_->currentMessage().has_value());
+        QCOMPARE(window_->currentMessage()->readText("nome"), QString("Fulano"));
+    }
+
+    void cancelledDialogsChangeNothing() {
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QCOMPARE(dialogs_->suggestedNames().size(), 1);
+        QCOMPARE(dialogs_->openAsks(), 2);
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        QVERIFY(LogTexts(*window_).isEmpty());
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(!window_->currentResponse().has_value());
+    }
+
+    void openFailuresLogOneLineAndKeepThePreviousState() {
+        QFile wrongRoot(dir_.filePath("wrong.xml"));
+        QVERIFY(wrongRoot.open(QIODevice::WriteOnly));
+        wrongRoot.write("<S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>7</codigo></S>");
+        wrongRoot.close();
+        dialogs_->answerOpen(wrongRoot.fileName());
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        dialogs_->answerOpen(dir_.filePath("absent.xml"));
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        const QString failure = " - Erro ao tentar carregar arquivo de Mensagem de teste! Selecione a opção "
+                                "\"Validar\" para mais informações";
+        QCOMPARE(LogTexts(*window_), QStringList({failure, failure}));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(!window_->currentResponse().has_value());
+        QCOMPARE(Grid(*window_, "ValueListEditor1")->value("Nome"), QString("Fulano"));
+        QVERIFY(window_->preview()->shownPath().isEmpty());
+
+        // The response tab's open takes what the request tab refuses.
+        dialogs_->answerOpen(wrongRoot.fileName());
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
+        QCOMPARE(LogTexts(*window_).last(), QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
+        QCOMPARE(window_->preview()->shownPath(), wrongRoot.fileName());
+    }
+
+    void clearFieldsWritesZeroEverywhereAndShowsTheRequestTab() {
+        window_->pageControl()->setCurrentIndex(2);
+        QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        for (const char* name : {"ValueListEditor1", "ValueListEditor2"}) {
+            KeyValueGrid* grid = Grid(*window_, name);
+            for (const QString& key : grid->keys()) {
+                QCOMPARE(grid->value(key), QString("0"));
+            }
+        }
+        QVERIFY(LogTexts(*window_).isEmpty());
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TestEditor> window_;
+    std::shared_ptr<ScriptedFileDialogs> dialogs_;
+};
+
+}  // namespace kestrel::editor
+
+QTEST_MAIN(kestrel::editor::EditorWindowTest)
+#include "editor_window_test.moc"
