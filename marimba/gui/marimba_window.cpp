@@ -1,0 +1,191 @@
+#include "gui/marimba_window.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "batch/batch_composition.h"
+#include "gnre/lote_gnre_v200.h"
+#include "gui/key_value_grid.h"
+#include "receipt/lote_gnre_recibo_v100.h"
+#include "receipt/receipt_fields.h"
+
+namespace kestrel::marimba {
+
+using editor::KeyValueGrid;
+
+namespace {
+
+constexpr int kVersionGridHeight = 47;
+constexpr int kVersionKeyColumnWidth = 150;
+constexpr int kGuideTabsHeight = 404;
+constexpr int kEmitterGridHeight = 153;
+constexpr int kItemGridHeight = 169;
+constexpr int kReceiptHeaderHeight = 54;
+
+const editor::EditorTexts kTexts{
+    QStringLiteral("Demo de GNRE"),
+    QStringLiteral("Mensagem de Entrada de Recepção de lote de GNRE (Tlote_GNRE)"),
+    QStringLiteral("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"),
+    QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
+};
+
+QTabWidget* NewPageControl(const QString& objectName, QWidget* parent) {
+    auto* pages = new QTabWidget(parent);
+    pages->setObjectName(objectName);
+    return pages;
+}
+
+// A tab holding `top` (fixed height when given) above `bottom`.
+QWidget* StackedTab(QWidget* top, int topHeight, QWidget* bottom, QWidget* parent) {
+    auto* tab = new QWidget(parent);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (topHeight > 0) {
+        top->setFixedHeight(topHeight);
+    }
+    layout->addWidget(top, topHeight > 0 ? 0 : 1);
+    if (bottom != nullptr) {
+        layout->addWidget(bottom, 1);
+    }
+    return tab;
+}
+
+KeyValueGrid* Identification(const QString& objectName, const QString& cnpj, const QString& ie) {
+    return new KeyValueGrid(objectName, {{"CPF", ""}, {"CNPJ", cnpj}, {"IE", ie}});
+}
+
+}  // namespace
+
+MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
+    buildRequestTab();
+    buildResponseTab();
+}
+
+void MarimbaWindow::buildRequestTab() {
+    version_ = new KeyValueGrid("ValueListEditor7", {{"Versao", "2.00"}});
+    version_->setFixedHeight(kVersionGridHeight);
+    version_->setKeyColumnWidth(kVersionKeyColumnWidth);
+    requestArea()->addWidget(version_);
+
+    QTabWidget* guiasPages = NewPageControl("PageControl1", this);
+    guias_ = new KeyValueGrid("ValueListEditor2", {{"Versao", "2.00"},
+                                                    {"UfFavorecida", "BA"},
+                                                    {"TipoGnre", "0"},
+                                                    {"ValorGNRE", "100.00"},
+                                                    {"DataPagamento", "02/01/2021"},
+                                                    {"IdentificadorGuia", "1234567890"}});
+    QTabWidget* guidePages = NewPageControl("PageControl2", this);
+    guidePages->addTab(buildEmitterTab(guidePages), "ContribuinteEmitente");
+    guidePages->addTab(buildItemTab(guidePages), "ItensGNRE.Item");
+    guidePages->setFixedHeight(kGuideTabsHeight);
+    auto* guiasTab = new QWidget(guiasPages);
+    auto* guiasLayout = new QVBoxLayout(guiasTab);
+    guiasLayout->setContentsMargins(0, 0, 0, 0);
+    guiasLayout->setSpacing(0);
+    guiasLayout->addWidget(guias_, 1);
+    guiasLayout->addWidget(guidePages);
+    guiasPages->addTab(guiasTab, "Guias");
+    requestArea()->addWidget(guiasPages, 1);
+}
+
+QWidget* MarimbaWindow::buildEmitterTab(QWidget* parent) {
+    emitter_ = new KeyValueGrid("ValueListEditor8", {{"RazaoSocial", "Distribuidora Marimba de Pecas Ltda"},
+                                                      {"Endereco", "Avenida Sete de Setembro 1200"},
+                                                      {"Municipio", "27408"},
+                                                      {"Uf", "BA"},
+                                                      {"Cep", "40060001"},
+                                                      {"Telefone", "7133224455"}});
+    emitterId_ = Identification("ValueListEditor9", "11222333000181", "");
+    QTabWidget* idPages = NewPageControl("PageControl3", parent);
+    idPages->addTab(emitterId_, "Identificacao");
+    return StackedTab(emitter_, kEmitterGridHeight, idPages, parent);
+}
+
+QWidget* MarimbaWindow::buildItemTab(QWidget* parent) {
+    item_ = new KeyValueGrid("ValueListEditor3", {{"Receita", ""},
+                                                   {"DetalhamentoReceita", ""},
+                                                   {"Produto", ""},
+                                                   {"DataVencimento", ""},
+                                                   {"Convenio", ""},
+                                                   {"NumeroControle", ""},
+                                                   {"NumeroControleFecp", ""}});
+    documentoOrigem_ = new KeyValueGrid("ValueListEditor10", {{"Tipo", ""}});
+    referencia_ = new KeyValueGrid("ValueListEditor11", {{"Periodo", ""}, {"Mes", ""}, {"Ano", ""}, {"Parcela", ""}});
+    valor_ = new KeyValueGrid("ValueListEditor12", {{"Tipo", ""}});
+    addressee_ = new KeyValueGrid("ValueListEditor13",
+                                  {{"RazaoSocial", "Loja Modelo do Sertao Ltda"}, {"Municipio", "10800"}});
+    addresseeId_ = Identification("ValueListEditor14", "11444777000161", "123456789");
+    campoExtra_ = new KeyValueGrid("ValueListEditor15", {{"Codigo", ""}, {"Tipo", ""}, {"Valor", ""}});
+
+    QTabWidget* itemPages = NewPageControl("PageControl4", parent);
+    itemPages->addTab(documentoOrigem_, "DocumentoOrigem");
+    itemPages->addTab(referencia_, "Referencia");
+    itemPages->addTab(valor_, "Valor");
+    QTabWidget* addresseeIdPages = NewPageControl("PageControl5", itemPages);
+    addresseeIdPages->addTab(addresseeId_, "Identificacao");
+    itemPages->addTab(StackedTab(addressee_, 0, addresseeIdPages, itemPages), "ContribuinteDestinatario");
+    itemPages->addTab(campoExtra_, "CampoExtra");
+    return StackedTab(item_, kItemGridHeight, itemPages, parent);
+}
+
+void MarimbaWindow::buildResponseTab() {
+    receiptHeader_ = new KeyValueGrid("ValueListEditor1", {{"Ambiente", ""}});
+    receiptHeader_->setFixedHeight(kReceiptHeaderHeight);
+    responseArea()->addWidget(receiptHeader_);
+    situacaoRecepcao_ = new KeyValueGrid("ValueListEditor4", {{"Codigo", ""}, {"Descricao", ""}, {"GuiaErro", ""}});
+    recibo_ = new KeyValueGrid("ValueListEditor5", {{"Numero", ""}, {"DataHoraRecibo", ""}, {"TempoEstimadoProc", ""}});
+    QTabWidget* pages = NewPageControl("PageControl6", this);
+    pages->addTab(situacaoRecepcao_, "SituacaoRecepcao");
+    pages->addTab(recibo_, "Recibo");
+    responseArea()->addWidget(pages, 1);
+    // Present on the tab, with no action.
+    addResponseButton("Testa Retorno", "ButtonTestaRetorno");
+}
+
+BatchGrids MarimbaWindow::batchGrids() const {
+    return BatchGrids{*version_, *guias_,  *emitter_,   *emitterId_,   *item_,      *documentoOrigem_,
+                      *referencia_, *valor_, *addressee_, *addresseeId_, *campoExtra_};
+}
+
+ReceiptGrids MarimbaWindow::receiptGrids() const {
+    return ReceiptGrids{*receiptHeader_, *situacaoRecepcao_, *recibo_};
+}
+
+xml::XmlNode MarimbaWindow::newMessage() {
+    return gnre::NewBatchDocument();
+}
+
+void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
+    gnre::TXMLTLote_GNRE lote(message);
+    BatchGrids grids = batchGrids();
+    ComposeBatch(grids, lote, QLocale(), QDate::currentDate());
+}
+
+xml::XmlNode MarimbaWindow::openMessageFile(const QString& path) {
+    return gnre::OpenBatchDocument(path);
+}
+
+void MarimbaWindow::fillRequestGrids(const xml::XmlNode& message) {
+    BatchGrids grids = batchGrids();
+    FillBatchGrids(grids, gnre::TXMLTLote_GNRE(message));
+}
+
+xml::XmlNode MarimbaWindow::openResponseFile(const QString& path) {
+    return OpenReceiptDocument(path);
+}
+
+void MarimbaWindow::fillResponseGrids(const xml::XmlNode& response) {
+    ReceiptGrids grids = receiptGrids();
+    FillReceiptGrids(grids, TXMLTRetLote_GNRE(response));
+}
+
+// The suggested name carries no prefix: no grid row names the batch file.
+QString MarimbaWindow::suggestedFileName() const {
+    return QStringLiteral("-GNRE.xml");
+}
+
+}  // namespace kestrel::marimba

@@ -1,0 +1,441 @@
+// Drives the real marimba window: compose, save, open, clear and the receipt tab.
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libxml/xmlschemas.h>
+
+#include "editor_gui_test_support.h"
+#include "gui/marimba_window.h"
+#include "gui/xml_preview.h"
+
+namespace kestrel::marimba {
+
+using namespace kestrel::editor::testing;
+using editor::KeyValueGrid;
+
+namespace {
+
+const QString kDescription = QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida");
+const QString kComposed = " - " + kDescription +
+                          " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
+                          kDescription + ".";
+const QString kComposeFailed = " - Erro ao tentar gerar " + kDescription + "!";
+const QString kLoaded = " - Arquivo de " + kDescription + " carregado com sucesso!";
+const QString kLoadFailed = " - Erro ao tentar carregar arquivo de " + kDescription +
+                            "! Selecione a opção \"Validar\" para mais informações";
+
+const char* const kAllGrids[] = {"ValueListEditor7",  "ValueListEditor2",  "ValueListEditor8",  "ValueListEditor9",
+                                 "ValueListEditor3",  "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
+                                 "ValueListEditor13", "ValueListEditor14", "ValueListEditor15", "ValueListEditor1",
+                                 "ValueListEditor4",  "ValueListEditor5"};
+
+const QByteArray kDesignTimeBatch =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias><TDadosGNRE versao=\"2.00\">"
+    "<ufFavorecida>BA</ufFavorecida><tipoGnre>0</tipoGnre>"
+    "<contribuinteEmitente><identificacao><CNPJ>11222333000181</CNPJ></identificacao>"
+    "<razaoSocial>Distribuidora Marimba de Pecas Ltda</razaoSocial><endereco>Avenida Sete de Setembro 1200</endereco>"
+    "<municipio>27408</municipio><uf>BA</uf><cep>40060001</cep><telefone>7133224455</telefone></contribuinteEmitente>"
+    "<itensGNRE><item><contribuinteDestinatario><identificacao><CNPJ>11444777000161</CNPJ><IE>123456789</IE>"
+    "</identificacao><razaoSocial>Loja Modelo do Sertao Ltda</razaoSocial><municipio>10800</municipio>"
+    "</contribuinteDestinatario></item></itensGNRE>"
+    "<valorGNRE>100.00</valorGNRE><dataPagamento>2021-01-02</dataPagamento>"
+    "<identificadorGuia>1234567890</identificadorGuia></TDadosGNRE></guias></TLote_GNRE>\n";
+
+QString SharedFile(const QString& relative) {
+    const QByteArray fromEnvironment = qgetenv("KESTREL_SHARED_DIR");
+    const QString root = fromEnvironment.isEmpty() ? QStringLiteral(KESTREL_SHARED_DIR) : QString(fromEnvironment);
+    return root + "/gnre/" + relative;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Empty text when `path` validates against the layout-2.00 batch schema, else the first error.
+QString SchemaErrors(const QString& path) {
+    const QByteArray schemaPath = SharedFile("xsd/lote_gnre_v2.00.xsd").toLocal8Bit();
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath.constData());
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (schema == nullptr) {
+        return "schema does not load: " + QString(schemaPath);
+    }
+    QString errors;
+    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(
+        validator,
+        [](void* sink, xmlErrorPtr error) {
+            auto* text = static_cast<QString*>(sink);
+            if (text->isEmpty()) {
+                *text = QString::fromUtf8(error->message).trimmed();
+            }
+        },
+        &errors);
+    const int result = xmlSchemaValidateFile(validator, path.toLocal8Bit().constData(), 0);
+    xmlSchemaFreeValidCtxt(validator);
+    xmlSchemaFree(schema);
+    return result == 0 ? QString() : (errors.isEmpty() ? QStringLiteral("invalid") : errors);
+}
+
+}  // namespace
+
+class MarimbaWindowTest : public QObject {
+    Q_OBJECT
+private:
+    KeyValueGrid* grid(const char* name) { return Grid(*window_, name); }
+    QString saveAs(const QString& name) {
+        const QString path = dir_.filePath(name);
+        dialogs_->answerSave(path);
+        Click(*window_, "ButtonSalvar");
+        return path;
+    }
+    void open(const QString& path, const char* button = "ButtonAbrir") {
+        dialogs_->answerOpen(path);
+        QVERIFY(Click(*window_, button));
+    }
+    void fillValidItem() {
+        grid("ValueListEditor3")->setValue("Receita", "100099");
+        grid("ValueListEditor3")->setValue("DetalhamentoReceita", "000055");
+        grid("ValueListEditor3")->setValue("Produto", "12");
+        grid("ValueListEditor3")->setValue("DataVencimento", "15/01/2021");
+        grid("ValueListEditor3")->setValue("Convenio", "ICMS 142/18");
+        grid("ValueListEditor11")->setValue("Periodo", "0");
+        grid("ValueListEditor11")->setValue("Mes", "12");
+        grid("ValueListEditor11")->setValue("Ano", "2020");
+        grid("ValueListEditor11")->setValue("Parcela", "1");
+        grid("ValueListEditor15")->setValue("Codigo", "85");
+        grid("ValueListEditor15")->setValue("Valor", "3.50");
+    }
+
+private slots:
+    void init() {
+        PinBrazilianLocale();
+        QVERIFY(dir_.isValid());
+        window_ = std::make_unique<MarimbaWindow>();
+        dialogs_ = ScriptDialogs(*window_);
+    }
+    void cleanup() { window_.reset(); }
+
+    void windowShowsTheBatchAndReceiptTabs() {
+        QCOMPARE(window_->windowTitle(), QString("Demo de GNRE"));
+        QTabWidget* pages = window_->pageControl();
+        QCOMPARE(pages->tabText(1), QString("Mensagem de Entrada de Recepção de lote de GNRE (Tlote_GNRE)"));
+        QCOMPARE(pages->tabText(2),
+                 QString("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"));
+        QCOMPARE(pages->currentIndex(), 1);
+        for (const char* name : kAllGrids) {
+            QVERIFY2(grid(name) != nullptr, name);
+        }
+        QCOMPARE(grid("ValueListEditor7")->columnWidth(0), 150);
+        QCOMPARE(grid("ValueListEditor9")->keys(), QStringList({"CPF", "CNPJ", "IE"}));
+        QCOMPARE(grid("ValueListEditor5")->keys(), QStringList({"Numero", "DataHoraRecibo", "TempoEstimadoProc"}));
+        // Response buttons, left to right.
+        QList<QPushButton*> buttons;
+        for (const char* name : {"ButtonAbrirRetorno", "ButtonTestaRetorno", "ButtonLimparCamposRetorno"}) {
+            buttons.append(Named<QPushButton>(*window_, name));
+            QVERIFY2(buttons.last() != nullptr, name);
+        }
+        window_->show();
+        pages->setCurrentIndex(2);
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(buttons[0]->x() < buttons[1]->x() && buttons[1]->x() < buttons[2]->x());
+        QCOMPARE(buttons[1]->text(), QString("Testa Retorno"));
+    }
+
+    void composeWithDesignValuesSavesTheExpectedBatch() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString path = saveAs("lote.xml");
+        QCOMPARE(dialogs_->suggestedNames(), QStringList{"-GNRE.xml"});
+        QCOMPARE(ReadFile(path), kDesignTimeBatch);
+        QCOMPARE(SchemaErrors(path), QString());
+        QCOMPARE(LogTexts(*window_),
+                 QStringList({kComposed, " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!"}));
+        QCOMPARE(window_->preview()->shownPath(), path);
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
+    void composeWritesSanitizedValuesAndLeavesThemInTheGrids() {
+        grid("ValueListEditor8")->setValue("RazaoSocial", "  Comércio São João (Filial) Ltda ");
+        grid("ValueListEditor8")->setValue("Telefone", "(71) 3322-4455");
+        grid("ValueListEditor2")->setValue("UfFavorecida", " bahia ");
+        fillValidItem();
+        grid("ValueListEditor15")->setValue("Valor", "3,50");
+        grid("ValueListEditor10")->setValue("Tipo", "10");
+        grid("ValueListEditor12")->setValue("Tipo", "11");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_), QStringList{kComposed});
+        QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comercio Sao Joao Filial Ltda"));
+        QCOMPARE(grid("ValueListEditor8")->value("Telefone"), QString("7133224455"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("ba"));
+        QCOMPARE(grid("ValueListEditor15")->value("Valor"), QString("350"));
+        QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"), QString("15/01/2021"));  // dates are not rewritten
+
+        const QByteArray saved = ReadFile(saveAs("lote.xml"));
+        QVERIFY(saved.contains("<razaoSocial>Comercio Sao Joao Filial Ltda</razaoSocial>"));
+        QVERIFY(saved.contains("<telefone>7133224455</telefone>"));
+        QVERIFY(saved.contains("<itensGNRE><item><receita>100099</receita><detalhamentoReceita>000055"
+                               "</detalhamentoReceita><documentoOrigem tipo=\"10\"/><produto>12</produto>"
+                               "<referencia><periodo>0</periodo><mes>12</mes><ano>2020</ano><parcela>1</parcela>"
+                               "</referencia><dataVencimento>2021-01-15</dataVencimento><valor tipo=\"11\"/>"
+                               "<convenio>ICMS 142/18</convenio><contribuinteDestinatario>"));
+        QVERIFY(saved.contains("<camposExtras><campoExtra><codigo>85</codigo><valor>350</valor>"
+                               "</campoExtra></camposExtras></item></itensGNRE>"));
+    }
+
+    void aFilledItemValidatesAgainstTheSchema() {
+        fillValidItem();
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString path = saveAs("valido.xml");
+        QCOMPARE(LogTexts(*window_).last(), " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!");
+        QVERIFY(ReadFile(path).contains("<camposExtras>"));
+        QCOMPARE(SchemaErrors(path), QString());
+    }
+
+    void emptyItemRowsLeaveTheItemOut() {
+        for (const char* name : {"ValueListEditor3", "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
+                                 "ValueListEditor13", "ValueListEditor14", "ValueListEditor15"}) {
+            for (const QString& key : grid(name)->keys()) {
+                grid(name)->setValue(key, "   ");
+            }
+        }
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QByteArray saved = ReadFile(saveAs("sem_item.xml"));
+        QVERIFY(!saved.contains("itensGNRE"));
+        QVERIFY2(saved.contains("</contribuinteEmitente><valorGNRE>100.00</valorGNRE>"), saved.mid(40).constData());
+    }
+
+    void codigoAloneGivesOneCampoExtra() {
+        grid("ValueListEditor15")->setValue("Codigo", "12");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QVERIFY(ReadFile(saveAs("codigo.xml"))
+                    .contains("</contribuinteDestinatario><camposExtras><campoExtra><codigo>12</codigo></campoExtra>"
+                              "</camposExtras></item>"));
+    }
+
+    void composeFailureStopsAtTheBadRow_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("lastWritten");
+        QTest::addColumn<QByteArray>("notWritten");
+        QTest::newRow("DataVencimento that is no date") << "ValueListEditor3" << "DataVencimento" << "32/01/2021"
+                                                        << QByteArray("<parcela>1</parcela>")
+                                                        << QByteArray("<valor");
+        QTest::newRow("Codigo A1") << "ValueListEditor15" << "Codigo" << "A1"
+                                   << QByteArray("</contribuinteDestinatario>") << QByteArray("<camposExtras");
+    }
+    void composeFailureStopsAtTheBadRow() {
+        QFETCH(QString, grid);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, lastWritten);
+        QFETCH(QByteArray, notWritten);
+        fillValidItem();
+        Grid(*window_, grid)->setValue(key, value);
+        this->grid("ValueListEditor15")->setValue("Tipo", " T ");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+
+        QCOMPARE(LogTexts(*window_), QStringList{kComposeFailed});
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        QVERIFY(window_->currentMessage().has_value());
+        const QByteArray partial = window_->currentMessage()->document().toBytes();
+        QVERIFY2(partial.contains(lastWritten), partial.constData());
+        QVERIFY2(!partial.contains(notWritten), partial.constData());
+        QVERIFY(!partial.contains("identificadorGuia"));
+        // Rows after the failing one are not sanitized.
+        QCOMPARE(this->grid("ValueListEditor15")->value("Tipo"), QString(" T "));
+        QCOMPARE(this->grid("ValueListEditor2")->value("ValorGNRE"), QString("100.00"));
+
+        // Saving writes the partial message.
+        const QString path = saveAs("parcial.xml");
+        QCOMPARE(ReadFile(path), partial);
+    }
+
+    void openingASavedBatchRestoresEveryRowAndComposesAgain() {
+        fillValidItem();
+        grid("ValueListEditor9")->setValue("IE", "12345678");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString first = saveAs("primeiro.xml");
+        const QMap<QString, QStringList> before = [this] {
+            QMap<QString, QStringList> values;
+            for (const char* name : kAllGrids) {
+                for (const QString& key : grid(name)->keys()) {
+                    values[name].append(grid(name)->value(key));
+                }
+            }
+            return values;
+        }();
+
+        QVERIFY(Click(*window_, "ButtonLimparCampos"));
+        open(first);
+        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(window_->preview()->shownPath(), first);
+        QVERIFY(window_->preview()->toPlainText().contains("  <guias>"));
+        QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("2021-01-02"));
+        QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"), QString("2021-01-15"));
+        for (const char* name : {"ValueListEditor7", "ValueListEditor8", "ValueListEditor9", "ValueListEditor10",
+                                 "ValueListEditor11", "ValueListEditor12", "ValueListEditor13", "ValueListEditor14",
+                                 "ValueListEditor15"}) {
+            QStringList now;
+            for (const QString& key : grid(name)->keys()) {
+                now.append(grid(name)->value(key));
+            }
+            QCOMPARE(now, before[name]);
+        }
+        // The stored dates compose again into the same file.
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_).last(), kComposed);
+        QCOMPARE(ReadFile(saveAs("segundo.xml")), ReadFile(first));
+    }
+
+    void openingABatchWithoutGuidesFillsOnlyTheVersion() {
+        const QString path = dir_.filePath("vazio.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"9.99\"><guias/></TLote_GNRE>");
+        file.close();
+        open(path);
+        QCOMPARE(LogTexts(*window_), QStringList{kLoadFailed});
+        QCOMPARE(grid("ValueListEditor7")->value("Versao"), QString("9.99"));
+        QCOMPARE(grid("ValueListEditor2")->value("Versao"), QString("2.00"));
+        QVERIFY(window_->currentMessage().has_value());
+        QVERIFY(window_->preview()->shownPath().isEmpty());
+    }
+
+    void receiptsFromTheLibraryOpenOnTheResponseTab_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("rows");  // Ambiente, Codigo, Descricao, Numero, DataHoraRecibo, Tempo
+        QTest::newRow("2019, accents as references")
+            << "samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"
+            << QStringList({"1", "100", "Este lote já foi enviado e já foi processado com invalidações!", "1911525291",
+                            "2019-10-25 17:12:00", "0"});
+        QTest::newRow("2013, with guiaErro")
+            << "samples/derived_resp_TRetLote_GNRE_100_guiaErro_2013_real_payload_ns1_prefix.xml"
+            << QStringList({"1", "100", "Lote recebido com Sucesso", "1308012869", "2013-11-12 16:49:53", "2000"});
+    }
+    void receiptsFromTheLibraryOpenOnTheResponseTab() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, rows);
+        QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
+        open(SharedFile(file), "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        const QStringList shown{grid("ValueListEditor1")->value("Ambiente"),
+                                grid("ValueListEditor4")->value("Codigo"),
+                                grid("ValueListEditor4")->value("Descricao"),
+                                grid("ValueListEditor5")->value("Numero"),
+                                grid("ValueListEditor5")->value("DataHoraRecibo"),
+                                grid("ValueListEditor5")->value("TempoEstimadoProc")};
+        QCOMPARE(shown, rows);
+        QCOMPARE(grid("ValueListEditor4")->value("GuiaErro"), QString("0"));  // never written by the open
+        QCOMPARE(window_->preview()->shownPath(), SharedFile(file));
+        QVERIFY(window_->currentResponse().has_value());
+    }
+
+    void receiptWrittenByTheLibraryWithBomAndCrLf() {
+        const QString path = dir_.filePath("recibo.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                   "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
+                   "\r\n<ns1:ambiente>2</ns1:ambiente><ns1:situacaoRecepcao><ns1:codigo>100</ns1:codigo>"
+                   "<ns1:descricao>ok</ns1:descricao></ns1:situacaoRecepcao><ns1:recibo><ns1:numero>2100257819"
+                   "</ns1:numero><ns1:dataHoraRecibo>2021-01-02 10:00:00</ns1:dataHoraRecibo>"
+                   "<ns1:tempoEstimadoProc>030</ns1:tempoEstimadoProc></ns1:recibo></ns1:TRetLote_GNRE>\r\n");
+        file.close();
+        open(path, "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(grid("ValueListEditor5")->value("Numero"), QString("2100257819"));
+        QCOMPARE(grid("ValueListEditor5")->value("TempoEstimadoProc"), QString("30"));
+    }
+
+    void receiptWithoutReciboFailsAfterTheStatusRows() {
+        open(SharedFile("samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"),
+             "ButtonAbrirRetorno");
+        const QString shownBefore = window_->preview()->shownPath();
+        open(SharedFile("samples/constructed_resp_TRetLote_GNRE_102_cnpj_nao_habilitado_sem_recibo.xml"),
+             "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        QCOMPARE(grid("ValueListEditor1")->value("Ambiente"), QString("2"));
+        QCOMPARE(grid("ValueListEditor4")->value("Codigo"), QString("102"));
+        QCOMPARE(grid("ValueListEditor4")->value("Descricao"), QString("CNPJ não habilitado para uso do serviço."));
+        QCOMPARE(grid("ValueListEditor5")->value("Numero"), QString());
+        QCOMPARE(grid("ValueListEditor5")->value("DataHoraRecibo"), QString());
+        QCOMPARE(grid("ValueListEditor5")->value("TempoEstimadoProc"), QString("0"));  // left from the first receipt
+        QCOMPARE(window_->preview()->shownPath(), shownBefore);
+        QCOMPARE(window_->currentResponse()->readText("ambiente"), QString("2"));
+    }
+
+    void aBatchFileIsNoReceipt() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString batch = saveAs("lote.xml");
+        open(batch, "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        for (const char* name : {"ValueListEditor1", "ValueListEditor4", "ValueListEditor5"}) {
+            for (const QString& key : grid(name)->keys()) {
+                QCOMPARE(grid(name)->value(key), QString());
+            }
+        }
+        QVERIFY(!window_->currentResponse().has_value());
+        // ... and a receipt is no batch.
+        open(SharedFile("samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"));
+        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        QCOMPARE(grid("ValueListEditor7")->value("Versao"), QString("2.00"));
+    }
+
+    void clearFieldsOnEitherTabZeroesEveryGrid_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("request tab") << "ButtonLimparCampos";
+        QTest::newRow("response tab") << "ButtonLimparCamposRetorno";
+    }
+    void clearFieldsOnEitherTabZeroesEveryGrid() {
+        QFETCH(QString, button);
+        window_->pageControl()->setCurrentIndex(button.endsWith("Retorno") ? 2 : 0);
+        QVERIFY(Click(*window_, button));
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        for (const char* name : kAllGrids) {
+            for (const QString& key : grid(name)->keys()) {
+                QVERIFY2(grid(name)->value(key) == "0", qPrintable(QString(name) + "/" + key));
+            }
+        }
+        QVERIFY(LogTexts(*window_).isEmpty());
+        // "0" is no date: compose stops at DataVencimento.
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_), QStringList{kComposeFailed});
+    }
+
+    void cancelledDialogsAndTestaRetornoDoNothing() {
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(Click(*window_, "ButtonTestaRetorno"));
+        QCOMPARE(dialogs_->suggestedNames(), QStringList{"-GNRE.xml"});
+        QCOMPARE(dialogs_->openAsks(), 2);
+        QVERIFY(LogTexts(*window_).isEmpty());
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(!window_->currentResponse().has_value());
+        QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("02/01/2021"));
+    }
+
+    void saveBeforeComposeWritesNothing() {
+        const QString path = saveAs("nada.xml");
+        QCOMPARE(LogTexts(*window_), QStringList{" - Erro ao tentar Salvar GNRE!"});
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QVERIFY(!QFile::exists(path));
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<MarimbaWindow> window_;
+    std::shared_ptr<ScriptedFileDialogs> dialogs_;
+};
+
+}  // namespace kestrel::marimba
+
+QTEST_MAIN(kestrel::marimba::MarimbaWindowTest)
+#include "marimba_window_test.moc"
