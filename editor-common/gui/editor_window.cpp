@@ -148,11 +148,6 @@ QPushButton* EditorWindow::addResponseButton(const QString& text, const QString&
     return button;
 }
 
-QString EditorWindow::openFailureText() const {
-    return QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
-           QStringLiteral("! Selecione a opção \"Validar\" para mais informações");
-}
-
 void EditorWindow::composeMessage() {
     try {
         xml::XmlNode message = newMessage();
@@ -187,36 +182,28 @@ void EditorWindow::saveMessage() {
 }
 
 void EditorWindow::openMessage() {
-    const std::optional<QString> path = dialogs_->askOpenPath(this);
-    if (!path) {
-        return;
-    }
-    try {
-        pages_->setCurrentIndex(InfoPage);
-        currentMessage_ = openMessageFile(*path);
-        fillRequestGrids(*currentMessage_);
-        preview_->showFile(*path);
-        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
-                  QStringLiteral(" carregado com sucesso!"));
-    } catch (...) {
-        appendLog(openFailureText());
-    }
+    openInto(currentMessage_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
 }
 
 void EditorWindow::openResponse() {
+    openInto(currentResponse_, &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids);
+}
+
+void EditorWindow::openInto(std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill) {
     const std::optional<QString> path = dialogs_->askOpenPath(this);
     if (!path) {
         return;
     }
     try {
         pages_->setCurrentIndex(InfoPage);
-        currentResponse_ = openResponseFile(*path);
-        fillResponseGrids(*currentResponse_);
+        current = (this->*open)(*path);
+        (this->*fill)(*current);
         preview_->showFile(*path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));
     } catch (...) {
-        appendLog(openFailureText());
+        appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
+                  QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));
     }
 }
 

@@ -87,7 +87,11 @@ private:
     QPushButton* addButton(QHBoxLayout* bar, const QString& text, const QString& objectName);
     void buildRequestButtons();
     void buildResponseButtons();
-    QString openFailureText() const;
+    using OpenStep = xml::XmlNode (EditorWindow::*)(const QString&);
+    using FillStep = void (EditorWindow::*)(const xml::XmlNode&);
+    // The open frame: dialog, tab 0, read (the result becomes `current`),
+    // fill, preview, log.
+    void openInto(std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill);
 
     EditorTexts texts_;
     std::shared_ptr<FileDialogs> dialogs_;

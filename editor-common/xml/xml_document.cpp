@@ -123,9 +123,12 @@ QByteArray XmlDocument::toBytes() const {
     xmlChar* buffer = nullptr;
     int size = 0;
     const char* encodingName = doc_->encoding == nullptr ? nullptr : reinterpret_cast<const char*>(doc_->encoding);
+    std::string message;
+    xmlSetStructuredErrorFunc(&message, reinterpret_cast<xmlStructuredErrorFunc>(CollectError));
     xmlDocDumpFormatMemoryEnc(doc_, &buffer, &size, encodingName, 0);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (buffer == nullptr) {
-        throw XmlError("the document cannot be written in encoding " + encoding().toStdString());
+        throw XmlError("the document cannot be written in encoding " + encoding().toStdString() + ": " + message);
     }
     QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);
