@@ -1,0 +1,49 @@
+// The system ANSI code page of the library's texts: what host programs pass in and get back.
+// Chosen by the setting KESTREL32_CODEPAGE (any iconv name; default Windows-1252, the code
+// page of Brazilian Windows), converted through iconv.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class AnsiCodePage {
+public:
+    // The code page named by KESTREL32_CODEPAGE, or Windows-1252 when it is unset or empty.
+    static std::shared_ptr<const AnsiCodePage> fromSettings();
+    // Throws std::runtime_error when iconv does not know the name. Instances are cached.
+    static std::shared_ptr<const AnsiCodePage> named(const std::string& name);
+
+    const std::string& name() const { return name_; }
+
+    // UTF-8 to this code page. Characters the code page cannot hold become '?'. Returns
+    // nothing when the text is not well-formed UTF-8: a lead byte without the continuation bytes
+    // it announces, a continuation byte without a lead, a cut-off sequence, an overlong form or a
+    // surrogate. Four-byte sequences are well-formed (one character outside the BMP).
+    std::optional<std::string> fromUtf8(std::string_view utf8) const;
+
+    // This code page to UTF-8. Bytes the code page leaves undefined become '?'.
+    std::string toUtf8(std::string_view ansi) const;
+
+    explicit AnsiCodePage(std::string name);  // use named()
+
+private:
+    std::string fromUtf8SingleByte(std::string_view utf8) const;
+    std::string fromUtf8ThroughIconv(std::string_view utf8) const;
+    std::string toUtf8ThroughIconv(std::string_view ansi) const;
+
+    std::string name_;
+    bool utf8_ = false;
+    bool singleByte_ = false;
+    std::array<char32_t, 256> byteToCodePoint_{};  // single-byte pages; 0xFFFFFFFF: undefined
+    std::unique_ptr<unsigned char[]> bmpToByte_;   // single-byte pages; 0 (for non-zero code points): none
+};
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace kestrel

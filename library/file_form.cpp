@@ -1,0 +1,78 @@
+#include "file_form.h"
+
+#include "line_form.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace kestrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> readBytes(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+FileOutput fileOutputFor(const ServiceResult& result, const AnsiCodePage& codePage) {
+    std::string text = toCrLfLines(untilFirstNul(result.text));
+    if (!text.empty() && text.front() == '-') {
+        return {kResultIsErrorText, std::move(text)};
+    }
+    if (result.kind == ResultKind::WholeResponse) {
+        return {kFileFormOk,
+                startsWith(text, kUtf8ByteOrderMark) ? text : std::string(kUtf8ByteOrderMark) + text};
+    }
+    return {kFileFormOk, std::string(kUtf8ByteOrderMark) + codePage.toUtf8(text)};
+}
+
+int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const TextFormCall& textForm,
+                const AnsiCodePage& codePage) {
+    if (!sArquivoSaida) {
+        return kFileReadOrWriteFailed;
+    }
+    fs::path output(sArquivoSaida);
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(output, error)) && !fs::remove(output, error)) {
+        return kFileReadOrWriteFailed;
+    }
+    if (!sArquivoEntrada || !fs::exists(fs::path(sArquivoEntrada), error)) {
+        return kInputFileMissing;
+    }
+    std::optional<std::string> input = readBytes(sArquivoEntrada);
+    if (!input) {
+        return kFileReadOrWriteFailed;
+    }
+    std::string sMensagem = toCrLfLines(untilFirstNul(*input));
+    FileOutput outcome = fileOutputFor(textForm(sMensagem), codePage);
+    return writeBytes(output, outcome.bytes) ? outcome.code : kFileReadOrWriteFailed;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,25 @@
+// The library's settings, read from the environment at each call:
+//   KESTREL32_HOST_PORTAL, KESTREL32_HOST_PRODUCAO, KESTREL32_HOST_HOMOLOGACAO  GNRE hosts ("host[:port]")
+//   KESTREL32_CONNECT_TIMEOUT   seconds to connect (default 60)
+//   KESTREL32_RECEIVE_TIMEOUT   seconds without a byte sent or received before giving up (default 30)
+//   KESTREL32_CA_FILE           PEM file of CA certificates trusted besides the system's
+//   KESTREL32_CODEPAGE, KESTREL32_APP_DIR: see ansi_code_page.h and host_program_folder.h
+#pragma once
+
+#include "endpoints.h"
+
+#include <chrono>
+#include <string>
+
+namespace kestrel {
+
+struct TransportSettings {
+    std::chrono::seconds connectTimeout{60};
+    std::chrono::seconds receiveTimeout{30};
+    std::string extraCaFile;  // empty: the system's CAs only
+};
+
+GnreHosts gnreHostsFromSettings();
+TransportSettings transportSettingsFromSettings();
+
+}  // namespace kestrel

@@ -1,0 +1,8 @@
+#include "library_state.h"
+
+namespace kestrel {
+
+std::string sResultado;
+int iIndiceCertificado = -1;
+
+}  // namespace kestrel

@@ -1,0 +1,103 @@
+#include "extraction.h"
+#include "ansi_code_page.h"
+#include "service_call.h"
+
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+
+#include <filesystem>
+
+using namespace kestrel;
+
+namespace {
+
+constexpr std::string_view kMarker = "ns1:TConfigUf";
+
+std::string sample(const std::string& name) {
+    return kestrel::testing::readFile(std::filesystem::path(KESTREL_SHARED_DIR) / "gnre" / "samples" / name);
+}
+
+ServiceResult extracted(std::string response, std::string_view marker, bool complete = false) {
+    return resultFromResponse(std::move(response), marker, complete, *AnsiCodePage::named("WINDOWS-1252"));
+}
+
+}  // namespace
+
+TEST(Extraction, CutsFromTheStartTagToTheFirstEndTag) {
+    struct Case {
+        const char* text;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"<a><ns1:TConfigUf x=\"1\">b</ns1:TConfigUf></a>", "<ns1:TConfigUf x=\"1\">b</ns1:TConfigUf>"},
+        {"<ns1:TConfigUf>1</ns1:TConfigUf><ns1:TConfigUf>2</ns1:TConfigUf>",
+         "<ns1:TConfigUf>1</ns1:TConfigUf>"},
+        // End tag with blanks before '>': found, and the cut stops at the first blank.
+        {"xx<ns1:TConfigUf>1</ns1:TConfigUf >", "<ns1:TConfigUf>1</ns1:TConfigUf "},
+        // End tag with another prefix: not found, and the marker lies too far in: nothing.
+        {"xxxxxxxxxxxxxxxxxx<ns1:TConfigUf>1</ns2:TConfigUf>", ""},
+        // No end tag: the end counts from the start of the text (marker length + 1).
+        {"<ns1:TConfigUf>12345678", "<ns1:TConfigUf"},
+        {"abc<ns1:TConfigUf>123456789", "<ns1:TConfi"},
+        {"xxxxxxxxxxxxxx<ns1:TConfigUf>", ""},  // starts past marker length + 2: the end lies before it
+        // The first marker is the one inside the end tag.
+        {"</ns1:TConfigUf> and then <ns1:TConfigUf>", "/ns1:TConfigUf>"},
+        {"no marker at all", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fncExtraiConteudo(c.text, kMarker), c.cut) << c.text;
+    }
+}
+
+TEST(Extraction, PayloadOfARealAnswerIsTheServicesElement) {
+    // The element cut from the real answer is byte for byte the published payload.
+    for (const auto& [answer, payload] :
+         {std::pair{"real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_guiaErro_2013_helderklemp.xml",
+                    "derived_resp_TRetLote_GNRE_100_guiaErro_2013_real_payload_ns1_prefix.xml"},
+          std::pair{"real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_accents_charrefs_2019.xml",
+                    "derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"}}) {
+        std::string element = sample(payload);
+        element.erase(0, element.find('\n') + 1);           // the published file has its own declaration line
+        element.erase(element.find_last_not_of('\n') + 1);  // ... and a final line break
+        ServiceResult result = extracted(sample(answer), "ns1:TRetLote_GNRE");
+        EXPECT_EQ(result.kind, ResultKind::Payload);
+        EXPECT_EQ(result.text, std::string(kPayloadDeclaration) + element) << answer;
+    }
+    ServiceResult refused = extracted(
+        sample("real_resp_soap12_GnreResultadoLote_TResultLote_GNRE_303_versaoDados_2022_nfephp-pr60.xml"),
+        "ns1:TResultLote_GNRE");
+    EXPECT_EQ(refused.text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TResultLote_GNRE xmlns=", 0),
+              0u);
+    EXPECT_EQ(refused.text.substr(refused.text.size() - 23), "</ns1:TResultLote_GNRE>");
+    EXPECT_NE(refused.text.find("Vers&#xE3;o dos Dados"), std::string::npos);  // character references stay
+}
+
+TEST(Extraction, AnswerWithoutMarkerOrAskedWholeComesBackAsReceived) {
+    std::string fault = sample("real_resp_soap12_fault_axis_userException_2013_helderklemp.xml");
+    ServiceResult result = extracted(fault, "ns1:TRetLote_GNRE");
+    EXPECT_EQ(result.kind, ResultKind::WholeResponse);
+    EXPECT_EQ(result.text, fault);
+
+    std::string answer = "<r>\xC3\xA3 &atilde; <ns1:TConfigUf>x</ns1:TConfigUf></r>";
+    ServiceResult whole = extracted(answer, kMarker, true);
+    EXPECT_EQ(whole.kind, ResultKind::WholeResponse);
+    EXPECT_EQ(whole.text, answer);
+
+    EXPECT_EQ(extracted("", kMarker).text, "");
+}
+
+TEST(Extraction, EscapedPayloadIsUnescapedAndAccentsConverted) {
+    ServiceResult result = extracted(
+        "<soap:Body><return>&lt;ns1:TConfigUf xmlns:ns1=&quot;http://www.gnre.pe.gov.br&quot;&gt;"
+        "S&atilde;o Paulo \xC3\xA9&lt;/ns1:TConfigUf&gt;</return></soap:Body>",
+        kMarker);
+    EXPECT_EQ(result.kind, ResultKind::Payload);
+    EXPECT_EQ(result.text,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+              "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">S\xE3o Paulo \xE9</ns1:TConfigUf>");
+}
+
+TEST(Extraction, MalformedAnswerWithMarkerGivesTheDeclarationAlone) {
+    EXPECT_EQ(extracted("<ns1:TConfigUf>\xC3</ns1:TConfigUf>", kMarker).text, kPayloadDeclaration);
+}

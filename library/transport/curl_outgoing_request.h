@@ -1,0 +1,38 @@
+// The request handed to the before-post hook by the curl transport: headers still editable,
+// a client certificate that the TLS set-up presents when the server asks for one.
+#pragma once
+
+#include "transport/outgoing_request.h"
+
+#include <kestrel/pki.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+struct ClientIdentity {
+    std::vector<pki::Certificate> chain;  // the certificate first
+    pki::PrivateKey key;
+};
+
+class CurlOutgoingRequest final : public OutgoingRequest {
+public:
+    explicit CurlOutgoingRequest(std::vector<std::pair<std::string, std::string>> headers)
+        : headers_(std::move(headers)) {}
+
+    void replaceHeader(std::string_view name, std::string_view value) override;
+    bool attachClientCertificate(std::string_view certificateChainPem,
+                                 std::string_view privateKeyPem) override;
+
+    const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+    const std::optional<ClientIdentity>& identity() const { return identity_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> headers_;
+    std::optional<ClientIdentity> identity_;
+};
+
+}  // namespace kestrel

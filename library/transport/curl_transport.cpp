@@ -1,0 +1,231 @@
+#include "transport/curl_transport.h"
+
+#include "transport/connection_failure_text.h"
+#include "transport/curl_outgoing_request.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <strings.h>
+
+#include <memory>
+#include <mutex>
+
+#ifndef KESTREL32_VERSION
+#define KESTREL32_VERSION "0"
+#endif
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kUserAgent = "kestrel32/" KESTREL32_VERSION;
+
+struct TlsSetup {
+    bool ignoreInvalidDatesAndNames = false;
+    std::string extraCaFile;
+    const ClientIdentity* identity = nullptr;
+    std::string failure;  // set when the set-up itself fails
+};
+
+struct Exchange {
+    std::string body;
+    std::string statusText;  // reason phrase of the last status line (a proxy's comes first)
+};
+
+// Accepts a chain whose only faults are dates; an unknown issuer and the rest stay refused.
+int acceptWrongDates(int preverified, X509_STORE_CTX* store) {
+    if (preverified) {
+        return 1;
+    }
+    int error = X509_STORE_CTX_get_error(store);
+    if (error == X509_V_ERR_CERT_HAS_EXPIRED || error == X509_V_ERR_CERT_NOT_YET_VALID) {
+        X509_STORE_CTX_set_error(store, X509_V_OK);  // curl rereads the result afterwards
+        return 1;
+    }
+    return 0;
+}
+
+bool presentIdentity(SSL_CTX* context, const ClientIdentity& identity) {
+    if (SSL_CTX_use_certificate(context, identity.chain.front().native()) != 1) {
+        return false;
+    }
+    for (std::size_t i = 1; i < identity.chain.size(); ++i) {
+        if (SSL_CTX_add1_chain_cert(context, identity.chain[i].native()) != 1) {
+            return false;
+        }
+    }
+    return SSL_CTX_use_PrivateKey(context, identity.key.native()) == 1;
+}
+
+CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    auto& setup = *static_cast<TlsSetup*>(userData);
+    if (!setup.extraCaFile.empty() &&
+        X509_STORE_load_file(SSL_CTX_get_cert_store(context), setup.extraCaFile.c_str()) != 1) {
+        ERR_clear_error();
+        setup.failure =
+            "Não foi possível ler os certificados de KESTREL32_CA_FILE (" + setup.extraCaFile + ")";
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    if (setup.ignoreInvalidDatesAndNames) {
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, acceptWrongDates);
+    }
+    if (setup.identity && !presentIdentity(context, *setup.identity)) {
+        ERR_clear_error();
+        setup.failure = "O certificado do cliente não pôde ser usado";
+        return CURLE_SSL_CERTPROBLEM;
+    }
+    return CURLE_OK;
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<Exchange*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    std::string_view line(data, size * count);
+    if (line.substr(0, 5) == "HTTP/") {  // "HTTP/1.1 404 Not Found\r\n"
+        std::size_t code = line.find(' ');
+        std::size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
+        std::string_view reason = text == std::string_view::npos ? std::string_view() : line.substr(text + 1);
+        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) {
+            reason.remove_suffix(1);
+        }
+        static_cast<Exchange*>(user)->statusText = reason;
+    }
+    return size * count;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && ::strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
+// The proxy as a proxy list names it: surrounding blanks are separators there, and the first
+// entry of a blank-separated list is the one used.
+std::string proxyAddress(std::string_view configured) {
+    std::size_t first = configured.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    configured.remove_prefix(first);
+    return std::string(configured.substr(0, configured.find_first_of(" \t")));
+}
+
+void checkScheme(const std::string& url) {
+    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
+        throw TransportError("Invalid url '" + url + "' - only supports 'http' and 'https' schemes");
+    }
+}
+
+struct CurlHandle {
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~CurlHandle() {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(handle);
+    }
+};
+
+void setProxy(CURL* curl, const ProxyConfig& proxy) {
+    std::string address = proxyAddress(proxy.proxy);
+    curl_easy_setopt(curl, CURLOPT_PROXY, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");  // a named proxy has no bypass list
+    if (!proxy.userName.empty() || !proxy.password.empty()) {
+        // Separate options: a colon in the user name must not split it.
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.userName.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+    }
+}
+
+}  // namespace
+
+CurlTransport::CurlTransport(TransportSettings settings) : settings_(std::move(settings)) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string CurlTransport::post(const PostRequest& request) {
+    checkScheme(request.url);
+    CurlOutgoingRequest outgoing(
+        {{"Content-Type", "text/xml; charset=\"utf-8\""}, {"SOAPAction", "\"" + request.soapAction + "\""}});
+    if (request.beforePost) {
+        request.beforePost(outgoing);  // headers in place, no byte of the body sent yet
+    }
+
+    CurlHandle curl;
+    if (!curl.handle) {
+        throw TransportError("Não foi possível iniciar a comunicação HTTP - URL:" + request.url +
+                             " - SOAPAction:" + request.soapAction);
+    }
+    for (const auto& [name, value] : outgoing.headers()) {
+        curl.headers = curl_slist_append(curl.headers, (name + ": " + value).c_str());
+    }
+    curl.headers = curl_slist_append(curl.headers, "Expect:");  // send the body at once
+
+    Exchange exchange;
+    TlsSetup tls{request.ignoreInvalidCertificates,
+                 settings_.extraCaFile,
+                 outgoing.identity() ? &*outgoing.identity() : nullptr,
+                 {}};
+    char errorBuffer[CURL_ERROR_SIZE] = "";
+    CURL* c = curl.handle;
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, curl.headers);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);  // no byte for this long: the server is gone
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.receiveTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.ignoreInvalidCertificates ? 0L : 2L);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (request.proxy) {
+        setProxy(c, *request.proxy);
+    }
+
+    CURLcode result = curl_easy_perform(c);
+    if (result != CURLE_OK) {
+        long verifyResult = X509_V_OK;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        std::string reason =
+            tls.failure.empty() ? connectionFailureText(result, verifyResult, errorBuffer) : tls.failure;
+        throw TransportError(reason + " - URL:" + request.url + " - SOAPAction:" + request.soapAction);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status != 500) {
+        throw TransportError(exchange.statusText + " (" + std::to_string(status) + ") - '" + request.url +
+                             "'");
+    }
+    const char* contentType = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
+    if (contentType && (equalsNoCase(contentType, "text/plain") || equalsNoCase(contentType, "text/html"))) {
+        throw TransportError(std::string("Received content of invalid Content-Type setting: ") + contentType +
+                             " - SOAP expects \"text/xml\"");
+    }
+    return std::move(exchange.body);
+}
+
+std::unique_ptr<Transport> createTransport(const TransportSettings& settings) {
+    return std::make_unique<CurlTransport>(settings);
+}
+
+}  // namespace kestrel
