@@ -53,7 +53,7 @@ public:
             }
             // EILSEQ or EINVAL: one unconvertible or undefined character.
             output.resize(std::max(output.size(), used + replacement.size() + 16));
-            output.replace(used, replacement.size(), replacement);
+            std::memcpy(output.data() + used, replacement.data(), replacement.size());
             used += replacement.size();
             std::size_t skip = 1;
             if (errno == EILSEQ && sourceIsUtf8_) {

@@ -7,7 +7,10 @@ namespace {
 
 std::string_view certificateReason(long verifyResult) {
     switch (verifyResult) {
-        case X509_V_OK:  // the chain passed: the name did not match
+        case X509_V_OK:               // the chain passed: the name did not match
+        case X509_V_ERR_UNSPECIFIED:  // what the name check leaves behind
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
             return "O nome do certificado do servidor não corresponde ao endereço";
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_CERT_NOT_YET_VALID:

@@ -9,6 +9,8 @@
 #include <openssl/x509_vfy.h>
 #include <strings.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +34,27 @@ struct Exchange {
     std::string body;
     std::string statusText;  // reason phrase of the last status line (a proxy's comes first)
 };
+
+// Gives up when no byte has moved either way for the receive time-out: a server that
+// stops answering never holds the host's thread for longer than that.
+struct Inactivity {
+    std::chrono::seconds limit;
+    curl_off_t moved = -1;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    bool expired = false;
+};
+
+int onProgress(void* user, curl_off_t downloaded, curl_off_t, curl_off_t uploaded, curl_off_t) {
+    auto& inactivity = *static_cast<Inactivity*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != inactivity.moved) {
+        inactivity.moved = downloaded + uploaded;
+        inactivity.since = now;
+        return 0;
+    }
+    inactivity.expired = now - inactivity.since >= inactivity.limit;
+    return inactivity.expired ? 1 : 0;
+}
 
 // Accepts a chain whose only faults are dates; an unknown issuer and the rest stay refused.
 int acceptWrongDates(int preverified, X509_STORE_CTX* store) {
@@ -186,8 +209,10 @@ std::string CurlTransport::post(const PostRequest& request) {
     curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);  // no byte for this long: the server is gone
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.receiveTimeout.count()));
+    Inactivity inactivity{settings_.receiveTimeout};
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &inactivity);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.ignoreInvalidCertificates ? 0L : 2L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);
@@ -202,6 +227,11 @@ std::string CurlTransport::post(const PostRequest& request) {
     }
 
     CURLcode result = curl_easy_perform(c);
+    if (result == CURLE_ABORTED_BY_CALLBACK && inactivity.expired) {
+        result = CURLE_OPERATION_TIMEDOUT;
+        std::snprintf(errorBuffer, sizeof errorBuffer, "no data for %lld s",
+                      static_cast<long long>(settings_.receiveTimeout.count()));
+    }
     if (result != CURLE_OK) {
         long verifyResult = X509_V_OK;
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verifyResult);

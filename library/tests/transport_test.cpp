@@ -1,0 +1,245 @@
+#include "before_post_hook.h"
+#include "transport/curl_transport.h"
+
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <kestrel/testing/https_test_server.h>
+#include <kestrel/testing/local_proxy.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+using namespace kestrel;
+using namespace kestrel::testing;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+constexpr const char* kPath = "/gnreWS/services/GnreConfigUF";
+constexpr const char* kAction = "http://www.gnre.pe.gov.br/webservice/GnreConfigUF/consultar";
+
+TestAuthority& authority() {
+    static TestAuthority instance;
+    return instance;
+}
+
+class CurlTransportTest : public TemporaryFolderTest {
+protected:
+    CurlTransportTest() {
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+        settings.extraCaFile = folder().write("ca.pem", authority().certificatePem()).string();
+        settings.connectTimeout = 5s;
+        settings.receiveTimeout = 5s;
+    }
+
+    PostRequest requestTo(const HttpsTestServer& server, std::string body = "<corpo/>") {
+        PostRequest request;
+        request.url = server.url(kPath);
+        request.soapAction = kAction;
+        request.body = std::move(body);
+        request.beforePost = HTTPReqRespBeforePost;
+        return request;
+    }
+
+    // The failure message of a post that must fail.
+    std::string failureOf(const PostRequest& request) {
+        try {
+            CurlTransport(settings).post(request);
+        } catch (const TransportError& failure) {
+            return failure.what();
+        }
+        ADD_FAILURE() << "the post succeeded";
+        return {};
+    }
+
+    std::string post(const PostRequest& request) { return CurlTransport(settings).post(request); }
+
+    TransportSettings settings;
+};
+
+}  // namespace
+
+TEST_F(CurlTransportTest, PostsTheBodyWithSoapActionAndTheHooksContentType) {
+    HttpsTestServer server(authority().issueServer());
+    std::string body("<a>S\xE3o\r\n\0</a>\r\n", 16);
+    server.setHandler(
+        [](const RecordedRequest&) { return Reply{.body = std::string("r\xC3\xA9\0\xFF", 5)}; });
+
+    EXPECT_EQ(post(requestTo(server, body)), std::string("r\xC3\xA9\0\xFF", 5));  // byte for byte
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, kPath);
+    EXPECT_EQ(requests[0].body, body);
+    EXPECT_EQ(requests[0].header("SOAPAction"), std::string("\"") + kAction + "\"");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/soap+xml; charset=utf-8");
+    EXPECT_EQ(requests[0].header("Content-Length"), "16");
+    EXPECT_THAT(requests[0].header("User-Agent"), StartsWith("kestrel32/"));
+    EXPECT_FALSE(requests[0].hasHeader("Accept-Encoding"));  // the body must come undecoded
+
+    PostRequest withoutHook = requestTo(server);
+    withoutHook.beforePost = nullptr;
+    post(withoutHook);
+    EXPECT_EQ(server.requests().at(1).header("Content-Type"), "text/xml; charset=\"utf-8\"");
+}
+
+TEST_F(CurlTransportTest, StatusAndContentTypeDecideWhatIsAnAnswer) {
+    HttpsTestServer server(authority().issueServer());
+    struct Case {
+        int status;
+        const char* contentType;
+        const char* failure;  // nullptr: the body comes back
+    };
+    const Case cases[] = {
+        {500, "application/soap+xml", nullptr},
+        {202, "text/xml", nullptr},
+        {200, "text/html; charset=utf-8", nullptr},  // parameters: not the refused value
+        {404, "text/html", "Not Found (404) - '%URL%'"},
+        {302, "text/xml", "Found (302) - '%URL%'"},
+        {503, "text/xml", "Service Unavailable (503) - '%URL%'"},
+        {200, "text/html",
+         "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""},
+        {500, "TEXT/PLAIN",
+         "Received content of invalid Content-Type setting: TEXT/PLAIN - SOAP expects \"text/xml\""},
+    };
+    for (const Case& c : cases) {
+        server.setHandler([&c](const RecordedRequest&) {
+            return Reply{.status = c.status, .contentType = c.contentType, .body = "<soap:Fault/>"};
+        });
+        PostRequest request = requestTo(server);
+        if (!c.failure) {
+            EXPECT_EQ(post(request), "<soap:Fault/>") << c.status;
+            continue;
+        }
+        std::string expected = c.failure;
+        if (auto at = expected.find("%URL%"); at != std::string::npos) {
+            expected.replace(at, 5, request.url);
+        }
+        EXPECT_EQ(failureOf(request), expected);
+    }
+}
+
+TEST_F(CurlTransportTest, ConnectionFailuresNameTheUrlAndTheAction) {
+    PostRequest request;
+    request.url = "https://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + kPath;
+    request.soapAction = kAction;
+    std::string failure = failureOf(request);
+    EXPECT_THAT(failure, StartsWith("Não foi possível estabelecer conexão com o servidor ("));
+    EXPECT_THAT(failure, HasSubstr(") - URL:" + request.url + " - SOAPAction:" + kAction));
+
+    request.url = "ftp://127.0.0.1/x";
+    EXPECT_EQ(failureOf(request),
+              "Invalid url 'ftp://127.0.0.1/x' - only supports 'http' and 'https' schemes");
+}
+
+TEST_F(CurlTransportTest, InvalidCertificateOptionForgivesDatesAndNamesButNeverTheIssuer) {
+    TestAuthority stranger("Unknown CA");
+    struct Case {
+        const char* name;
+        IssuedCertificate certificate;
+        const char* reason;
+        bool acceptedWhenIgnoring;
+    };
+    const Case cases[] = {
+        {"expired", authority().issueServer({.notBefore = -48h, .notAfter = -24h}),
+         "A data do certificado do servidor é inválida ou expirou", true},
+        {"not yet valid", authority().issueServer({.notBefore = 24h, .notAfter = 48h}),
+         "A data do certificado do servidor é inválida ou expirou", true},
+        {"wrong name", authority().issueServer({.dnsNames = {"outro.exemplo"}, .ipAddresses = {}}),
+         "O nome do certificado do servidor não corresponde ao endereço", true},
+        {"unknown issuer", stranger.issueServer(),
+         "A autoridade de certificação do servidor é inválida ou desconhecida", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestServer server(c.certificate);
+        PostRequest request = requestTo(server);
+        EXPECT_THAT(failureOf(request), StartsWith(c.reason));
+        request.ignoreInvalidCertificates = true;
+        if (c.acceptedWhenIgnoring) {
+            EXPECT_NO_THROW(post(request));
+        } else {
+            EXPECT_THAT(failureOf(request), StartsWith(c.reason));
+        }
+    }
+}
+
+TEST_F(CurlTransportTest, UnreadableExtraCaFileIsReported) {
+    HttpsTestServer server(authority().issueServer());
+    settings.extraCaFile = folder().file("missing.pem");
+    EXPECT_THAT(
+        failureOf(requestTo(server)),
+        StartsWith("Não foi possível ler os certificados de KESTREL32_CA_FILE (" + settings.extraCaFile));
+}
+
+TEST_F(CurlTransportTest, HookPresentsTheClientCertificateFromMemory) {
+    HttpsTestServer server(authority().issueServer(), {.requiredClientCa = authority().certificate()});
+    IssuedCertificate client = authority().issueClient("EMPRESA TESTE LTDA:12345678000195");
+    bool attached = false;
+    PostRequest request = requestTo(server);
+    request.beforePost = [&](OutgoingRequest& outgoing) {
+        HTTPReqRespBeforePost(outgoing);
+        EXPECT_FALSE(outgoing.attachClientCertificate("not a certificate", client.keyPem()));
+        EXPECT_FALSE(outgoing.attachClientCertificate(client.certificateChainPem(),
+                                                      TestAuthority("Other").key().toPem()));
+        attached = outgoing.attachClientCertificate(client.certificateChainPem(), client.keyPem());
+    };
+    post(request);
+    EXPECT_TRUE(attached);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].clientCertificateSubject,
+              "CN=EMPRESA TESTE LTDA:12345678000195,O=ICP-Brasil,C=BR");
+
+    // Without a certificate the server refuses the handshake: a send failure, not an answer.
+    EXPECT_THAT(failureOf(requestTo(server)), HasSubstr(" - URL:" + server.url(kPath)));
+}
+
+TEST_F(CurlTransportTest, ProxyFromTheConfigurationIsUsedWithItsCredentials) {
+    if (!LocalProxy::available()) {
+        GTEST_SKIP() << "tinyproxy is not installed (scripts/bootstrap.sh installs it)";
+    }
+    HttpsTestServer server(authority().issueServer());
+    LocalProxy proxy("usuario", "senha123");
+    PostRequest request = requestTo(server);
+    request.proxy = ProxyConfig{" " + proxy.address() + " ", "usuario", "senha123"};
+    EXPECT_NO_THROW(post(request));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_THAT(proxy.log(), HasSubstr("CONNECT 127.0.0.1:" + std::to_string(server.port())));
+
+    request.proxy->password = "Xyzzy987";
+    std::string failure = failureOf(request);
+    EXPECT_THAT(failure, HasSubstr(" - URL:" + request.url));
+    EXPECT_THAT(failure, ::testing::Not(HasSubstr("Xyzzy987")));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(CurlTransportTest, SilentServerTimesOutInsteadOfHanging) {
+    settings.connectTimeout = 1s;
+    settings.receiveTimeout = 1s;
+    HttpsTestServer slow(authority().issueServer());
+    slow.setHandler([](const RecordedRequest&) { return Reply{.body = "late", .delay = 3s}; });
+    EXPECT_THAT(failureOf(requestTo(slow)), StartsWith("A operação excedeu o tempo limite ("));
+
+    // A peer that accepts the connection and never speaks TLS.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    PostRequest request;
+    request.url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + kPath;
+    request.soapAction = kAction;
+    EXPECT_THAT(failureOf(request), StartsWith("A operação excedeu o tempo limite ("));
+    ::close(listener);
+}
