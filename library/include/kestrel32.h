@@ -28,7 +28,31 @@
  *                        usual choice (default file or selection dialog). The value
  *                        stays in force for every later call of any form.
  *
- * Booleans are single bytes: any non-zero value is true.
+ * Booleans are single bytes: any non-zero value is true. NULL for sMensagem or
+ * sVersaoDados counts as an empty text.
+ *
+ * Results of the text forms:
+ *   "<?xml version="1.0" encoding="utf-8"?>" + payload element   the answer's payload,
+ *        with the escapes of the answer undone, in the ANSI code page;
+ *   the whole answer as received (UTF-8)      bRetornoCompleto, or no payload in it
+ *        (a SOAP fault, an empty body);
+ *   "-3 ERRO: ..." / "-4 ERRO: ..."           iTipo / iUF refused, nothing sent;
+ *   "-1 ERRO: Exception disparada durante transmissão. Mensagem: ..."  the exchange failed.
+ * Texts are byte strings in the ANSI code page (setting KESTREL32_CODEPAGE, default
+ * Windows-1252).
+ *
+ * Settings (environment variables, read at every call):
+ *   KESTREL32_HOST_PORTAL, KESTREL32_HOST_PRODUCAO, KESTREL32_HOST_HOMOLOGACAO
+ *       GNRE hosts ("host" or "host:port"); defaults www.gnre.pe.gov.br,
+ *       www.gnre.pe.gov.br and www.testegnre.pe.gov.br.
+ *   KESTREL32_CA_FILE          PEM file of CA certificates trusted besides the system's.
+ *   KESTREL32_CODEPAGE         iconv name of the ANSI code page (default WINDOWS-1252).
+ *   KESTREL32_APP_DIR          folder of proxy_config.res and DefCertificado.res
+ *                              (default: the folder of the host program's executable).
+ *   KESTREL32_CONNECT_TIMEOUT  seconds to connect (default 60).
+ *   KESTREL32_RECEIVE_TIMEOUT  seconds without any byte sent or received (default 30).
+ * proxy_config.res (optional, in that folder): line 1 proxy "host:port", line 2 user,
+ * line 3 password; without it the usual proxy environment variables apply.
  */
 #ifndef KESTREL32_H
 #define KESTREL32_H
@@ -87,9 +111,20 @@ KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem
 /* File forms: read the message from sArquivoEntrada, write the outcome to
  * sArquivoSaida (deleted first). Result codes:
  *    0  success: the file holds the result as UTF-8 with a byte-order mark;
- *   -1  the input file does not exist; no output file;
+ *   -1  the input file does not exist (or sArquivoEntrada is NULL); no output file;
  *   -2  the result is an error text ("-..."); the file holds it unconverted;
- *   -3  reading the input or writing the output failed. */
+ *   -3  reading the input or writing the output failed (or sArquivoSaida is NULL).
+ *
+ * The message is the input file's bytes up to its first NUL byte, unconverted (a
+ * byte-order mark included), with every line ended by CR LF. The output file is
+ * written with CR LF after every line, the last included:
+ *   - an extracted payload (ANSI code page) is converted to UTF-8;
+ *   - a whole response (bRetornoCompleto, or an answer without the payload) already
+ *     holds the service's bytes and is written as received, never converted twice;
+ *     the byte-order mark is added unless the answer starts with one;
+ *   - an empty result (an empty answer) is not an error text: code 0, and the file
+ *     holds the byte-order mark alone;
+ *   - an error text is written as it is, without a byte-order mark. */
 KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPath(const char* sArquivoEntrada, const char* sArquivoSaida,
                                                        int iUF, int iTipo, const char* sVersaoDados,
                                                        unsigned char bRetornoCompleto,
