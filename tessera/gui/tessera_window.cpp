@@ -1,0 +1,181 @@
+#include "gui/tessera_window.h"
+
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/key_value_grid.h"
+#include "query/lote_gnre_consulta_v100.h"
+#include "query/query_fields.h"
+#include "result/lote_gnre_result_v200.h"
+#include "result/result_fields.h"
+
+namespace kestrel::tessera {
+
+using editor::KeyValueGrid;
+
+namespace {
+
+constexpr int kDesignWidth = 1118;
+constexpr int kDesignHeight = 640;
+
+const editor::EditorTexts kTexts{
+    QStringLiteral("Demo de Consulta de Processamento de LOte de GNRE"),
+    QStringLiteral("Mensagem de Consulta processamento de Lote de GNRE (consLote_GNRE)"),
+    QStringLiteral("Retorno da Mensagem de Consulta processamento de Lote de GNRE (resultLote_GNRE)"),
+    QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
+};
+
+// A grid whose rows are `keys`, all empty.
+KeyValueGrid* EmptyGrid(const QString& objectName, const QStringList& keys) {
+    KeyValueGrid::Rows rows;
+    for (const QString& key : keys) {
+        rows.append({key, QString()});
+    }
+    return new KeyValueGrid(objectName, rows);
+}
+
+QTabWidget* NewPageControl(const QString& objectName, QWidget* parent) {
+    auto* pages = new QTabWidget(parent);
+    pages->setObjectName(objectName);
+    return pages;
+}
+
+// Makes a short grid exactly as tall as its title row and data rows.
+KeyValueGrid* FittedToRows(KeyValueGrid* grid) {
+    int height = grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        height += grid->rowHeight(row);
+    }
+    grid->setFixedHeight(height);
+    return grid;
+}
+
+// A tab holding `top` above `bottom`; each takes its stretch share of the height.
+QWidget* StackedTab(QWidget* top, int topStretch, QWidget* bottom, int bottomStretch, QWidget* parent) {
+    auto* tab = new QWidget(parent);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top, topStretch);
+    layout->addWidget(bottom, bottomStretch);
+    return tab;
+}
+
+}  // namespace
+
+TesseraWindow::TesseraWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
+    resize(kDesignWidth, kDesignHeight);
+    buildQueryTab();
+    buildResultTab();
+}
+
+void TesseraWindow::buildQueryTab() {
+    query_ = new KeyValueGrid(QStringLiteral("ValueListEditor76"), QueryGridDefaults());
+    requestArea()->addWidget(query_, 1);
+}
+
+void TesseraWindow::buildResultTab() {
+    batch_ = EmptyGrid(QStringLiteral("ValueListEditor1"), kBatchRowKeys);
+    responseArea()->addWidget(FittedToRows(batch_));
+
+    situacaoProcess_ = EmptyGrid(QStringLiteral("ValueListEditor7"), kSituacaoProcessRowKeys);
+    QTabWidget* pages = NewPageControl(QStringLiteral("PageControl1"), this);
+    pages->addTab(situacaoProcess_, QStringLiteral("SituacaoProcess"));
+    pages->addTab(buildGuiaTab(pages), QStringLiteral("Resultado[x]"));
+    pages->setCurrentIndex(0);
+    responseArea()->addWidget(pages, 1);
+}
+
+QWidget* TesseraWindow::buildGuiaTab(QWidget* parent) {
+    guia_ = EmptyGrid(QStringLiteral("ValueListEditor2"), kGuiaRowKeys);
+    c03Emitente_ = EmptyGrid(QStringLiteral("ValueListEditor6"), kCnpjCpfRowKeys);
+    c35Destinatario_ = EmptyGrid(QStringLiteral("ValueListEditor3"), kCnpjCpfRowKeys);
+    c05Referencia_ = EmptyGrid(QStringLiteral("ValueListEditor4"), kReferenciaRowKeys);
+    c39CampoExtra_ = EmptyGrid(QStringLiteral("ValueListEditor5"), kCampoExtraRowKeys);
+    emitenteIdentificacao_ = EmptyGrid(QStringLiteral("ValueListEditor8"), kIdentificacaoRowKeys);
+
+    QTabWidget* pages = NewPageControl(QStringLiteral("PageControl2"), parent);
+    pages->addTab(c03Emitente_, QStringLiteral("C03_idContribuinteEmitente"));
+    pages->addTab(c35Destinatario_, QStringLiteral("C35_idContribuinteDestinatario"));
+    pages->addTab(c05Referencia_, QStringLiteral("C05_referenciava"));
+    pages->addTab(c39CampoExtra_, QStringLiteral("C39_camposExtras"));
+    pages->addTab(emitenteIdentificacao_, QStringLiteral("ContribuinteEmitente.Identificacao"));
+    pages->setCurrentIndex(pages->addTab(buildItemTab(pages), QStringLiteral("ItensGNRE.Item")));
+    return StackedTab(guia_, 1, pages, 1, parent);
+}
+
+QWidget* TesseraWindow::buildItemTab(QWidget* parent) {
+    item_ = EmptyGrid(QStringLiteral("ValueListEditor9"), kItemRowKeys);
+    documentoOrigem_ = EmptyGrid(QStringLiteral("ValueListEditor15"), kTipoRowKeys);
+    referencia_ = EmptyGrid(QStringLiteral("ValueListEditor10"), kReferenciaRowKeys);
+    valor_ = EmptyGrid(QStringLiteral("ValueListEditor11"), kTipoRowKeys);
+    campoExtra_ = EmptyGrid(QStringLiteral("ValueListEditor14"), kCampoExtraRowKeys);
+
+    QTabWidget* pages = NewPageControl(QStringLiteral("PageControl3"), parent);
+    pages->addTab(documentoOrigem_, QStringLiteral("DocumentoOrigem"));
+    pages->addTab(referencia_, QStringLiteral("Referencia"));
+    pages->addTab(valor_, QStringLiteral("Valor"));
+    pages->addTab(buildDestinatarioTab(pages), QStringLiteral("ContribuinteDestinatario"));
+    pages->addTab(campoExtra_, QStringLiteral("CamposExtras.CampoExtra"));
+    pages->setCurrentIndex(0);
+    return StackedTab(FittedToRows(item_), 0, pages, 1, parent);
+}
+
+QWidget* TesseraWindow::buildDestinatarioTab(QWidget* parent) {
+    destinatario_ = EmptyGrid(QStringLiteral("ValueListEditor13"), kDestinatarioRowKeys);
+    destinatarioIdentificacao_ = EmptyGrid(QStringLiteral("ValueListEditor12"), kIdentificacaoRowKeys);
+    QTabWidget* pages = NewPageControl(QStringLiteral("PageControl4"), parent);
+    pages->addTab(destinatarioIdentificacao_, QStringLiteral("Identificacao"));
+    return StackedTab(FittedToRows(destinatario_), 0, pages, 1, parent);
+}
+
+ResultGrids TesseraWindow::resultGrids() const {
+    return ResultGrids{*batch_,
+                       *situacaoProcess_,
+                       *guia_,
+                       *c03Emitente_,
+                       *c35Destinatario_,
+                       *c05Referencia_,
+                       *c39CampoExtra_,
+                       *emitenteIdentificacao_,
+                       *item_,
+                       *documentoOrigem_,
+                       *referencia_,
+                       *valor_,
+                       *destinatario_,
+                       *destinatarioIdentificacao_,
+                       *campoExtra_};
+}
+
+xml::XmlNode TesseraWindow::newMessage() {
+    return NewQueryDocument();
+}
+
+void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
+    TXMLTConsLote_GNRE query(message);
+    ComposeQuery(*query_, query);
+}
+
+xml::XmlNode TesseraWindow::openMessageFile(const QString& path) {
+    return OpenQueryDocument(path);
+}
+
+void TesseraWindow::fillRequestGrids(const xml::XmlNode& message) {
+    FillQueryGrid(*query_, TXMLTConsLote_GNRE(message));
+}
+
+xml::XmlNode TesseraWindow::openResponseFile(const QString& path) {
+    return OpenResultDocument(path);
+}
+
+void TesseraWindow::fillResponseGrids(const xml::XmlNode& response) {
+    ResultGrids grids = resultGrids();
+    FillResultGrids(grids, TXMLTResultLote_GNRE(response));
+}
+
+QString TesseraWindow::suggestedFileName() const {
+    return SuggestedQueryFileName(*query_);
+}
+
+}  // namespace kestrel::tessera

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gui/editor_window.h"
+
+class QTabWidget;
+
+namespace kestrel::editor {
+class KeyValueGrid;
+}
+
+namespace kestrel::tessera {
+
+struct ResultGrids;
+
+// The batch result query editor: composes, saves and opens TConsLote_GNRE
+// queries on the request tab and shows TResultLote_GNRE results on the
+// response tab.
+class TesseraWindow : public editor::EditorWindow {
+    Q_OBJECT
+public:
+    explicit TesseraWindow(QWidget* parent = nullptr);
+
+protected:
+    xml::XmlNode newMessage() override;
+    void writeMessageFields(xml::XmlNode& message) override;
+    xml::XmlNode openMessageFile(const QString& path) override;
+    void fillRequestGrids(const xml::XmlNode& message) override;
+    xml::XmlNode openResponseFile(const QString& path) override;
+    void fillResponseGrids(const xml::XmlNode& response) override;
+    QString suggestedFileName() const override;
+
+private:
+    void buildQueryTab();
+    void buildResultTab();
+    QWidget* buildGuiaTab(QWidget* parent);
+    QWidget* buildItemTab(QWidget* parent);
+    QWidget* buildDestinatarioTab(QWidget* parent);
+    ResultGrids resultGrids() const;
+
+    editor::KeyValueGrid* query_ = nullptr;
+    editor::KeyValueGrid* batch_ = nullptr;
+    editor::KeyValueGrid* situacaoProcess_ = nullptr;
+    editor::KeyValueGrid* guia_ = nullptr;
+    editor::KeyValueGrid* c03Emitente_ = nullptr;
+    editor::KeyValueGrid* c35Destinatario_ = nullptr;
+    editor::KeyValueGrid* c05Referencia_ = nullptr;
+    editor::KeyValueGrid* c39CampoExtra_ = nullptr;
+    editor::KeyValueGrid* emitenteIdentificacao_ = nullptr;
+    editor::KeyValueGrid* item_ = nullptr;
+    editor::KeyValueGrid* documentoOrigem_ = nullptr;
+    editor::KeyValueGrid* referencia_ = nullptr;
+    editor::KeyValueGrid* valor_ = nullptr;
+    editor::KeyValueGrid* destinatario_ = nullptr;
+    editor::KeyValueGrid* destinatarioIdentificacao_ = nullptr;
+    editor::KeyValueGrid* campoExtra_ = nullptr;
+};
+
+}  // namespace kestrel::tessera
