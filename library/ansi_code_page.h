@@ -29,6 +29,14 @@ public:
     // This code page to UTF-8. Bytes the code page leaves undefined become '?'.
     std::string toUtf8(std::string_view ansi) const;
 
+    // Single-byte pages (Windows-1252 and the like) have a direct table; multi-byte ones don't.
+    bool isSingleByte() const { return singleByte_; }
+    // The byte of a character on a single-byte page, '?' when the page cannot hold it.
+    char byteFor(char32_t c) const {
+        unsigned char b = c < 0x10000 ? bmpToByte_[c] : 0;
+        return b || c == 0 ? static_cast<char>(b) : '?';
+    }
+
     explicit AnsiCodePage(std::string name);  // use named()
 
 private:

@@ -1,14 +1,24 @@
 #include "extraction.h"
 
-namespace kestrel {
+#include <string.h>
 
-std::string fncExtraiConteudo(std::string_view text, std::string_view marker) {
+namespace kestrel {
+namespace {
+
+std::size_t find(std::string_view text, std::string_view needle) {
+    const void* at = ::memmem(text.data(), text.size(), needle.data(), needle.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view cutElement(std::string_view text, std::string_view marker) {
     // Positions counted from 1, as the cut is defined; 0 means "not found".
-    std::size_t found = text.find(marker);
+    std::size_t found = find(text, marker);
     if (found == std::string_view::npos || marker.empty()) {
         return {};
     }
-    std::size_t endTag = text.find(std::string("/").append(marker));
+    std::size_t endTag = find(text, std::string("/").append(marker));
     std::size_t p = found + 1;
     std::size_t q = endTag == std::string_view::npos ? 0 : endTag + 1;
     std::size_t start = p > 1 ? p - 1 : 1;
@@ -16,7 +26,11 @@ std::string fncExtraiConteudo(std::string_view text, std::string_view marker) {
     if (end < start) {
         return {};
     }
-    return std::string(text.substr(start - 1, end - start + 1));
+    return text.substr(start - 1, end - start + 1);
+}
+
+std::string fncExtraiConteudo(std::string_view text, std::string_view marker) {
+    return std::string(cutElement(text, marker));
 }
 
 }  // namespace kestrel

@@ -17,4 +17,7 @@ inline constexpr std::string_view kPayloadDeclaration = "<?xml version=\"1.0\" e
 // marker does not occur.
 std::string fncExtraiConteudo(std::string_view text, std::string_view marker);
 
+// The same cut as a view into text.
+std::string_view cutElement(std::string_view text, std::string_view marker);
+
 }  // namespace kestrel

@@ -19,4 +19,10 @@ std::string fncDecodificaResposta(std::string_view response, const AnsiCodePage&
 // same text as replacing the table's rows one after the other over the whole text, in one pass.
 std::string replaceEntities(std::string_view utf8);
 
+// The decoding for a single-byte page, written to target, which must hold
+// text.size() + kDecodingSlack bytes (the text never grows). Returns the end of what was
+// written, or nullptr when the text is not well-formed UTF-8.
+inline constexpr std::size_t kDecodingSlack = 8;
+char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target);
+
 }  // namespace kestrel

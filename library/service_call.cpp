@@ -5,6 +5,10 @@
 #include "line_form.h"
 #include "response_decoding.h"
 
+#include <string.h>
+
+#include <cstring>
+
 namespace kestrel {
 namespace {
 
@@ -24,17 +28,34 @@ std::string exchangeFailureText(std::string_view message, const AnsiCodePage& co
     return inCodePage(kExchangeFailurePrefix, codePage) + inCodePage(message, codePage);
 }
 
-ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,
-                                 const AnsiCodePage& codePage) {
-    // The marker test runs on the raw body, so an escaped payload ("&lt;ns1:...") counts too.
-    if (bRetornoCompleto || response.find(marker) == std::string::npos) {
-        return {std::move(response), ResultKind::WholeResponse};
+std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage) {
+    if (codePage.isSingleByte()) {
+        // Decoded straight behind the declaration, then the cut moved up to it: one buffer.
+        std::string text(kPayloadDeclaration.size() + response.size() + kDecodingSlack, '\0');
+        char* decoded = text.data() + kPayloadDeclaration.size();
+        std::memcpy(text.data(), kPayloadDeclaration.data(), kPayloadDeclaration.size());
+        char* end = decodeToSingleBytePage(response, codePage, decoded);
+        std::string_view element = cutElement(std::string_view(decoded, end ? end - decoded : 0), marker);
+        std::memmove(decoded, element.data(), element.size());
+        text.resize(kPayloadDeclaration.size() + element.size());
+        return text;
     }
-    std::string element = fncExtraiConteudo(fncDecodificaResposta(response, codePage), marker);
+    std::string decoded = fncDecodificaResposta(response, codePage);
+    std::string_view element = cutElement(decoded, marker);
     std::string text;
     text.reserve(kPayloadDeclaration.size() + element.size());
     text.append(kPayloadDeclaration).append(element);
-    return {std::move(text), ResultKind::Payload};
+    return text;
+}
+
+ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,
+                                 const AnsiCodePage& codePage) {
+    // The marker test runs on the raw body, so an escaped payload ("&lt;ns1:...") counts too.
+    bool hasMarker = ::memmem(response.data(), response.size(), marker.data(), marker.size()) != nullptr;
+    if (bRetornoCompleto || !hasMarker) {
+        return {std::move(response), ResultKind::WholeResponse};
+    }
+    return {payloadText(response, marker, codePage), ResultKind::Payload};
 }
 
 ServiceResult callService(Service service, const ServiceCallArguments& arguments,

@@ -61,6 +61,9 @@ ServiceResult callService(Service service, const ServiceCallArguments& arguments
 ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,
                                  const AnsiCodePage& codePage);
 
+// The declaration followed by the element cut from the decoded response.
+std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage);
+
 // "-1 ERRO: Exception disparada durante transmissão. Mensagem: " + message, in the code page.
 std::string exchangeFailureText(std::string_view message, const AnsiCodePage& codePage);
 

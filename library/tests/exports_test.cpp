@@ -22,12 +22,14 @@ namespace {
 using TextForm = const char* (*)(const char*, int, int, const char*, unsigned char, unsigned char);
 using TextFormIdx = const char* (*)(const char*, int, int, const char*, unsigned char, unsigned char, int);
 using FileForm = int (*)(const char*, const char*, int, int, const char*, unsigned char, unsigned char);
-using FileFormIdx = int (*)(const char*, const char*, int, int, const char*, unsigned char, unsigned char, int);
+using FileFormIdx = int (*)(const char*, const char*, int, int, const char*, unsigned char, unsigned char,
+                            int);
 
 const char* const kExports[] = {
-    "fncGNRELoteRecepcao",  "fncGNRELoteRecepcaoidx",  "fncGNRELoteRecepcaoPath",  "fncGNRELoteRecepcaoPathidx",
-    "fncGNREResultadoLote", "fncGNREResultadoLoteidx", "fncGNREResultadoLotePath", "fncGNREResultadoLotePathidx",
-    "fncGNREConfigUF",      "fncGNREConfigUFidx",      "fncGNREConfigUFPath",      "fncGNREConfigUFPathidx",
+    "fncGNRELoteRecepcao",        "fncGNRELoteRecepcaoidx",      "fncGNRELoteRecepcaoPath",
+    "fncGNRELoteRecepcaoPathidx", "fncGNREResultadoLote",        "fncGNREResultadoLoteidx",
+    "fncGNREResultadoLotePath",   "fncGNREResultadoLotePathidx", "fncGNREConfigUF",
+    "fncGNREConfigUFidx",         "fncGNREConfigUFPath",         "fncGNREConfigUFPathidx",
 };
 
 constexpr const char* kFailurePrefix = "-1 ERRO: Exception disparada durante transmiss\xE3o. Mensagem: ";
@@ -55,7 +57,8 @@ class Exports : public TemporaryFolderTest {
 protected:
     void SetUp() override {
         ASSERT_NE(library(), nullptr) << dlerror();
-        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "KESTREL32_CODEPAGE"}) {
+        for (const char* name :
+             {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "KESTREL32_CODEPAGE"}) {
             ::unsetenv(name);
         }
         useServer(server);
@@ -71,11 +74,14 @@ protected:
         ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
     }
 
-    void answer(int status, std::string body, std::string contentType = "application/soap+xml; charset=utf-8") {
+    void answer(int status, std::string body,
+                std::string contentType = "application/soap+xml; charset=utf-8") {
         server.setHandler([=](const RecordedRequest&) { return Reply{status, contentType, body}; });
     }
 
-    std::string url(const char* service) const { return server.url(std::string("/gnreWS/services/") + service); }
+    std::string url(const char* service) const {
+        return server.url(std::string("/gnreWS/services/") + service);
+    }
 
     HttpsTestServer server{authority().issueServer()};
     TextForm loteRecepcao = bind<TextForm>("fncGNRELoteRecepcao");
@@ -93,7 +99,8 @@ TEST_F(Exports, LibraryExportsTheTwelveFunctionsOnly) {
         EXPECT_NE(dlsym(library(), name), nullptr) << name;
     }
     EXPECT_EQ(dlsym(library(), "_ZN7kestrel10sResultadoE"), nullptr);
-    EXPECT_EQ(dlsym(library(), "_ZN7kestrel18fncDefineEnderecosEiiRKNS_9GnreHostsERNS_16ServiceEndpointsE"), nullptr);
+    EXPECT_EQ(dlsym(library(), "_ZN7kestrel18fncDefineEnderecosEiiRKNS_9GnreHostsERNS_16ServiceEndpointsE"),
+              nullptr);
     EXPECT_EQ(dlsym(library(), "DllRegisterServer"), nullptr);  // Windows build only
 }
 
@@ -117,11 +124,14 @@ TEST_F(Exports, TextFormPostsTheEnvelopeAndReturnsThePayload) {
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/gnreWS/services/GnreLoteRecepcao");
-    EXPECT_EQ(requests[0].header("SOAPAction"), "\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao/processar\"");
+    EXPECT_EQ(requests[0].header("SOAPAction"),
+              "\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao/processar\"");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/soap+xml; charset=utf-8");
-    EXPECT_THAT(requests[0].body,
-                HasSubstr("<soap12:Header><gnreCabecMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\">"
-                          "<cUF>35</cUF><versaoDados>2.00</versaoDados></gnreCabecMsg></soap12:Header>"));
+    EXPECT_THAT(
+        requests[0].body,
+        HasSubstr(
+            "<soap12:Header><gnreCabecMsg xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\">"
+            "<cUF>35</cUF><versaoDados>2.00</versaoDados></gnreCabecMsg></soap12:Header>"));
     EXPECT_THAT(requests[0].body, HasSubstr("<TLote_GNRE>\r\n<guias/>\r\n</TLote_GNRE></gnreDadosMsg>"));
     EXPECT_THAT(requests[0].body, ::testing::EndsWith("</soap12:Envelope>\r\n"));
 }
@@ -146,21 +156,25 @@ TEST_F(Exports, HttpOutcomesBecomeTheResultTexts) {
               kFailurePrefix + std::string("Not Found (404) - '") + url("GnreConfigUF") + "'");
 
     answer(200, "<html/>", "text/html");
-    EXPECT_EQ(std::string(configUF("<a/>", 35, 1, "1.00", 0, 0)),
-              kFailurePrefix + std::string("Received content of invalid Content-Type setting: text/html - SOAP "
-                                           "expects \"text/xml\""));
+    EXPECT_EQ(
+        std::string(configUF("<a/>", 35, 1, "1.00", 0, 0)),
+        kFailurePrefix + std::string("Received content of invalid Content-Type setting: text/html - SOAP "
+                                     "expects \"text/xml\""));
 
     ::setenv("KESTREL32_HOST_PRODUCAO", ("127.0.0.1:" + std::to_string(unusedLoopbackPort())).c_str(), 1);
     std::string refused = configUF("<a/>", 35, 1, "1.00", 0, 0);
-    EXPECT_THAT(refused, StartsWith(kFailurePrefix + std::string("N\xE3o foi poss\xEDvel estabelecer conex\xE3o")));
-    EXPECT_THAT(refused, HasSubstr(" - SOAPAction:http://www.gnre.pe.gov.br/webservice/GnreConfigUF/consultar"));
+    EXPECT_THAT(refused,
+                StartsWith(kFailurePrefix + std::string("N\xE3o foi poss\xEDvel estabelecer conex\xE3o")));
+    EXPECT_THAT(refused,
+                HasSubstr(" - SOAPAction:http://www.gnre.pe.gov.br/webservice/GnreConfigUF/consultar"));
 }
 
 TEST_F(Exports, ServerCertificateChecksFollowTheOption) {
     HttpsTestServer expired(authority().issueServer({.notBefore = -48h, .notAfter = -24h}));
     useServer(expired);
-    EXPECT_THAT(configUF("<a/>", 35, 1, "1.00", 1, 0),
-                StartsWith(kFailurePrefix + std::string("A data do certificado do servidor \xE9 inv\xE1lida")));
+    EXPECT_THAT(
+        configUF("<a/>", 35, 1, "1.00", 1, 0),
+        StartsWith(kFailurePrefix + std::string("A data do certificado do servidor \xE9 inv\xE1lida")));
     EXPECT_EQ(std::string(configUF("<a/>", 35, 1, "1.00", 1, 1)), "");  // accepted: the (empty) body
 
     TestAuthority stranger("Unknown CA");
@@ -204,7 +218,8 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
 
     ASSERT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0), 0);
     std::string written = readFile(output);
-    EXPECT_THAT(written, StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE "));
+    EXPECT_THAT(written,
+                StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE "));
     EXPECT_THAT(written, ::testing::EndsWith("</ns1:TRetLote_GNRE>\r\n"));
     EXPECT_THAT(server.requests().at(0).body,
                 HasSubstr("GnreLoteRecepcao\">\xEF\xBB\xBF<TLote_GNRE>\r\n</TLote_GNRE>\r\n</gnreDadosMsg>"));
@@ -218,7 +233,8 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
 
     answer(404, "", "text/html");
     EXPECT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0), -2);
-    EXPECT_EQ(readFile(output), kFailurePrefix + std::string("Not Found (404) - '") + url("GnreLoteRecepcao") + "'\r\n");
+    EXPECT_EQ(readFile(output),
+              kFailurePrefix + std::string("Not Found (404) - '") + url("GnreLoteRecepcao") + "'\r\n");
     EXPECT_EQ(loteRecepcaoPathidx(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0, -1), -2);
 
     std::string missing = folder().file("nao-existe.xml");

@@ -100,4 +100,12 @@ TEST(Extraction, EscapedPayloadIsUnescapedAndAccentsConverted) {
 
 TEST(Extraction, MalformedAnswerWithMarkerGivesTheDeclarationAlone) {
     EXPECT_EQ(extracted("<ns1:TConfigUf>\xC3</ns1:TConfigUf>", kMarker).text, kPayloadDeclaration);
+    EXPECT_EQ(payloadText("<ns1:TConfigUf>\xC3</ns1:TConfigUf>", kMarker, *AnsiCodePage::named("UTF-8")),
+              kPayloadDeclaration);
+}
+
+TEST(Extraction, MultiByteCodePageKeepsTheCharacters) {
+    EXPECT_EQ(payloadText("<r>&lt;ns1:TConfigUf&gt;S&atilde;o \xE2\x82\xAC&lt;/ns1:TConfigUf&gt;</r>",
+                          kMarker, *AnsiCodePage::named("UTF-8")),
+              std::string(kPayloadDeclaration) + "<ns1:TConfigUf>S\xC3\xA3o \xE2\x82\xAC</ns1:TConfigUf>");
 }

@@ -91,7 +91,14 @@ TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
         for (int n = length(random); n > 0; --n) {
             text += fragments[pick(random)];
         }
-        ASSERT_EQ(replaceEntities(text), replaceRowByRow(text)) << text;
+        std::string literal = replaceRowByRow(text);
+        ASSERT_EQ(replaceEntities(text), literal) << text;
+        // The single-byte page decodes in its own single pass: same text as the literal steps.
+        ASSERT_EQ(decoded(text), windows1252().fromUtf8(literal).value()) << text;
+        if (i % 50 == 0) {  // and a malformed byte anywhere empties it
+            ASSERT_EQ(decoded(text + "\xC3"), "");
+            ASSERT_EQ(decoded("\x80" + text), "");
+        }
     }
 }
 
