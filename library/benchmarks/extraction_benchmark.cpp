@@ -4,11 +4,11 @@
 #include "extraction.h"
 #include "response_decoding.h"
 #include "service_call.h"
+#include "tests/row_by_row_replacement.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -37,28 +37,7 @@ const std::string& largeAnswer() {
     return answer;
 }
 
-std::string replaceRowByRow(std::string text) {
-    static const std::pair<std::string_view, std::string_view> rows[] = {
-        {"&amp;", "&"},         {"&lt;", "<"},          {"&gt;", ">"},          {"&quot;", "\""},
-        {"&#39;", "'"},         {"&aacute;", "\u00E1"}, {"&Aacute;", "\u00C1"}, {"&acirc;", "\u00E2"},
-        {"&Acirc;", "\u00C2"},  {"&atilde;", "\u00E3"}, {"&Atilde;", "\u00C3"}, {"&agrave;", "\u00E0"},
-        {"&Agrave;", "\u00C0"}, {"&eacute;", "\u00E9"}, {"&Eacute;", "\u00C9"}, {"&ecirc;", "\u00EA"},
-        {"&Ecirc;", "\u00CA"},  {"&iacute;", "\u00ED"}, {"&Iacute;", "\u00CD"}, {"&oacute;", "\u00F3"},
-        {"&Oacute;", "\u00D3"}, {"&otilde;", "\u00F5"}, {"&Otilde;", "\u00D5"}, {"&ocirc;", "\u00F4"},
-        {"&Ocirc;", "\u00D4"},  {"&uacute;", "\u00FA"}, {"&Uacute;", "\u00DA"}, {"&uuml;", "\u00FC"},
-        {"&Uuml;", "\u00DC"},   {"&ccedil;", "\u00E7"}, {"&Ccedil;", "\u00C7"},
-    };
-    for (const auto& [entity, character] : rows) {
-        std::string out;
-        out.reserve(text.size());
-        std::size_t from = 0;
-        for (std::size_t at; (at = text.find(entity, from)) != std::string::npos; from = at + entity.size()) {
-            out.append(text, from, at - from).append(character);
-        }
-        text = out.append(text, from);
-    }
-    return text;
-}
+using reference::replaceRowByRow;
 
 void PlainCopy(benchmark::State& state) {
     const std::string& answer = largeAnswer();

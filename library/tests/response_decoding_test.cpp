@@ -1,5 +1,6 @@
 #include "response_decoding.h"
 #include "ansi_code_page.h"
+#include "row_by_row_replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +18,7 @@ std::string decoded(std::string_view response) {
     return fncDecodificaResposta(response, windows1252());
 }
 
-// The entity table replaced row after row over the whole text, each row a replace-all pass.
-std::string replaceRowByRow(std::string text) {
-    static const std::pair<std::string, std::string> rows[] = {
-        {"&amp;", "&"},         {"&lt;", "<"},          {"&gt;", ">"},          {"&quot;", "\""},
-        {"&#39;", "'"},         {"&aacute;", "\u00E1"}, {"&Aacute;", "\u00C1"}, {"&acirc;", "\u00E2"},
-        {"&Acirc;", "\u00C2"},  {"&atilde;", "\u00E3"}, {"&Atilde;", "\u00C3"}, {"&agrave;", "\u00E0"},
-        {"&Agrave;", "\u00C0"}, {"&eacute;", "\u00E9"}, {"&Eacute;", "\u00C9"}, {"&ecirc;", "\u00EA"},
-        {"&Ecirc;", "\u00CA"},  {"&iacute;", "\u00ED"}, {"&Iacute;", "\u00CD"}, {"&oacute;", "\u00F3"},
-        {"&Oacute;", "\u00D3"}, {"&otilde;", "\u00F5"}, {"&Otilde;", "\u00D5"}, {"&ocirc;", "\u00F4"},
-        {"&Ocirc;", "\u00D4"},  {"&uacute;", "\u00FA"}, {"&Uacute;", "\u00DA"}, {"&uuml;", "\u00FC"},
-        {"&Uuml;", "\u00DC"},   {"&ccedil;", "\u00E7"}, {"&Ccedil;", "\u00C7"},
-    };
-    for (const auto& [entity, character] : rows) {
-        std::string out;
-        std::size_t from = 0;
-        for (std::size_t at; (at = text.find(entity, from)) != std::string::npos; from = at + entity.size()) {
-            out.append(text, from, at - from).append(character);
-        }
-        text = out.append(text, from);
-    }
-    return text;
-}
+using reference::replaceRowByRow;
 
 }  // namespace
 
