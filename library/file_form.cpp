@@ -60,7 +60,10 @@ int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const Te
     }
     fs::path output(sArquivoSaida);
     std::error_code error;
-    if (fs::exists(fs::symlink_status(output, error)) && !fs::remove(output, error)) {
+    // The output named as the input too must not cost the caller its message: it is read
+    // first and then replaced by the outcome.
+    bool outputIsInput = sArquivoEntrada && fs::equivalent(sArquivoEntrada, output, error);
+    if (!outputIsInput && fs::exists(fs::symlink_status(output, error)) && !fs::remove(output, error)) {
         return kFileReadOrWriteFailed;
     }
     if (!sArquivoEntrada || !fs::exists(fs::path(sArquivoEntrada), error)) {

@@ -1,7 +1,8 @@
 // The file forms of the exports: the message comes from a file and the outcome goes to a file.
 //
 // Codes:  0  the output file holds the result as UTF-8 with a byte-order mark;
-//        -1  the input file does not exist (no output file: an older one is deleted first);
+//        -1  the input file does not exist (no output file: an older one is deleted first,
+//            unless it is the input file itself, which is read and then replaced by the outcome);
 //        -2  the result is an error text ("-..."): the file holds it as it is, no byte-order mark;
 //        -3  reading the input or writing the output failed.
 //

@@ -109,7 +109,8 @@ KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem
                                                           int iIndiceCertificado);
 
 /* File forms: read the message from sArquivoEntrada, write the outcome to
- * sArquivoSaida (deleted first). Result codes:
+ * sArquivoSaida (deleted first; when both name the same file, the message is read
+ * first and the file then holds the outcome). Result codes:
  *    0  success: the file holds the result as UTF-8 with a byte-order mark;
  *   -1  the input file does not exist (or sArquivoEntrada is NULL); no output file;
  *   -2  the result is an error text ("-..."); the file holds it unconverted;

@@ -74,6 +74,14 @@ TEST_F(FileForm, EmptyResultIsNotAnErrorText) {
     EXPECT_EQ(readFile(output), "\xEF\xBB\xBF");
 }
 
+TEST_F(FileForm, OutputNamedAsTheInputKeepsTheMessage) {
+    folder().write("lote.xml", "<TLote_GNRE/>");
+    output = input;
+    EXPECT_EQ(run({"<r/>", ResultKind::Payload}), kFileFormOk);
+    EXPECT_EQ(received, "<TLote_GNRE/>\r\n");
+    EXPECT_EQ(readFile(output), "\xEF\xBB\xBF<r/>\r\n");
+}
+
 TEST_F(FileForm, ReadAndWriteFailuresGiveMinusThree) {
     folder().write("lote.xml", "<a/>");
     output = folder().file("no-such-folder/recibo.xml");
