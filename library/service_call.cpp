@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <cstring>
+#include <memory>
 
 namespace kestrel {
 namespace {
@@ -30,14 +31,14 @@ std::string exchangeFailureText(std::string_view message, const AnsiCodePage& co
 
 std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage) {
     if (codePage.isSingleByte()) {
-        // Decoded straight behind the declaration, then the cut moved up to it: one buffer.
-        std::string text(kPayloadDeclaration.size() + response.size() + kDecodingSlack, '\0');
-        char* decoded = text.data() + kPayloadDeclaration.size();
-        std::memcpy(text.data(), kPayloadDeclaration.data(), kPayloadDeclaration.size());
-        char* end = decodeToSingleBytePage(response, codePage, decoded);
-        std::string_view element = cutElement(std::string_view(decoded, end ? end - decoded : 0), marker);
-        std::memmove(decoded, element.data(), element.size());
-        text.resize(kPayloadDeclaration.size() + element.size());
+        // Decoded into a scratch buffer that nobody needs zeroed, then the cut copied once.
+        auto buffer = std::make_unique_for_overwrite<char[]>(response.size() + kDecodingSlack);
+        char* end = decodeToSingleBytePage(response, codePage, buffer.get());
+        std::string_view element =
+            cutElement(std::string_view(buffer.get(), end ? end - buffer.get() : 0), marker);
+        std::string text;
+        text.reserve(kPayloadDeclaration.size() + element.size());
+        text.append(kPayloadDeclaration).append(element);
         return text;
     }
     std::string decoded = fncDecodificaResposta(response, codePage);
