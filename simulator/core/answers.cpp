@@ -1,0 +1,105 @@
+#include "answers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "guide_result.h"
+
+namespace gnre_sim {
+namespace {
+
+constexpr std::size_t kDescriptionLimit = 255;
+
+std::string formatLocal(Clock::time_point when, const char* format) {
+    const std::time_t seconds = Clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, format, &local);
+    return buffer;
+}
+
+// Cuts after `limit` characters, never inside a UTF-8 sequence.
+std::string cutCharacters(const std::string& text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == limit) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+bool isReceiptNumber(const std::string& text) {
+    return text.size() == 10 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+void addSituation(XmlElement& parent, std::string name, const StatusCode& status, const std::string& detail) {
+    auto& situation = parent.add(std::move(name));
+    situation.add("codigo", std::string(status.codigo));
+    situation.add("descricao", describe(status, detail));
+}
+
+}  // namespace
+
+std::string localDateTimeText(Clock::time_point when) {
+    return formatLocal(when, "%Y-%m-%d %H:%M:%S");
+}
+
+std::string localDateText(Clock::time_point when) {
+    return formatLocal(when, "%Y-%m-%d");
+}
+
+std::string describe(const StatusCode& status, const std::string& detail) {
+    std::string text(status.descricao);
+    if (!detail.empty()) {
+        text += ": " + detail;
+    }
+    return cutCharacters(text, kDescriptionLimit);
+}
+
+XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
+                        const std::optional<ReceiptDetails>& recibo, const std::string& descricaoDetail) {
+    XmlElement root{"TRetLote_GNRE"};
+    root.add("ambiente", ambiente);
+    addSituation(root, "situacaoRecepcao", status, descricaoDetail);
+    if (recibo) {
+        auto& element = root.add("recibo");
+        element.add("numero", recibo->numero);
+        element.add("dataHoraRecibo", recibo->dataHoraRecibo);
+        element.add("tempoEstimadoProc", std::to_string(recibo->tempoEstimadoProcMs));
+    }
+    return root;
+}
+
+XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo, const StatusCode& status,
+                             const std::string& descricaoDetail) {
+    XmlElement root{"TResultLote_GNRE"};
+    root.add("ambiente", ambiente);
+    if (isReceiptNumber(numeroRecibo)) {
+        root.add("numeroRecibo", numeroRecibo);
+    }
+    addSituation(root, "situacaoProcess", status, descricaoDetail);
+    return root;
+}
+
+XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch) {
+    XmlElement root = batchResultStatus(ambiente, batch.receipt, status::kBatchProcessed);
+    const auto* guias = batch.lote.child("guias");
+    const auto sent = guias ? guias->childrenNamed("TDadosGNRE") : std::vector<const XmlElement*>{};
+    if (sent.empty()) {
+        return root;  // the result layout has no empty resultado
+    }
+    auto& resultado = root.add("resultado");
+    const auto receivedDate = localDateText(batch.receivedAt);
+    int position = 0;
+    for (const auto* guide : sent) {
+        resultado.children.push_back(resultGuide(*guide, {batch.receipt, ++position, receivedDate}));
+    }
+    return root;
+}
+
+}  // namespace gnre_sim

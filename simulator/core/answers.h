@@ -1,0 +1,38 @@
+// The payload messages of the three services' answers, as element trees.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch_store.h"
+#include "status_codes.h"
+#include "xml_element.h"
+
+namespace gnre_sim {
+
+struct ReceiptDetails {
+    std::string numero;          // 10 digits
+    std::string dataHoraRecibo;  // "YYYY-MM-DD HH:MM:SS"
+    long tempoEstimadoProcMs = 0;
+};
+
+// TRetLote_GNRE. descricaoDetail, when given, follows the code's description after ": ".
+XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
+                        const std::optional<ReceiptDetails>& recibo, const std::string& descricaoDetail = {});
+
+// TResultLote_GNRE without guides; numeroRecibo is written only when it is ten digits.
+XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo, const StatusCode& status,
+                             const std::string& descricaoDetail = {});
+
+// TResultLote_GNRE of a processed batch: one result guide per guide sent.
+XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch);
+
+// "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD" in local time.
+std::string localDateTimeText(Clock::time_point when);
+std::string localDateText(Clock::time_point when);
+
+// The description fields hold at most 255 characters; longer text is cut.
+std::string describe(const StatusCode& status, const std::string& detail);
+
+}  // namespace gnre_sim

@@ -1,0 +1,57 @@
+// The batches received so far, by receipt number. Shared by the server's threads.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xml_element.h"
+
+namespace gnre_sim {
+
+using Clock = std::chrono::system_clock;
+
+struct StoredBatch {
+    std::string receipt;   // 10 digits
+    std::string ambiente;  // "1" or "2"
+    Clock::time_point receivedAt;
+    XmlElement lote;       // the TLote_GNRE message as received
+};
+
+// Where batches outlive the process. The store calls it under its lock.
+class BatchArchive {
+public:
+    virtual ~BatchArchive() = default;
+    // Throws on failure; the batch is then not kept.
+    virtual void save(const StoredBatch& batch) = 0;
+    virtual std::vector<StoredBatch> loadAll() = 0;
+};
+
+class BatchStore {
+public:
+    // archive may be null: the batches then live in memory only.
+    explicit BatchStore(std::shared_ptr<BatchArchive> archive = nullptr);
+
+    // Gives the batch the next receipt number of its year, keeps it (archive first) and
+    // returns the number. Throws when the archive cannot save it.
+    std::string add(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
+
+    std::optional<StoredBatch> find(const std::string& receipt) const;
+    std::size_t size() const;
+
+private:
+    std::string nextReceipt(Clock::time_point receivedAt) const;
+
+    std::shared_ptr<BatchArchive> archive_;
+    mutable std::mutex mutex_;
+    std::map<std::string, StoredBatch> batches_;
+};
+
+// Two digits of the year, then a sequence of eight digits: "2400000001".
+std::string receiptNumber(int yearTwoDigits, long sequence);
+
+}  // namespace gnre_sim

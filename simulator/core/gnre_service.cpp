@@ -1,0 +1,178 @@
+#include "gnre_service.h"
+
+#include "answers.h"
+#include "soap_envelope.h"
+#include "uf_config_answer.h"
+#include "xml_document.h"
+#include "xml_writer.h"
+
+namespace gnre_sim {
+namespace {
+
+constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
+
+const StatusCode& schemaFailureOf(Service service) {
+    switch (service) {
+        case Service::LoteRecepcao: return status::kBatchSchemaFailure;
+        case Service::ResultadoLote: return status::kQuerySchemaFailure;
+        case Service::ConfigUF: return status::kConfigSchemaFailure;
+    }
+    return status::kBatchSchemaFailure;
+}
+
+std::string messageField(const SoapRequest* request, std::string_view name) {
+    if (request == nullptr) {
+        return {};
+    }
+    const xmlNode* field = findChildElement(request->message, kGnreNamespace, name);
+    return field ? directText(field) : std::string();
+}
+
+// The environment named in the request message; the configured one when the message
+// names none that the answer layouts accept.
+std::string ambienteOf(const SoapRequest* request, const std::string& fallback) {
+    auto ambiente = messageField(request, "ambiente");
+    return (ambiente == "1" || ambiente == "2") ? ambiente : fallback;
+}
+
+HttpAnswer soapAnswer(Service service, const XmlElement& payload, std::string summary) {
+    return {200, std::string(kAnswerContentType), answerEnvelope(service, payload),
+            std::string(traitsOf(service).name) + " " + std::move(summary)};
+}
+
+std::string codeOf(const XmlElement& payload, std::string_view situation) {
+    const auto* element = payload.child(situation);
+    return element ? element->childText("codigo") : std::string();
+}
+
+}  // namespace
+
+HttpAnswer faultAnswer(std::string_view faultValue, const std::string& reason) {
+    return {500, std::string(kAnswerContentType), faultEnvelope(faultValue, reason), "falha SOAP: " + reason};
+}
+
+HttpAnswer notFoundAnswer(std::string_view path) {
+    return {404, std::string(kHtmlContentType),
+            "<html><head><title>404 Not Found</title></head><body><h1>404 Not Found</h1><p>" +
+                escapeXmlText(path, true) + "</p></body></html>",
+            "caminho desconhecido"};
+}
+
+GnreService::GnreService(std::shared_ptr<BatchStore> store, ServiceSettings settings, Now now)
+    : store_(std::move(store)), settings_(std::move(settings)), now_(std::move(now)) {}
+
+HttpAnswer GnreService::get(std::string_view path) const {
+    const auto service = serviceForPath(path);
+    if (!service) {
+        return notFoundAnswer(path);
+    }
+    const std::string name(traitsOf(*service).name);
+    return {200, std::string(kHtmlContentType),
+            "<html><body><h1>" + name +
+                "</h1><p>Servi&#231;o simulado pelo gnre-sim: envie um envelope SOAP 1.2 por POST.</p></body></html>",
+            name + " página do serviço"};
+}
+
+HttpAnswer GnreService::post(std::string_view path, std::string_view contentType, std::string_view body) const {
+    const auto service = serviceForPath(path);
+    if (!service) {
+        return notFoundAnswer(path);
+    }
+    return handleService(*service, contentType, body);
+}
+
+HttpAnswer GnreService::handleService(Service service, std::string_view contentType, std::string_view body) const {
+    if (body.size() > kMessageSizeLimit) {
+        return refusedMessage(service, nullptr, status::kMessageTooLarge,
+                              std::to_string(body.size()) + " bytes recebidos");
+    }
+    if (!isSoap12ContentType(contentType)) {
+        return faultAnswer("soapenv:Sender", "Content-Type '" + std::string(contentType) +
+                                                 "' não é de SOAP 1.2; use application/soap+xml");
+    }
+    auto reading = readSoapRequest(service, body);
+    if (const auto* refusal = std::get_if<RequestRefusal>(&reading)) {
+        return {500, std::string(kAnswerContentType), faultEnvelope(*refusal), "falha SOAP: " + refusal->reason};
+    }
+    const auto& request = std::get<SoapRequest>(reading);
+    const auto& traits = traitsOf(service);
+    if (request.versaoDados != traits.supportedVersion) {
+        return refusedMessage(service, &request, status::kVersionNotSupported,
+                              "versaoDados " + request.versaoDados + "; este serviço aceita " +
+                                  std::string(traits.supportedVersion));
+    }
+    if (settings_.schemas) {
+        if (const auto problem = settings_.schemas->validate(service, request.message)) {
+            return refusedMessage(service, &request, schemaFailureOf(service), *problem);
+        }
+    }
+    return answerMessage(service, request);
+}
+
+HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& request) const {
+    switch (service) {
+        case Service::LoteRecepcao: return receiveBatch(request);
+        case Service::ResultadoLote: return answerResultQuery(request);
+        case Service::ConfigUF: return answerConfigQuery(request);
+    }
+    return notFoundAnswer("");
+}
+
+HttpAnswer GnreService::receiveBatch(const SoapRequest& request) const {
+    auto lote = toXmlElement(request.message);
+    const auto* guias = lote.child("guias");
+    const auto guideCount = guias ? guias->childrenNamed("TDadosGNRE").size() : 0;
+    const auto receivedAt = now_();
+    std::string receipt;
+    try {
+        receipt = store_->add(settings_.ambiente, receivedAt, std::move(lote));
+    } catch (const std::exception& error) {
+        return faultAnswer("soapenv:Server.userException", std::string("Falha ao gravar o lote: ") + error.what());
+    }
+    const ReceiptDetails details{receipt, localDateTimeText(receivedAt),
+                                 static_cast<long>(settings_.processingTime.count() * 1000)};
+    return soapAnswer(Service::LoteRecepcao, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
+                      "100 recibo " + receipt + " (" + std::to_string(guideCount) + " guias)");
+}
+
+HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
+    const auto ambiente = ambienteOf(&request, settings_.ambiente);
+    const auto receipt = messageField(&request, "numeroRecibo");
+    const auto batch = store_->find(receipt);
+    XmlElement payload;
+    if (!batch) {
+        payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
+    } else if (now_() < batch->receivedAt + settings_.processingTime) {
+        payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
+    } else {
+        payload = processedBatchResult(ambiente, *batch);
+    }
+    return soapAnswer(Service::ResultadoLote, payload, codeOf(payload, "situacaoProcess") + " recibo " + receipt);
+}
+
+HttpAnswer GnreService::answerConfigQuery(const SoapRequest& request) const {
+    ConfigQuery query{ambienteOf(&request, settings_.ambiente), messageField(&request, "uf"),
+                      messageField(&request, "receita")};
+    const auto payload = configAnswer(query, builtInStateRules());
+    return soapAnswer(Service::ConfigUF, payload, codeOf(payload, "situacaoConsulta") + " UF " + query.uf);
+}
+
+HttpAnswer GnreService::refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
+                                       const std::string& detail) const {
+    const auto ambiente = ambienteOf(request, settings_.ambiente);
+    XmlElement payload;
+    switch (service) {
+        case Service::LoteRecepcao:
+            payload = batchReceipt(settings_.ambiente, status, std::nullopt, detail);
+            break;
+        case Service::ResultadoLote:
+            payload = batchResultStatus(ambiente, messageField(request, "numeroRecibo"), status, detail);
+            break;
+        case Service::ConfigUF:
+            payload = configStatus(ambiente, messageField(request, "uf"), status, detail);
+            break;
+    }
+    return soapAnswer(service, payload, std::string(status.codigo) + " " + detail);
+}
+
+}  // namespace gnre_sim

@@ -1,0 +1,67 @@
+// The simulated GNRE portal as a function from one HTTP request to its answer,
+// free of sockets so that tests reach every rule directly. The server around it
+// adds TLS, fault switches and the request log.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "batch_store.h"
+#include "service.h"
+#include "soap_request.h"
+#include "status_codes.h"
+#include "xsd_schema.h"
+
+namespace gnre_sim {
+
+// Bodies above this size are refused with code 103, before any parsing.
+inline constexpr std::size_t kMessageSizeLimit = 600 * 1024;
+
+struct ServiceSettings {
+    std::string ambiente = "2";  // environment named in batch receipts
+    // Time a batch stays "in processing" (401) after it is received.
+    std::chrono::seconds processingTime{0};
+    // When set, each request message is validated against its XSD.
+    std::shared_ptr<const RequestSchemas> schemas;
+};
+
+struct HttpAnswer {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::string summary;  // what happened, for the request log
+};
+
+class GnreService {
+public:
+    using Now = std::function<Clock::time_point()>;
+
+    GnreService(std::shared_ptr<BatchStore> store, ServiceSettings settings, Now now = Clock::now);
+
+    // A POST to one of the service paths (or any other path, which gets 404).
+    HttpAnswer post(std::string_view path, std::string_view contentType, std::string_view body) const;
+    // A GET: the service paths answer with a short page, as a SOAP stack does.
+    HttpAnswer get(std::string_view path) const;
+
+private:
+    HttpAnswer handleService(Service service, std::string_view contentType, std::string_view body) const;
+    HttpAnswer answerMessage(Service service, const SoapRequest& request) const;
+    HttpAnswer receiveBatch(const SoapRequest& request) const;
+    HttpAnswer answerResultQuery(const SoapRequest& request) const;
+    HttpAnswer answerConfigQuery(const SoapRequest& request) const;
+    HttpAnswer refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
+                              const std::string& detail) const;
+
+    std::shared_ptr<BatchStore> store_;
+    ServiceSettings settings_;
+    Now now_;
+};
+
+// An answer of the SOAP stack itself to a broken request: HTTP 500 with a SOAP fault.
+HttpAnswer faultAnswer(std::string_view faultValue, const std::string& reason);
+HttpAnswer notFoundAnswer(std::string_view path);
+
+}  // namespace gnre_sim

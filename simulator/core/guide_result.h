@@ -1,0 +1,25 @@
+// One result guide (TResultLote_GNRE/resultado/guia) made from a guide of a batch:
+// the guide's data as sent, its situation, and the payment data the portal adds
+// (nossoNumero, payment deadline, typeable line and bar code).
+#pragma once
+
+#include <string>
+
+#include "xml_element.h"
+
+namespace gnre_sim {
+
+struct GuideContext {
+    std::string receipt;       // receipt number of the batch, 10 digits
+    int position = 1;          // 1-based position of the guide in the batch
+    std::string receivedDate;  // "YYYY-MM-DD", the deadline when the guide names no date
+};
+
+// 16 digits: the receipt number and the guide's position.
+std::string nossoNumeroOf(const GuideContext& context);
+
+// Every guide is processed (situacaoGuia 0). A layout 2.00 guide without valorGNRE gets
+// the computed amount, which the result layout requires.
+XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context);
+
+}  // namespace gnre_sim

@@ -1,0 +1,63 @@
+#include "service.h"
+
+#include <array>
+
+namespace gnre_sim {
+namespace {
+
+// The result and configuration answers share the wrapper name: both are "consultar"
+// operations, and the real result service wraps its payload in gnreRespostaMsg.
+constexpr std::array<ServiceTraits, 3> kServices{{
+    {Service::LoteRecepcao, "GnreLoteRecepcao", "TLote_GNRE", "TRetLote_GNRE", "processarResponse", "2.00",
+     "lote_gnre_v2.00.xsd"},
+    {Service::ResultadoLote, "GnreResultadoLote", "TConsLote_GNRE", "TResultLote_GNRE", "gnreRespostaMsg", "2.00",
+     "lote_gnre_consulta_v1.00.xsd"},
+    {Service::ConfigUF, "GnreConfigUF", "TConsultaConfigUf", "TConfigUf", "gnreRespostaMsg", "1.00",
+     "consulta_config_uf_v1.00.xsd"},
+}};
+
+}  // namespace
+
+const ServiceTraits& traitsOf(Service service) {
+    for (const auto& traits : kServices) {
+        if (traits.service == service) {
+            return traits;
+        }
+    }
+    return kServices.front();
+}
+
+std::optional<Service> serviceForPath(std::string_view path) {
+    if (!path.starts_with(kServicesPathPrefix)) {
+        return std::nullopt;
+    }
+    const auto name = path.substr(kServicesPathPrefix.size());
+    for (const auto& traits : kServices) {
+        if (traits.name == name) {
+            return traits.service;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Service> serviceForName(std::string_view nameOrPath) {
+    if (nameOrPath.starts_with('/')) {
+        return serviceForPath(nameOrPath);
+    }
+    for (const auto& traits : kServices) {
+        if (traits.name == nameOrPath) {
+            return traits.service;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string serviceNamespace(Service service) {
+    return std::string(kGnreNamespace) + "/webservice/" + std::string(traitsOf(service).name);
+}
+
+std::string servicePath(Service service) {
+    return std::string(kServicesPathPrefix) + std::string(traitsOf(service).name);
+}
+
+}  // namespace gnre_sim

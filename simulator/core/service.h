@@ -1,0 +1,41 @@
+// The three GNRE web services that gnre-sim stands in for, and the names that tie
+// each one to its path, its envelope namespace and its messages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gnre_sim {
+
+// Namespace of every GNRE message (the payload of requests and answers).
+inline constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
+inline constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr std::string_view kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr std::string_view kServicesPathPrefix = "/gnreWS/services/";
+
+enum class Service { LoteRecepcao, ResultadoLote, ConfigUF };
+
+struct ServiceTraits {
+    Service service;
+    std::string_view name;            // "GnreLoteRecepcao"
+    std::string_view requestRoot;     // message carried in gnreDadosMsg
+    std::string_view answerRoot;      // payload element of the answer
+    std::string_view answerWrapper;   // element of the service namespace around the payload
+    std::string_view supportedVersion;  // versaoDados accepted in gnreCabecMsg
+    std::string_view mainSchema;      // XSD of the request message
+};
+
+const ServiceTraits& traitsOf(Service service);
+
+// "/gnreWS/services/GnreLoteRecepcao" -> LoteRecepcao; anything else -> nothing.
+std::optional<Service> serviceForPath(std::string_view path);
+
+// Accepts a service name ("GnreConfigUF") or its full path.
+std::optional<Service> serviceForName(std::string_view nameOrPath);
+
+// "http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao"
+std::string serviceNamespace(Service service);
+std::string servicePath(Service service);
+
+}  // namespace gnre_sim

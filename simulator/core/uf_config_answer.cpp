@@ -1,0 +1,137 @@
+#include "uf_config_answer.h"
+
+#include "answers.h"
+#include "uf_codes.h"
+
+namespace gnre_sim {
+namespace {
+
+std::string flag(char value) {
+    return std::string(1, value);
+}
+
+// A requirement element: its flag as text, with the "campo" attributes naming the guide field.
+void addRequirement(XmlElement& parent, std::string name, char value, std::string campo, std::string campo200 = {}) {
+    auto& element = parent.add(std::move(name), flag(value));
+    element.addAttribute("campo", std::move(campo));
+    if (!campo200.empty()) {
+        element.addAttribute("campo2_00", std::move(campo200));
+    }
+}
+
+void addCodeList(XmlElement& parent, std::string listName, std::string itemName,
+                 const std::vector<CodeAndDescription>& items) {
+    if (items.empty()) {
+        return;
+    }
+    auto& list = parent.add(std::move(listName));
+    for (const auto& [codigo, descricao] : items) {
+        auto& item = list.add(itemName);
+        item.add("codigo", std::string(codigo));
+        item.add("descricao", std::string(descricao));
+    }
+}
+
+void addExtraFields(XmlElement& receita, const std::vector<ExtraFieldRule>& fields) {
+    addRequirement(receita, "exigeCamposAdicionais", fields.empty() ? 'N' : 'S', "c39_camposExtras");
+    if (fields.empty()) {
+        return;
+    }
+    auto& list = receita.add("camposAdicionais");
+    for (const auto& field : fields) {
+        auto& campo = list.add("campoAdicional");
+        campo.addAttribute("campo", "campoExtra");
+        campo.add("obrigatorio", field.obrigatorio ? "S" : "N");
+        campo.add("codigo", std::to_string(field.codigo)).addAttribute("campo", "codigo");
+        campo.add("tipo", flag(field.tipo)).addAttribute("campo", "tipo");
+        campo.add("tamanho", std::to_string(field.tamanho));
+        if (field.casasDecimais >= 0) {
+            campo.add("casasDecimais", std::to_string(field.casasDecimais));
+        }
+        campo.add("titulo", std::string(field.titulo));
+        campo.add("versoesXmlCampoAdicional").add("versao", "2.00");
+    }
+}
+
+XmlElement revenueElement(const RevenueRule& rule) {
+    XmlElement receita{"receita"};
+    receita.addAttribute("codigo", std::string(rule.codigo));
+    receita.addAttribute("descricao", std::string(rule.descricao));
+    receita.addAttribute("courier", rule.courier ? "S" : "N");
+    receita.add("exigeContribuinteEmitente", "S");
+    addRequirement(receita, "exigeDetalhamentoReceita", rule.exigeDetalhamentoReceita, "c25_detalhamentoReceita",
+                   "item_detalhamentoReceita");
+    addCodeList(receita, "detalhamentosReceita", "detalhamentoReceita", rule.detalhamentos);
+    addRequirement(receita, "exigeProduto", rule.exigeProduto, "c26_produto", "item_produto");
+    addCodeList(receita, "produtos", "produto", rule.produtos);
+    addRequirement(receita, "exigePeriodoReferencia", rule.exigePeriodoReferencia, "c05_referencia");
+    if (!rule.periodosApuracao.empty()) {
+        addRequirement(receita, "exigePeriodoApuracao", 'S', "periodo", "item_referencia_periodo");
+        addCodeList(receita, "periodosApuracao", "periodoApuracao", rule.periodosApuracao);
+    }
+    addRequirement(receita, "exigeParcela", rule.exigeParcela, "parcela");
+    receita.add("valorExigido", std::string(rule.valorExigido));
+    addRequirement(receita, "exigeDocumentoOrigem", rule.exigeDocumentoOrigem, "c04_docOrigem",
+                   "item_documentoOrigem");
+    if (!rule.tiposDocumentoOrigem.empty()) {
+        addCodeList(receita, "tiposDocumentosOrigem", "tipoDocumentoOrigem", rule.tiposDocumentoOrigem);
+        receita.children.back().addAttribute("campo", "c28_tipoDocOrigem");
+        receita.add("versoesXmlDocOrigem").add("versao", "2.00");
+    }
+    receita.add("exigeContribuinteDestinatario", flag(rule.exigeContribuinteDestinatario));
+    addRequirement(receita, "exigeDataVencimento", rule.exigeDataVencimento, "c14_dataVencimento");
+    addRequirement(receita, "exigeDataPagamento", rule.exigeDataPagamento, "c33_dataPagamento");
+    addRequirement(receita, "exigeConvenio", rule.exigeConvenio, "c15_convenio");
+    addRequirement(receita, "exigeValorFecp", rule.exigeValorFecp, "item_valorPrincipalFecp");
+    addExtraFields(receita, rule.camposAdicionais);
+    return receita;
+}
+
+const StateRules* findState(const std::vector<StateRules>& table, const std::string& uf) {
+    for (const auto& state : table) {
+        if (state.uf == uf) {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+XmlElement configStatus(const std::string& ambiente, const std::string& uf, const StatusCode& status,
+                        const std::string& detail) {
+    XmlElement root{"TConfigUf"};
+    root.add("ambiente", ambiente);
+    if (ibgeCodeOf(uf)) {
+        root.add("uf", uf);  // the layout accepts only a state's code here
+    }
+    auto& situation = root.add("situacaoConsulta");
+    situation.add("codigo", std::string(status.codigo));
+    situation.add("descricao", describe(status, detail));
+    return root;
+}
+
+XmlElement configAnswer(const ConfigQuery& query, const std::vector<StateRules>& table) {
+    const auto* state = findState(table, query.uf);
+    if (state == nullptr) {
+        return configStatus(query.ambiente, query.uf, status::kUnknownState);
+    }
+    XmlElement root = configStatus(query.ambiente, query.uf, status::kConfigFound);
+    addRequirement(root, "exigeUfFavorecida", 'S', "c01_UfFavorecida");
+    addRequirement(root, "exigeReceita", 'S', "c02_receita");
+    XmlElement receitas{"receitas"};
+    for (const auto& rule : state->receitas) {
+        if (query.receita.empty() || query.receita == rule.codigo) {
+            receitas.children.push_back(revenueElement(rule));
+        }
+    }
+    if (!receitas.children.empty()) {
+        root.children.push_back(std::move(receitas));
+    }
+    auto& versions = root.add("versoesXml");
+    versions.add("versao", "1.00");
+    versions.add("versao", "2.00");
+    return root;
+}
+
+}  // namespace gnre_sim

@@ -1,0 +1,57 @@
+// The simulator's built-in state configurations: a few states, each with a few
+// revenue codes and what a guide of that revenue must carry. The values are
+// fictitious, shaped like the portal's answers; they are for tests and demos only.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace gnre_sim {
+
+struct CodeAndDescription {
+    std::string_view codigo;
+    std::string_view descricao;
+};
+
+struct ExtraFieldRule {
+    bool obrigatorio;
+    int codigo;
+    char tipo;  // 'T' text, 'N' number, 'D' date
+    int tamanho;
+    int casasDecimais;  // negative: not given
+    std::string_view titulo;
+};
+
+// Requirement flags are 'S' (required) or 'N'; exigeConvenio and exigeValorFecp also
+// take 'O' (required) with 'S' meaning optional, as in the portal's configuration layout.
+struct RevenueRule {
+    std::string_view codigo;
+    std::string_view descricao;
+    bool courier;
+    char exigeDetalhamentoReceita;
+    std::vector<CodeAndDescription> detalhamentos;
+    char exigeProduto;
+    std::vector<CodeAndDescription> produtos;
+    char exigePeriodoReferencia;
+    std::vector<CodeAndDescription> periodosApuracao;
+    char exigeParcela;
+    std::string_view valorExigido;  // P, T, A, N, PO, TO, AO
+    char exigeDocumentoOrigem;
+    std::vector<CodeAndDescription> tiposDocumentoOrigem;
+    char exigeContribuinteDestinatario;
+    char exigeDataVencimento;
+    char exigeDataPagamento;
+    char exigeConvenio;
+    char exigeValorFecp;
+    std::vector<ExtraFieldRule> camposAdicionais;
+};
+
+struct StateRules {
+    std::string_view uf;
+    std::vector<RevenueRule> receitas;
+};
+
+// The states the simulator knows; any other state is unknown to it.
+const std::vector<StateRules>& builtInStateRules();
+
+}  // namespace gnre_sim

@@ -1,0 +1,142 @@
+#include "xml_document.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <vector>
+
+#include "service.h"
+
+namespace gnre_sim {
+namespace {
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+// NONET: never fetch anything. Entities stay unsubstituted and no DTD is loaded
+// (no NOENT, no DTDLOAD). Errors are collected, not printed.
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    for (auto& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string describeError(const xmlError* error) {
+    if (error == nullptr || error->message == nullptr) {
+        return "documento XML inválido";
+    }
+    return oneLine(error->message) + " (linha " + std::to_string(error->line) + ")";
+}
+
+}  // namespace
+
+ParsedXml parseUntrustedXml(std::string_view bytes) {
+    ParsedXml parsed;
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        parsed.error = "documento grande demais";
+        return parsed;
+    }
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context) {
+        parsed.error = "sem memória para ler o documento";
+        return parsed;
+    }
+    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), "mensagem.xml",
+                                    nullptr, kSafeParseOptions));
+    if (!doc || !context->wellFormed) {
+        parsed.error = describeError(xmlCtxtGetLastError(context.get()));
+        return parsed;
+    }
+    if (doc->intSubset != nullptr || doc->extSubset != nullptr) {
+        parsed.error = "declaração de tipo de documento (DOCTYPE) não é permitida";
+        return parsed;
+    }
+    if (xmlDocGetRootElement(doc.get()) == nullptr) {
+        parsed.error = "documento sem elemento raiz";
+        return parsed;
+    }
+    parsed.doc = std::move(doc);
+    return parsed;
+}
+
+std::string_view namespaceOf(const xmlNode* node) {
+    if (node == nullptr || node->ns == nullptr || node->ns->href == nullptr) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(node->ns->href);
+}
+
+std::string_view localNameOf(const xmlNode* node) {
+    if (node == nullptr || node->name == nullptr) {
+        return {};
+    }
+    return reinterpret_cast<const char*>(node->name);
+}
+
+bool isElement(const xmlNode* node, std::string_view ns, std::string_view localName) {
+    return node != nullptr && node->type == XML_ELEMENT_NODE && namespaceOf(node) == ns &&
+           localNameOf(node) == localName;
+}
+
+xmlNode* findChildElement(const xmlNode* parent, std::string_view ns, std::string_view localName) {
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (isElement(child, ns, localName)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<xmlNode*> childElements(const xmlNode* parent) {
+    std::vector<xmlNode*> elements;
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            elements.push_back(child);
+        }
+    }
+    return elements;
+}
+
+std::string directText(const xmlNode* node) {
+    std::string text;
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content != nullptr) {
+            text += reinterpret_cast<const char*>(child->content);
+        }
+    }
+    return text;
+}
+
+XmlElement toXmlElement(const xmlNode* element) {
+    XmlElement copy{std::string(localNameOf(element))};
+    for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
+        if (attribute->ns != nullptr) {
+            continue;  // qualified attributes (xsi:...) are not message data
+        }
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
+        copy.addAttribute(reinterpret_cast<const char*>(attribute->name),
+                          value ? reinterpret_cast<const char*>(value) : "");
+        xmlFree(value);
+    }
+    for (const xmlNode* child : childElements(element)) {
+        if (namespaceOf(child) == kGnreNamespace) {
+            copy.children.push_back(toXmlElement(child));
+        }
+    }
+    if (copy.children.empty()) {
+        copy.text = directText(element);
+    }
+    return copy;
+}
+
+}  // namespace gnre_sim

@@ -1,0 +1,30 @@
+// Serialises an XmlElement tree as a GNRE message element.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "xml_element.h"
+
+namespace gnre_sim {
+
+struct XmlWriteStyle {
+    // Prefix of every element; the root then declares the GNRE namespace both under this
+    // prefix and as the default namespace, as the real services write their payloads.
+    std::string_view prefix;
+    // Writes every character outside ASCII as a hexadecimal character reference ("&#xE1;").
+    bool asciiOnly = false;
+};
+
+// The answer payload form: <ns1:Root xmlns="..." xmlns:ns1="...">, ASCII only.
+inline constexpr XmlWriteStyle kPayloadStyle{"ns1", true};
+// A plain UTF-8 document element with the GNRE namespace as default namespace.
+inline constexpr XmlWriteStyle kPlainStyle{"", false};
+
+// The element alone, without an XML declaration.
+std::string writeGnreElement(const XmlElement& root, const XmlWriteStyle& style);
+
+// Text escaped for element content (or for an attribute value when inAttribute).
+std::string escapeXmlText(std::string_view text, bool asciiOnly, bool inAttribute = false);
+
+}  // namespace gnre_sim

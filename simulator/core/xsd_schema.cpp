@@ -1,0 +1,84 @@
+#include "xsd_schema.h"
+
+#include <libxml/xmlerror.h>
+
+#include <stdexcept>
+
+namespace gnre_sim {
+namespace {
+
+struct ParserContextFree {
+    void operator()(xmlSchemaParserCtxt* context) const { xmlSchemaFreeParserCtxt(context); }
+};
+struct ValidContextFree {
+    void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
+};
+
+// Keeps the first error reported through libxml2's structured error callback.
+struct FirstError {
+    std::optional<std::string> text;
+
+    static void collect(void* self, xmlError* error) {
+        auto* first = static_cast<FirstError*>(self);
+        if (first->text || error == nullptr) {
+            return;
+        }
+        std::string message = error->message ? error->message : "erro de validação";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+            message.pop_back();
+        }
+        first->text = message;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const XsdSchema> XsdSchema::load(const std::filesystem::path& mainSchema) {
+    std::unique_ptr<xmlSchemaParserCtxt, ParserContextFree> parser(
+        xmlSchemaNewParserCtxt(mainSchema.string().c_str()));
+    if (!parser) {
+        throw std::runtime_error("não foi possível abrir o schema " + mainSchema.string());
+    }
+    FirstError error;
+    xmlSchemaSetParserStructuredErrors(parser.get(), &FirstError::collect, &error);
+    xmlSchema* schema = xmlSchemaParse(parser.get());
+    if (schema == nullptr) {
+        throw std::runtime_error("schema " + mainSchema.string() + " inválido ou ilegível: " +
+                                 error.text.value_or("sem detalhe"));
+    }
+    return std::shared_ptr<const XsdSchema>(new XsdSchema(schema));
+}
+
+XsdSchema::~XsdSchema() {
+    xmlSchemaFree(schema_);
+}
+
+std::optional<std::string> XsdSchema::validate(const xmlNode* element) const {
+    std::unique_ptr<xmlSchemaValidCtxt, ValidContextFree> context(xmlSchemaNewValidCtxt(schema_));
+    if (!context) {
+        return "sem memória para validar";
+    }
+    FirstError error;
+    xmlSchemaSetValidStructuredErrors(context.get(), &FirstError::collect, &error);
+    const int result = xmlSchemaValidateOneElement(context.get(), const_cast<xmlNode*>(element));
+    if (result == 0) {
+        return std::nullopt;
+    }
+    return error.text.value_or("documento inválido para o schema");
+}
+
+RequestSchemas::RequestSchemas(const std::filesystem::path& folder)
+    : lote_(XsdSchema::load(folder / traitsOf(Service::LoteRecepcao).mainSchema)),
+      consulta_(XsdSchema::load(folder / traitsOf(Service::ResultadoLote).mainSchema)),
+      configUf_(XsdSchema::load(folder / traitsOf(Service::ConfigUF).mainSchema)) {}
+
+std::optional<std::string> RequestSchemas::validate(Service service, const xmlNode* message) const {
+    switch (service) {
+        case Service::LoteRecepcao: return lote_->validate(message);
+        case Service::ResultadoLote: return consulta_->validate(message);
+        case Service::ConfigUF: return configUf_->validate(message);
+    }
+    return std::nullopt;
+}
+
+}  // namespace gnre_sim

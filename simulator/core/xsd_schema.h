@@ -1,0 +1,50 @@
+// XSD validation with libxml2. A loaded schema is read-only and may be shared by
+// threads; each validation makes its own context.
+#pragma once
+
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service.h"
+
+namespace gnre_sim {
+
+class XsdSchema {
+public:
+    // Loads a main schema file and the files it includes. Throws std::runtime_error
+    // with libxml2's reason when it cannot.
+    static std::shared_ptr<const XsdSchema> load(const std::filesystem::path& mainSchema);
+
+    // Nothing when the element (and what it holds) is valid; otherwise the first
+    // problem, in one line.
+    std::optional<std::string> validate(const xmlNode* element) const;
+
+    ~XsdSchema();
+    XsdSchema(const XsdSchema&) = delete;
+    XsdSchema& operator=(const XsdSchema&) = delete;
+
+private:
+    explicit XsdSchema(xmlSchema* schema) : schema_(schema) {}
+    xmlSchema* schema_;
+};
+
+// The request schemas of the three services, from one XSD folder.
+class RequestSchemas {
+public:
+    // Throws std::runtime_error naming the file that could not be loaded.
+    explicit RequestSchemas(const std::filesystem::path& folder);
+
+    std::optional<std::string> validate(Service service, const xmlNode* message) const;
+
+private:
+    std::shared_ptr<const XsdSchema> lote_;
+    std::shared_ptr<const XsdSchema> consulta_;
+    std::shared_ptr<const XsdSchema> configUf_;
+};
+
+}  // namespace gnre_sim

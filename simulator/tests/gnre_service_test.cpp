@@ -1,0 +1,205 @@
+#include "gnre_service.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_support.h"
+
+namespace gnre_sim {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::answerSchemaProblem;
+using testing::configQuery;
+using testing::countOf;
+using testing::libraryEnvelope;
+using testing::payloadOf;
+using testing::resultQuery;
+using testing::textOf;
+
+constexpr std::string_view kSoap12Type = "application/soap+xml; charset=utf-8";
+const std::string kLotePath = "/gnreWS/services/GnreLoteRecepcao";
+const std::string kResultPath = "/gnreWS/services/GnreResultadoLote";
+const std::string kConfigPath = "/gnreWS/services/GnreConfigUF";
+
+class GnreServiceTest : public ::testing::Test {
+protected:
+    GnreService makeService(ServiceSettings settings = {}) {
+        return GnreService(store_, std::move(settings), [this] { return now_; });
+    }
+
+    std::string sendExampleBatch(const GnreService& service) {
+        const auto answer = service.post(kLotePath, kSoap12Type,
+                                         libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+        EXPECT_EQ(answer.status, 200);
+        return textOf(payloadOf(answer.body).payload, "numero");
+    }
+
+    std::shared_ptr<BatchStore> store_ = std::make_shared<BatchStore>();
+    Clock::time_point now_ = Clock::from_time_t(1'780'000'000);
+};
+
+TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
+    const auto answer = makeService().post(kLotePath, kSoap12Type,
+                                           libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.contentType, "application/soap+xml; charset=utf-8");
+    EXPECT_TRUE(answer.body.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope"));
+    EXPECT_NE(answer.body.find("<soapenv:Body><processarResponse "
+                               "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\">"
+                               "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                               "xmlns:ns1=\"http://www.gnre.pe.gov.br\">"),
+              std::string::npos);
+    EXPECT_NE(answer.body.find("</ns1:TRetLote_GNRE></processarResponse>"), std::string::npos);
+    EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
+    const auto payload = payloadOf(answer.body);
+    EXPECT_EQ(textOf(payload.payload, "codigo"), "100");
+    EXPECT_EQ(textOf(payload.payload, "numero"), "2600000001");
+    EXPECT_EQ(store_->size(), 1u);
+}
+
+TEST_F(GnreServiceTest, ResultQueryAnswers402WithEveryGuideOfTheBatch) {
+    const auto service = makeService();
+    const auto receipt = sendExampleBatch(service);
+
+    const auto answer = service.post(kResultPath, kSoap12Type,
+                                     libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
+
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    const auto payload = payloadOf(answer.body);
+    EXPECT_EQ(textOf(payload.wrapper, "codigo"), "402");
+    EXPECT_EQ(std::string(localNameOf(payload.wrapper)), "gnreRespostaMsg");
+    EXPECT_EQ(countOf(payload.payload, "guia"), 2);
+    EXPECT_EQ(countOf(payload.payload, "linhaDigitavel"), 2);
+}
+
+TEST_F(GnreServiceTest, ResultIsInProcessingUntilTheConfiguredTimeHasPassed) {
+    ServiceSettings settings;
+    settings.processingTime = 30s;
+    const auto service = makeService(settings);
+    const auto receipt = sendExampleBatch(service);
+    const auto query = libraryEnvelope(Service::ResultadoLote, resultQuery(receipt));
+
+    now_ += 29s;
+    EXPECT_EQ(textOf(payloadOf(service.post(kResultPath, kSoap12Type, query).body).payload, "codigo"), "401");
+    now_ += 1s;
+    EXPECT_EQ(textOf(payloadOf(service.post(kResultPath, kSoap12Type, query).body).payload, "codigo"), "402");
+}
+
+TEST_F(GnreServiceTest, UnknownReceiptGets602) {
+    const auto answer = makeService().post(kResultPath, kSoap12Type,
+                                           libraryEnvelope(Service::ResultadoLote, resultQuery("2699999999", "1")));
+
+    EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    const auto payload = payloadOf(answer.body);
+    EXPECT_EQ(textOf(payload.payload, "codigo"), "602");
+    EXPECT_EQ(textOf(payload.payload, "ambiente"), "1");
+}
+
+TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
+    const auto service = makeService();
+    const auto known = service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA")));
+    const auto unknown = service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("AC")));
+
+    EXPECT_EQ(textOf(payloadOf(known.body).payload, "codigo"), "450");
+    EXPECT_EQ(textOf(payloadOf(unknown.body).payload, "codigo"), "453");
+    EXPECT_EQ(answerSchemaProblem(known.body, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_NE(known.body.find("</ns1:TConfigUf>"), std::string::npos);
+}
+
+TEST_F(GnreServiceTest, AnswersAreAsciiWithAccentsAsCharacterReferences) {
+    const auto service = makeService();
+    const auto receipt = sendExampleBatch(service);
+    const auto answer = service.post(kResultPath, kSoap12Type,
+                                     libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
+
+    EXPECT_TRUE(std::all_of(answer.body.begin(), answer.body.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    EXPECT_NE(answer.body.find("Com&#xE9;rcio de Pe&#xE7;as Exemplo Ltda"), std::string::npos);
+}
+
+TEST_F(GnreServiceTest, UnsupportedVersionIsRefusedWithCode303InTheServiceAnswer) {
+    const auto service = makeService();
+    const auto batch = service.post(kLotePath, kSoap12Type,
+                                    libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch(), "1.00"));
+    const auto query = service.post(kResultPath, kSoap12Type,
+                                    libraryEnvelope(Service::ResultadoLote, resultQuery("2600000001"), "1.00"));
+
+    EXPECT_EQ(textOf(payloadOf(batch.body).payload, "codigo"), "303");
+    EXPECT_EQ(textOf(payloadOf(query.body).payload, "codigo"), "303");
+    EXPECT_EQ(store_->size(), 0u);
+}
+
+TEST_F(GnreServiceTest, OversizedBodyGets103WithoutBeingRead) {
+    const std::string body(kMessageSizeLimit + 1, '<');
+    const auto answer = makeService().post(kLotePath, "text/plain", body);
+
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(textOf(payloadOf(answer.body).payload, "codigo"), "103");
+    EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
+}
+
+TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithASoapFault) {
+    const auto service = makeService();
+    const auto good = libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch());
+    const std::pair<std::string, std::string> cases[] = {
+        {"text/xml; charset=\"utf-8\"", good},                                  // SOAP 1.1 content type
+        {std::string(kSoap12Type), "isto não é XML"},                            // not XML
+        {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA"))},  // another service
+    };
+    for (const auto& [contentType, body] : cases) {
+        const auto answer = service.post(kLotePath, contentType, body);
+        EXPECT_EQ(answer.status, 500) << body.substr(0, 60);
+        EXPECT_EQ(answer.contentType, kSoap12Type);
+        EXPECT_NE(answer.body.find("<soapenv:Fault><soapenv:Code><soapenv:Value>soapenv:Sender</soapenv:Value>"),
+                  std::string::npos);
+        EXPECT_EQ(answer.body.find("ns1:TRetLote_GNRE"), std::string::npos);  // nothing a client could take for a receipt
+    }
+    EXPECT_EQ(store_->size(), 0u);
+}
+
+TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndTheReason) {
+    ServiceSettings settings;
+    settings.schemas = std::make_shared<RequestSchemas>(testing::xsdDir());
+    const auto service = makeService(settings);
+    auto batch = testing::exampleBatch();
+    batch.replace(batch.find("<ufFavorecida>BA"), 16, "<ufFavorecida>XX");
+
+    const auto refusedBatch = service.post(kLotePath, kSoap12Type, libraryEnvelope(Service::LoteRecepcao, batch));
+    const auto refusedQuery = service.post(kResultPath, kSoap12Type,
+                                           libraryEnvelope(Service::ResultadoLote, resultQuery("123")));
+    const auto refusedConfig = service.post(kConfigPath, kSoap12Type,
+                                            libraryEnvelope(Service::ConfigUF, configQuery("BA", "1")));
+
+    const auto batchPayload = payloadOf(refusedBatch.body);
+    EXPECT_EQ(textOf(batchPayload.payload, "codigo"), "104");
+    EXPECT_NE(textOf(batchPayload.payload, "descricao").find("ufFavorecida"), std::string::npos);
+    EXPECT_EQ(textOf(payloadOf(refusedQuery.body).payload, "codigo"), "501");
+    EXPECT_EQ(textOf(payloadOf(refusedConfig.body).payload, "codigo"), "451");
+    EXPECT_EQ(answerSchemaProblem(refusedBatch.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(refusedQuery.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(store_->size(), 0u);
+    EXPECT_NE(textOf(payloadOf(service.post(kLotePath, kSoap12Type,
+                                            libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()))
+                                   .body)
+                         .payload,
+                     "numero"),
+              "");  // the valid example still passes
+}
+
+TEST_F(GnreServiceTest, OtherPathsAndMethods) {
+    const auto service = makeService();
+
+    EXPECT_EQ(service.post("/gnreWS/services/GnreOutro", kSoap12Type, "").status, 404);
+    EXPECT_EQ(service.get("/").status, 404);
+    const auto page = service.get(kConfigPath);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("GnreConfigUF"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gnre_sim

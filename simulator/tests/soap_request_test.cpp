@@ -1,0 +1,146 @@
+#include "soap_request.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "test_support.h"
+
+namespace gnre_sim {
+namespace {
+
+using testing::exampleBatch;
+using testing::libraryEnvelope;
+
+constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+
+std::string envelopeWith(std::string_view header, std::string_view body) {
+    return std::string("<soap12:Envelope xmlns:soap12=\"") + kSoap12 + "\">" + std::string(header) +
+           std::string(body) + "</soap12:Envelope>";
+}
+
+std::string batchHeader(std::string_view ns = "http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao") {
+    return "<soap12:Header><gnreCabecMsg xmlns=\"" + std::string(ns) +
+           "\"><versaoDados>2.00</versaoDados></gnreCabecMsg></soap12:Header>";
+}
+
+std::string batchBody(std::string_view content,
+                      std::string_view ns = "http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao") {
+    return "<soap12:Body><gnreDadosMsg xmlns=\"" + std::string(ns) + "\">" + std::string(content) +
+           "</gnreDadosMsg></soap12:Body>";
+}
+
+const std::string kLote = "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias/></TLote_GNRE>";
+
+TEST(SoapRequest, AcceptsTheEnvelopeAsTheLibraryPostsIt) {
+    const auto reading = readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, exampleBatch()));
+
+    ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
+    const auto& request = std::get<SoapRequest>(reading);
+    EXPECT_EQ(request.versaoDados, "2.00");
+    EXPECT_EQ(request.cUF, "35");
+    EXPECT_EQ(localNameOf(request.message), "TLote_GNRE");
+}
+
+TEST(SoapRequest, AcceptsAMessageFileThatKeepsItsDeclarationAndByteOrderMark) {
+    const auto file = "\xEF\xBB\xBF" + testing::readFile(testing::examplesDir() / "lote-exemplo.xml");
+    const auto reading = readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, file));
+
+    ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
+    EXPECT_EQ(localNameOf(std::get<SoapRequest>(reading).message), "TLote_GNRE");
+}
+
+TEST(SoapRequest, AcceptsServiceElementsWrittenWithAPrefix) {
+    const auto sample = testing::readFile(testing::sharedGnreDir() / "samples" /
+                                          "peer_req_soap12_GnreConfigUF_TConsultaConfigUf_prefixed_gnr_nfephp.xml");
+    const auto reading = readSoapRequest(Service::ConfigUF, sample);
+
+    ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
+    EXPECT_EQ(std::get<SoapRequest>(reading).versaoDados, "1.00");
+}
+
+struct BrokenRequest {
+    const char* defect;
+    std::string body;
+    FaultCode code;
+    const char* reasonPart;
+};
+
+class BrokenRequests : public ::testing::TestWithParam<BrokenRequest> {};
+
+TEST_P(BrokenRequests, AreRefusedWithAReason) {
+    const auto reading = readSoapRequest(Service::LoteRecepcao, GetParam().body);
+
+    ASSERT_TRUE(std::holds_alternative<RequestRefusal>(reading)) << GetParam().defect;
+    const auto& refusal = std::get<RequestRefusal>(reading);
+    EXPECT_EQ(refusal.code, GetParam().code) << GetParam().defect;
+    EXPECT_NE(refusal.reason.find(GetParam().reasonPart), std::string::npos)
+        << GetParam().defect << ": " << refusal.reason;
+}
+
+const std::string kConfigNs = "http://www.gnre.pe.gov.br/webservice/GnreConfigUF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenRequests,
+    ::testing::Values(
+        BrokenRequest{"not XML", "lote=1&uf=BA", FaultCode::Sender, "XML mal formado"},
+        BrokenRequest{"cut short", envelopeWith(batchHeader(), batchBody(kLote)).substr(0, 120), FaultCode::Sender,
+                      "XML mal formado"},
+        BrokenRequest{"Windows-1252 byte under a UTF-8 declaration",
+                      envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                                                            "versao=\"2.00\"><guias>S\xE3o</guias></TLote_GNRE>")),
+                      FaultCode::Sender, "XML mal formado"},
+        BrokenRequest{"external entity",
+                      "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+                          envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                                                                "versao=\"2.00\"><guias>&x;</guias></TLote_GNRE>")),
+                      FaultCode::Sender, "DOCTYPE"},
+        BrokenRequest{"SOAP 1.1 envelope",
+                      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
+                      FaultCode::VersionMismatch, "SOAP 1.1"},
+        BrokenRequest{"not an envelope", kLote, FaultCode::Sender, "soap12:Envelope"},
+        BrokenRequest{"no header", envelopeWith("", batchBody(kLote)), FaultCode::Sender, "gnreCabecMsg ausente"},
+        BrokenRequest{"header without gnreCabecMsg", envelopeWith("<soap12:Header/>", batchBody(kLote)),
+                      FaultCode::Sender, "gnreCabecMsg ausente"},
+        BrokenRequest{"header of another service", envelopeWith(batchHeader(kConfigNs), batchBody(kLote)),
+                      FaultCode::Sender, "gnreCabecMsg no namespace"},
+        BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "soap12:Body"},
+        BrokenRequest{"body without gnreDadosMsg", envelopeWith(batchHeader(), "<soap12:Body/>"), FaultCode::Sender,
+                      "gnreDadosMsg ausente"},
+        BrokenRequest{"data of another service", envelopeWith(batchHeader(), batchBody(kLote, kConfigNs)),
+                      FaultCode::Sender, "gnreDadosMsg no namespace"},
+        BrokenRequest{"empty gnreDadosMsg", envelopeWith(batchHeader(), batchBody("")), FaultCode::Sender,
+                      "gnreDadosMsg vazio"},
+        BrokenRequest{"message of another service",
+                      envelopeWith(batchHeader(), batchBody(testing::resultQuery("2400000001"))), FaultCode::Sender,
+                      "espera TLote_GNRE"},
+        BrokenRequest{"message outside the GNRE namespace",
+                      envelopeWith(batchHeader(), batchBody("<TLote_GNRE versao=\"2.00\"/>")), FaultCode::Sender,
+                      "espera TLote_GNRE"},
+        BrokenRequest{"two messages", envelopeWith(batchHeader(), batchBody(kLote + kLote)), FaultCode::Sender,
+                      "uma única mensagem"},
+        BrokenRequest{"no versaoDados",
+                      envelopeWith("<soap12:Header><gnreCabecMsg "
+                                   "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\"><cUF>29</cUF>"
+                                   "</gnreCabecMsg></soap12:Header>",
+                                   batchBody(kLote)),
+                      FaultCode::Sender, "versaoDados ausente"}),
+    [](const ::testing::TestParamInfo<BrokenRequest>& testCase) {
+        std::string name = testCase.param.defect;
+        for (auto& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
+
+TEST(SoapContentType, OnlyTheSoap12MediaTypeIsAccepted) {
+    EXPECT_TRUE(isSoap12ContentType("application/soap+xml; charset=utf-8"));
+    EXPECT_TRUE(isSoap12ContentType("Application/SOAP+XML"));
+    EXPECT_TRUE(isSoap12ContentType(" application/soap+xml ;action=\"x\""));
+    EXPECT_FALSE(isSoap12ContentType("text/xml; charset=\"utf-8\""));
+    EXPECT_FALSE(isSoap12ContentType("application/soap+xml-extra"));
+    EXPECT_FALSE(isSoap12ContentType(""));
+}
+
+}  // namespace
+}  // namespace gnre_sim
