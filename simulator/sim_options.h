@@ -1,0 +1,34 @@
+// gnre-sim's command line.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fault_switches.h"
+
+namespace gnre_sim {
+
+struct SimOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::optional<std::filesystem::path> portFile;
+    std::filesystem::path stateFolder;
+    std::optional<std::filesystem::path> certificateFile;
+    std::optional<std::filesystem::path> keyFile;
+    std::optional<std::filesystem::path> clientCaFile;
+    std::optional<std::filesystem::path> schemasFolder;
+    std::string ambiente = "2";
+    std::chrono::seconds processingTime{0};
+    std::chrono::seconds slowDelay{5};
+    std::vector<FaultSetting> faults;
+};
+
+// The options, or the exit code when the program should end now (0 after --help,
+// 2 after a refused parameter, whose reason has been printed on standard error).
+std::variant<SimOptions, int> parseSimOptions(int argc, char** argv);
+
+}  // namespace gnre_sim

@@ -1,0 +1,291 @@
+// The simulator's HTTPS server on 127.0.0.1, reached with a real TLS client.
+#include "simulator_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <kestrel/testing/test_pki.h>
+#include <sys/stat.h>
+
+#include <future>
+#include <thread>
+
+#include "state_folder.h"
+#include "test_support.h"
+
+namespace gnre_sim {
+namespace {
+
+using namespace std::chrono_literals;
+using kestrel::testing::TemporaryFolder;
+using kestrel::testing::TestAuthority;
+using testing::libraryEnvelope;
+using testing::payloadOf;
+using testing::textOf;
+
+constexpr const char* kSoapType = "application/soap+xml; charset=utf-8";
+const std::string kLotePath = "/gnreWS/services/GnreLoteRecepcao";
+const std::string kResultPath = "/gnreWS/services/GnreResultadoLote";
+const std::string kConfigPath = "/gnreWS/services/GnreConfigUF";
+
+ServerIdentity identityFrom(TestAuthority& authority) {
+    const auto issued = authority.issueServer();
+    return {issued.certificate, issued.key, issued.chain, std::nullopt, false};
+}
+
+// Log lines, collected from the server's threads.
+class LogLines {
+public:
+    void add(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// One running simulator and the files a client needs to reach it.
+struct RunningSimulator {
+    RunningSimulator(std::shared_ptr<BatchStore> store, ServerOptions options = {})
+        : caFile(folder.write("ca.pem", authority.certificatePem())) {
+        options.log = [this](const std::string& line) { log.add(line); };
+        auto service = std::make_shared<GnreService>(std::move(store), ServiceSettings{});
+        server = std::make_unique<SimulatorServer>(service, identityFrom(authority), std::move(options));
+        port = server->start();
+    }
+
+    std::unique_ptr<httplib::SSLClient> client(std::chrono::milliseconds readTimeout = 5000ms) const {
+        auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+        tls->set_ca_cert_path(caFile.string());
+        tls->enable_server_certificate_verification(true);
+        tls->set_read_timeout(readTimeout);
+        tls->set_connection_timeout(5s);
+        return tls;
+    }
+
+    httplib::Result post(const std::string& path, const std::string& body, const char* type = kSoapType) const {
+        return client()->Post(path, body, type);
+    }
+
+    TemporaryFolder folder;
+    TestAuthority authority;
+    std::filesystem::path caFile;
+    LogLines log;
+    std::unique_ptr<SimulatorServer> server;
+    int port = 0;
+};
+
+class SimulatorServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ServerOptions options;
+        options.slowDelay = 2s;
+        shared_ = new RunningSimulator(std::make_shared<BatchStore>(), options);
+    }
+    static void TearDownTestSuite() {
+        delete shared_;
+        shared_ = nullptr;
+    }
+    void TearDown() override { shared_->server->faults().clearAll(); }
+
+    static RunningSimulator* shared_;
+};
+
+RunningSimulator* SimulatorServerTest::shared_ = nullptr;
+
+TEST_F(SimulatorServerTest, ServesTheBatchRoadOverVerifiedTls) {
+    const auto sent = shared_->post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+    ASSERT_TRUE(sent) << httplib::to_string(sent.error());
+    ASSERT_EQ(sent->status, 200);
+    EXPECT_EQ(sent->get_header_value("Content-Type"), kSoapType);
+    const auto receipt = textOf(payloadOf(sent->body).payload, "numero");
+
+    const auto result = shared_->post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
+    const auto config = shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("PE")));
+
+    ASSERT_TRUE(result && config);
+    EXPECT_EQ(textOf(payloadOf(result->body).payload, "codigo"), "402");
+    EXPECT_EQ(textOf(payloadOf(config->body).payload, "codigo"), "450");
+}
+
+TEST_F(SimulatorServerTest, OversizedBodyReachesTheServiceAndGets103) {
+    const auto answer = shared_->post(kLotePath, std::string(700 * 1024, 'x'));
+
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(textOf(payloadOf(answer->body).payload, "codigo"), "103");
+}
+
+TEST_F(SimulatorServerTest, SwitchesSetThroughTheAdminPathChangeTheAnswerOfThatPathOnly) {
+    const auto request = libraryEnvelope(Service::ConfigUF, testing::configQuery("BA"));
+    struct Case {
+        const char* mode;
+        int status;
+        const char* contentType;
+    };
+    for (const auto& [mode, status, contentType] : {Case{"404", 404, "text/html; charset=utf-8"},
+                                                    Case{"500", 500, kSoapType}, Case{"html", 200, "text/html"}}) {
+        const auto set = shared_->post("/gnre-sim/falhas", std::string("GnreConfigUF=") + mode, "text/plain");
+        ASSERT_TRUE(set && set->status == 200) << mode;
+
+        const auto faulty = shared_->post(kConfigPath, request);
+        const auto other = shared_->post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery("2600000099")));
+
+        ASSERT_TRUE(faulty && other) << mode;
+        EXPECT_EQ(faulty->status, status) << mode;
+        EXPECT_EQ(faulty->get_header_value("Content-Type"), contentType) << mode;
+        EXPECT_EQ(faulty->body.find("ns1:TConfigUf"), std::string::npos) << mode;
+        EXPECT_EQ(other->status, 200) << mode;
+    }
+
+    const auto cleared = shared_->client()->Delete("/gnre-sim/falhas");
+    ASSERT_TRUE(cleared && cleared->status == 200);
+    const auto normal = shared_->post(kConfigPath, request);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(textOf(payloadOf(normal->body).payload, "codigo"), "450");
+}
+
+TEST_F(SimulatorServerTest, DroppedConnectionGivesTheClientNoAnswer) {
+    shared_->server->faults().set({kConfigPath, FaultMode::Drop});
+
+    const auto answer = shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")));
+
+    EXPECT_FALSE(answer);
+}
+
+TEST_F(SimulatorServerTest, SlowAnswerOutlastsAShortClientTimeoutButStillComes) {
+    shared_->server->faults().set({kConfigPath, FaultMode::Slow});
+    const auto request = libraryEnvelope(Service::ConfigUF, testing::configQuery("BA"));
+
+    const auto impatient = shared_->client(500ms)->Post(kConfigPath, request, kSoapType);
+    const auto patient = shared_->client(10'000ms)->Post(kConfigPath, request, kSoapType);
+
+    EXPECT_FALSE(impatient);
+    ASSERT_TRUE(patient) << httplib::to_string(patient.error());
+    EXPECT_EQ(textOf(payloadOf(patient->body).payload, "codigo"), "450");
+}
+
+TEST_F(SimulatorServerTest, AnUnknownSwitchIsRefusedAndChangesNothing) {
+    const auto refused = shared_->post("/gnre-sim/falhas", "GnreConfigUF=404\nGnreConfigUF=quebrar", "text/plain");
+
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_TRUE(shared_->server->faults().list().empty());
+}
+
+TEST_F(SimulatorServerTest, LogsOneLinePerRequest) {
+    const auto before = shared_->log.lines().size();
+    shared_->post("/gnreWS/services/Outro", "x");
+    shared_->client()->Get(kConfigPath);
+    shared_->post(kConfigPath, "x", "text/xml");
+
+    const auto lines = shared_->log.lines();
+    ASSERT_EQ(lines.size(), before + 3);
+    EXPECT_NE(lines[before].find(" POST /gnreWS/services/Outro 404 "), std::string::npos) << lines[before];
+    EXPECT_NE(lines[before + 1].find(" GET /gnreWS/services/GnreConfigUF 200 "), std::string::npos);
+    EXPECT_NE(lines[before + 2].find(" 500 falha SOAP: Content-Type 'text/xml'"), std::string::npos)
+        << lines[before + 2];
+}
+
+TEST(SimulatorServer, RequiresAClientCertificateFromTheConfiguredCa) {
+    TestAuthority clients("Clientes GNRE");
+    TestAuthority strangers("Outra CA");
+    TemporaryFolder files;
+    ServerOptions options;
+    options.clientCaFile = files.write("clientes.pem", clients.certificatePem());
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options);
+    const auto request = libraryEnvelope(Service::ConfigUF, testing::configQuery("BA"));
+
+    auto clientWith = [&](TestAuthority& authority, const std::string& name) {
+        const auto issued = authority.issueClient("EMPRESA EXEMPLO LTDA:11222333000181");
+        const auto certificate = files.write(name + ".pem", issued.certificateChainPem());
+        const auto key = files.write(name + ".key", issued.keyPem());
+        auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", simulator.port, certificate.string(), key.string());
+        tls->set_ca_cert_path(simulator.caFile.string());
+        tls->enable_server_certificate_verification(true);
+        tls->set_read_timeout(5s);
+        return tls;
+    };
+
+    EXPECT_FALSE(simulator.post(kConfigPath, request));
+    EXPECT_FALSE(clientWith(strangers, "estranho")->Post(kConfigPath, request, kSoapType));
+    const auto accepted = clientWith(clients, "cliente")->Post(kConfigPath, request, kSoapType);
+    ASSERT_TRUE(accepted) << httplib::to_string(accepted.error());
+    EXPECT_EQ(accepted->status, 200);
+}
+
+TEST(SimulatorServer, ARestartOnTheSameStateFolderKeepsTheBatches) {
+    TemporaryFolder state;
+    auto warnings = [](const std::string& warning) { FAIL() << warning; };
+    std::string receipt;
+    {
+        RunningSimulator first(std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
+        const auto sent = first.post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+        ASSERT_TRUE(sent);
+        receipt = textOf(payloadOf(sent->body).payload, "numero");
+    }
+    RunningSimulator second(std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
+
+    const auto result = second.post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(textOf(payloadOf(result->body).payload, "codigo"), "402");
+    EXPECT_EQ(testing::countOf(payloadOf(result->body).payload, "guia"), 2);
+}
+
+TEST(SimulatorServer, StoppingCutsAPendingSlowAnswerShort) {
+    ServerOptions options;
+    options.slowDelay = kLongestSlowDelay;
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options);
+    simulator.server->faults().set({kConfigPath, FaultMode::Slow});
+    auto pending = std::async(std::launch::async, [&] {
+        return simulator.client(30'000ms)->Post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")),
+                                                kSoapType);
+    });
+    std::this_thread::sleep_for(1500ms);  // lets the request reach the server and start waiting
+
+    auto stopping = std::async(std::launch::async, [&] { simulator.server->stop(); });
+
+    ASSERT_EQ(stopping.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
+    const auto answer = pending.get();
+    ASSERT_TRUE(answer) << "the request did not reach the server before it stopped";
+    EXPECT_EQ(answer->status, 500);  // the slow wait ended early with a fault
+}
+
+TEST(SimulatorServer, ListensOnLoopbackOnly) {
+    TestAuthority authority;
+    auto service = std::make_shared<GnreService>(std::make_shared<BatchStore>(), ServiceSettings{});
+    ServerOptions options;
+    options.host = "0.0.0.0";
+    SimulatorServer server(service, identityFrom(authority), options);
+
+    EXPECT_THROW(server.start(), std::runtime_error);
+}
+
+TEST(ServerIdentity, FirstStartCreatesTheTestCaAndLaterStartsReuseIt) {
+    TemporaryFolder state;
+
+    const auto first = identityFromStateFolder(state.path());
+    const auto second = identityFromStateFolder(state.path());
+
+    EXPECT_TRUE(first.issuedNow);
+    EXPECT_FALSE(second.issuedNow);
+    EXPECT_EQ(first.certificate.serialHex(), second.certificate.serialHex());
+    ASSERT_TRUE(first.caFile.has_value());
+    EXPECT_EQ(*first.caFile, state.path() / "ca.pem");
+    for (const char* secret : {"ca.key", "servidor.key"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((state.path() / secret).c_str(), &info), 0) << secret;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << secret;
+    }
+}
+
+}  // namespace
+}  // namespace gnre_sim
