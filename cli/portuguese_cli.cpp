@@ -27,14 +27,20 @@ void usePortuguese(CLI::App& app) {
     formatter->label("Excludes", "Exclui");
     formatter->column_width(34);
     app.formatter(formatter);
-    app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
     app.option_defaults()->group("Opções");
+    app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
+}
+
+void usePortugueseInSubcommand(CLI::App& subcommand) {
+    if (auto* help = subcommand.get_help_ptr()) {
+        help->group("Opções");
+    }
 }
 
 std::string describeParseError(const CLI::ParseError& error) {
     const std::string name = error.get_name();
     const std::string text = error.what();
-    if (name == "ExtrasError") {
+    if (name == "ExtrasError" || text.starts_with("The following argument")) {
         return "argumento não esperado: " + afterColon(text);
     }
     if (name == "RequiredError") {

@@ -22,6 +22,10 @@ public:
 // adding options.
 void usePortuguese(CLI::App& app);
 
+// The same for a subcommand made with add_subcommand (its help flag is made before
+// the defaults apply).
+void usePortugueseInSubcommand(CLI::App& subcommand);
+
 // One Portuguese line for a CLI11 parse error (unknown option, missing value...).
 std::string describeParseError(const CLI::ParseError& error);
 

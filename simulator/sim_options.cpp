@@ -28,7 +28,7 @@ struct RawOptions {
 
 void declareOptions(CLI::App& app, RawOptions& raw) {
     app.add_option("--endereco", raw.host, "Endereço de escuta: 127.0.0.1 (padrão), ::1 ou localhost")
-        ->type_name("ENDEREÇO");
+        ->type_name("ENDERECO");
     app.add_option("--porta", raw.port, "Porta HTTPS; 0 (padrão) escolhe uma porta livre")->type_name("PORTA");
     app.add_option("--arquivo-porta", raw.portFile, "Grava a porta escolhida neste arquivo quando pronto")
         ->type_name("ARQUIVO");

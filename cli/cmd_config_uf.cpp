@@ -1,0 +1,16 @@
+// kestrel config-uf: asks GnreConfigUF what a state requires (TConsultaConfigUf).
+#include "commands.h"
+#include "service_command.h"
+
+namespace kestrel::cli {
+
+std::unique_ptr<Command> makeConfigUfCommand() {
+    return makeServiceCommand({.name = "config-uf",
+                               .description = "Consulta as configurações de uma UF (TConsultaConfigUf) no "
+                                              "GnreConfigUF; devolve TConfigUf",
+                               .message = "TConsultaConfigUf",
+                               .defaultVersion = "1.00",
+                               .exports = &Kestrel32::configUF});
+}
+
+}  // namespace kestrel::cli

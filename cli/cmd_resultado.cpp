@@ -1,0 +1,16 @@
+// kestrel resultado: asks GnreResultadoLote for the result of a batch (TConsLote_GNRE).
+#include "commands.h"
+#include "service_command.h"
+
+namespace kestrel::cli {
+
+std::unique_ptr<Command> makeResultadoCommand() {
+    return makeServiceCommand({.name = "resultado",
+                               .description = "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
+                                              "devolve TResultLote_GNRE",
+                               .message = "TConsLote_GNRE",
+                               .defaultVersion = "2.00",
+                               .exports = &Kestrel32::resultadoLote});
+}
+
+}  // namespace kestrel::cli

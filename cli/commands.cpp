@@ -1,0 +1,15 @@
+// The one place that lists kestrel's subcommands. A new subcommand is a new
+// cmd_<name>.cpp, its factory in commands.h, and one line here.
+#include "commands.h"
+
+namespace kestrel::cli {
+
+std::vector<std::unique_ptr<Command>> allCommands() {
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(makeLoteCommand());
+    commands.push_back(makeResultadoCommand());
+    commands.push_back(makeConfigUfCommand());
+    return commands;
+}
+
+}  // namespace kestrel::cli

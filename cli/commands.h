@@ -1,0 +1,14 @@
+// The factory of each subcommand (one per cmd_<name>.cpp).
+#pragma once
+
+#include <memory>
+
+#include "command.h"
+
+namespace kestrel::cli {
+
+std::unique_ptr<Command> makeLoteCommand();
+std::unique_ptr<Command> makeResultadoCommand();
+std::unique_ptr<Command> makeConfigUfCommand();
+
+}  // namespace kestrel::cli

@@ -1,0 +1,16 @@
+// kestrel's exit codes, one per kind of outcome, so that scripts can tell them apart.
+#pragma once
+
+namespace kestrel::cli {
+
+enum ExitCode : int {
+    kSuccess = 0,             // the service answered; the result was printed or written
+    kInternalError = 1,       // an unexpected failure of kestrel itself
+    kUsageError = 2,          // kestrel refused its own parameters (missing, not a number...)
+    kParameterRefused = 3,    // the library refused iTipo or iUF (its -3 and -4 texts)
+    kTransportFailure = 4,    // the exchange failed (the library's -1 text): connection, TLS, HTTP, time-out
+    kFileError = 5,           // an input file missing or unreadable, an output file not writable
+    kLibraryUnavailable = 6,  // libkestrel32 not found or missing an export
+};
+
+}  // namespace kestrel::cli

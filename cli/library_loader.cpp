@@ -1,0 +1,98 @@
+#include "library_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace kestrel::cli {
+namespace {
+
+constexpr const char* kLibraryName = "libkestrel32.so";
+
+std::filesystem::path executableFolder() {
+    std::array<char, 4096> buffer{};
+    const auto length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) {
+        return {};
+    }
+    return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(length))).parent_path();
+}
+
+template <typename Function>
+Function bind(void* handle, const std::string& path, const char* name) {
+    void* symbol = ::dlsym(handle, name);
+    if (symbol == nullptr) {
+        throw LibraryError("a biblioteca " + path + " não exporta " + name);
+    }
+    return reinterpret_cast<Function>(symbol);
+}
+
+ServiceExports bindService(void* handle, const std::string& path, const std::string& service) {
+    const auto text = "fncGNRE" + service;
+    return {bind<TextExport>(handle, path, text.c_str()), bind<TextIndexExport>(handle, path, (text + "idx").c_str()),
+            bind<FileExport>(handle, path, (text + "Path").c_str()),
+            bind<FileIndexExport>(handle, path, (text + "Pathidx").c_str())};
+}
+
+}  // namespace
+
+std::unique_ptr<Kestrel32> Kestrel32::load(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        throw LibraryError("não foi possível carregar a biblioteca kestrel32 (" + path +
+                           "): " + (reason ? reason : "motivo desconhecido"));
+    }
+    std::unique_ptr<Kestrel32> library(new Kestrel32(handle, path));
+    library->loteRecepcao = bindService(handle, path, "LoteRecepcao");
+    library->resultadoLote = bindService(handle, path, "ResultadoLote");
+    library->configUF = bindService(handle, path, "ConfigUF");
+    return library;
+}
+
+Kestrel32::~Kestrel32() {
+    ::dlclose(handle_);
+}
+
+std::vector<std::string> libraryCandidates(const std::optional<std::string>& chosen,
+                                           const std::filesystem::path& folder) {
+    if (chosen && !chosen->empty()) {
+        return {*chosen};
+    }
+    if (const char* fromEnvironment = std::getenv("KESTREL32_LIBRARY"); fromEnvironment && *fromEnvironment) {
+        return {fromEnvironment};
+    }
+    std::vector<std::string> candidates;
+    if (!folder.empty()) {
+        for (const auto& relative : {std::filesystem::path("."), std::filesystem::path("../lib"),
+                                     std::filesystem::path("../library")}) {
+            candidates.push_back((folder / relative / kLibraryName).lexically_normal().string());
+        }
+    }
+    candidates.emplace_back(kLibraryName);
+    return candidates;
+}
+
+std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chosen) {
+    const auto candidates = libraryCandidates(chosen, executableFolder());
+    if (candidates.size() == 1) {
+        return Kestrel32::load(candidates.front());
+    }
+    std::string searched;
+    for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+        if (std::filesystem::exists(candidates[i])) {
+            return Kestrel32::load(candidates[i]);
+        }
+        searched += (searched.empty() ? "" : ", ") + candidates[i];
+    }
+    try {
+        return Kestrel32::load(candidates.back());
+    } catch (const LibraryError&) {
+        throw LibraryError("libkestrel32.so não encontrada (procurada em " + searched +
+                           " e nas pastas de bibliotecas do sistema); indique-a com --biblioteca ou KESTREL32_LIBRARY");
+    }
+}
+
+}  // namespace kestrel::cli

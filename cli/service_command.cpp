@@ -1,0 +1,250 @@
+#include "service_command.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "exit_codes.h"
+#include "output_file.h"
+#include "portuguese_cli.h"
+
+namespace kestrel::cli {
+namespace {
+
+// A failure with a file, reported as one line with exit code 5.
+class FileFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RawOptions {
+    std::string input;
+    std::string uf;
+    std::string ambiente = "2";
+    std::string versaoDados;
+    std::string output;
+    std::string form = "texto";
+    std::string certificateIndex;
+    bool complete = false;
+    bool ignoreInvalidCertificate = false;
+};
+
+struct CallOptions {
+    std::string input;  // "-" is standard input
+    int uf = 0;
+    int ambiente = 2;
+    std::string versaoDados;
+    std::optional<std::filesystem::path> output;
+    bool fileForm = false;
+    std::optional<int> certificateIndex;
+    unsigned char complete = 0;
+    unsigned char ignoreInvalidCertificate = 0;
+};
+
+// The library's texts end with CR LF in the file forms; the terminal gets one line.
+std::string oneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        line += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::string readInput(const std::string& input) {
+    if (input == "-") {
+        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    }
+    if (!std::filesystem::exists(input)) {
+        throw FileFailure("arquivo de entrada não encontrado: " + input);
+    }
+    std::ifstream in(input, std::ios::binary);
+    std::ostringstream content;
+    if (!in || !(content << in.rdbuf())) {
+        throw FileFailure("não foi possível ler o arquivo de entrada " + input);
+    }
+    return content.str();
+}
+
+std::string readOutcome(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class ServiceCommand : public Command {
+public:
+    explicit ServiceCommand(ServiceCommandSpec spec) : spec_(std::move(spec)) {}
+
+    std::string name() const override { return spec_.name; }
+    std::string description() const override { return spec_.description; }
+
+    void declare(CLI::App& command) override {
+        command.add_option("entrada", raw_.input,
+                           "Arquivo com a mensagem " + spec_.message + " (\"-\" lê da entrada padrão, só na forma texto)")
+            ->type_name("ENTRADA");
+        command.add_option("--uf", raw_.uf, "Código IBGE da UF enviado em cUF, por exemplo 29 (BA) (obrigatório)")
+            ->type_name("CODIGO");
+        command.add_option("--ambiente", raw_.ambiente, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
+        command.add_option("--versao-dados", raw_.versaoDados,
+                           "Texto de versaoDados no cabeçalho (padrão " + spec_.defaultVersion + ")")
+            ->type_name("VERSAO");
+        command.add_option("--saida", raw_.output,
+                           "Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando a "
+                           "chamada termina")
+            ->type_name("ARQUIVO");
+        command.add_option("--forma", raw_.form,
+                           "texto (padrão): o kestrel lê a entrada e recebe o texto do resultado; arquivo: a "
+                           "biblioteca lê a entrada e grava a --saida (UTF-8 com BOM, ou o texto de erro)")
+            ->type_name("texto|arquivo");
+        command.add_flag("--completo", raw_.complete, "Devolve a resposta inteira do serviço (bRetornoCompleto)");
+        command.add_flag("--ignorar-certificado-invalido", raw_.ignoreInvalidCertificate,
+                         "Aceita certificado do servidor com data ou nome inválidos (bIgnoraCertInvalido)");
+        command.add_option("--certificado", raw_.certificateIndex,
+                           "Linha do certificado do cliente a usar (formas idx); -1 volta à escolha usual")
+            ->type_name("INDICE");
+    }
+
+    int run(const CommandEnvironment& environment) override {
+        const auto options = convert();
+        try {
+            const auto& exports = environment.library().*(spec_.exports);
+            return options.fileForm ? runFileForm(exports, options, environment)
+                                    : runTextForm(exports, options, environment);
+        } catch (const FileFailure& failure) {
+            environment.err << "kestrel: " << failure.what() << "\n";
+            return kFileError;
+        }
+    }
+
+private:
+    CallOptions convert() const {
+        CallOptions options;
+        if (raw_.input.empty()) {
+            throw UsageError("informe o arquivo da mensagem " + spec_.message + " (ou - para a entrada padrão)");
+        }
+        if (raw_.uf.empty()) {
+            throw UsageError("--uf é obrigatório (código IBGE da UF, por exemplo 29)");
+        }
+        options.input = raw_.input;
+        options.uf = parseInteger("--uf", raw_.uf, INT32_MIN, INT32_MAX);
+        options.ambiente = parseInteger("--ambiente", raw_.ambiente, INT32_MIN, INT32_MAX);
+        options.versaoDados = raw_.versaoDados.empty() ? spec_.defaultVersion : raw_.versaoDados;
+        if (!raw_.output.empty()) {
+            options.output = raw_.output;
+        }
+        if (raw_.form != "texto" && raw_.form != "arquivo") {
+            throw UsageError("--forma: use texto ou arquivo");
+        }
+        options.fileForm = raw_.form == "arquivo";
+        if (options.fileForm && !options.output) {
+            throw UsageError("--forma arquivo precisa de --saida");
+        }
+        if (options.fileForm && options.input == "-") {
+            throw UsageError("--forma arquivo lê um arquivo; a entrada padrão só serve na forma texto");
+        }
+        if (!raw_.certificateIndex.empty()) {
+            options.certificateIndex = parseInteger("--certificado", raw_.certificateIndex, INT32_MIN, INT32_MAX);
+        }
+        options.complete = raw_.complete ? 1 : 0;
+        options.ignoreInvalidCertificate = raw_.ignoreInvalidCertificate ? 1 : 0;
+        return options;
+    }
+
+    int runTextForm(const ServiceExports& exports, const CallOptions& options,
+                    const CommandEnvironment& environment) const {
+        const auto message = readInput(options.input);  // the library reads up to the first NUL, as a C string
+        const char* result =
+            options.certificateIndex
+                ? exports.textIndex(message.c_str(), options.uf, options.ambiente, options.versaoDados.c_str(),
+                                    options.complete, options.ignoreInvalidCertificate, *options.certificateIndex)
+                : exports.text(message.c_str(), options.uf, options.ambiente, options.versaoDados.c_str(),
+                               options.complete, options.ignoreInvalidCertificate);
+        const std::string text = result ? result : "";
+        const int code = exitCodeOfResult(text);
+        if (code != kSuccess) {
+            environment.err << "kestrel: " << oneLine(text) << "\n";
+            return code;
+        }
+        if (options.output) {
+            try {
+                replaceFile(*options.output, text);
+            } catch (const std::runtime_error& error) {
+                throw FileFailure(error.what());
+            }
+        } else {
+            environment.out << text;
+            if (::isatty(STDOUT_FILENO) && !text.ends_with('\n')) {
+                environment.out << "\n";
+            }
+            environment.out.flush();
+        }
+        return kSuccess;
+    }
+
+    int runFileForm(const ServiceExports& exports, const CallOptions& options,
+                    const CommandEnvironment& environment) const {
+        PendingFile pending(*options.output);
+        const auto temporary = pending.path().string();
+        const int code =
+            options.certificateIndex
+                ? exports.fileIndex(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
+                                    options.versaoDados.c_str(), options.complete, options.ignoreInvalidCertificate,
+                                    *options.certificateIndex)
+                : exports.file(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
+                               options.versaoDados.c_str(), options.complete, options.ignoreInvalidCertificate);
+        switch (code) {
+            case 0:
+                commit(pending);
+                return kSuccess;
+            case -1:
+                throw FileFailure("arquivo de entrada não encontrado: " + options.input);
+            case -2: {
+                const auto text = readOutcome(pending.path());
+                commit(pending);
+                environment.err << "kestrel: " << oneLine(text) << "\n";
+                const int exitCode = exitCodeOfResult(text);
+                return exitCode == kSuccess ? kTransportFailure : exitCode;
+            }
+            default:
+                throw FileFailure("a biblioteca não conseguiu ler " + options.input + " ou gravar a saída (código " +
+                                  std::to_string(code) + "); " + options.output->string() + " ficou como estava");
+        }
+    }
+
+    static void commit(PendingFile& pending) {
+        try {
+            pending.commit();
+        } catch (const std::runtime_error& error) {
+            throw FileFailure(error.what());
+        }
+    }
+
+    ServiceCommandSpec spec_;
+    RawOptions raw_;
+};
+
+}  // namespace
+
+int exitCodeOfResult(std::string_view resultText) {
+    if (!resultText.starts_with('-')) {
+        return kSuccess;
+    }
+    if (resultText.starts_with("-3 ") || resultText.starts_with("-4 ")) {
+        return kParameterRefused;
+    }
+    return kTransportFailure;
+}
+
+std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec) {
+    return std::make_unique<ServiceCommand>(std::move(spec));
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,100 @@
+// A stand-in for libkestrel32 that lets the CLI tests reach every outcome of the
+// exports, including those the real library gives only on rare failures (-3 file
+// codes). It appends one line per call to $FAKE_KESTREL32_LOG:
+//   export|message-or-input|iUF|iTipo|sVersaoDados|bRetornoCompleto|bIgnoraCertInvalido[|index]
+// and answers from the message text:
+//   contains "FAKE:ERRO-1", "FAKE:ERRO-3" or "FAKE:ERRO-4": the matching error text;
+//   contains "FAKE:FALHA-ARQUIVO": the file forms write half a file and return -3;
+//   anything else: "<?xml version="1.0" encoding="utf-8"?><eco>" + message + "</eco>".
+#include <kestrel32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string result;
+
+void record(const std::string& line) {
+    if (const char* log = std::getenv("FAKE_KESTREL32_LOG")) {
+        std::ofstream(log, std::ios::app) << line << "\n";
+    }
+}
+
+std::string describeCall(const char* name, const char* first, int uf, int tipo, const char* versao,
+                         unsigned char complete, unsigned char ignore) {
+    std::string first100 = std::string(first).substr(0, 100);
+    for (auto& c : first100) {
+        c = (c == '\n' || c == '\r' || c == '|') ? ' ' : c;
+    }
+    return std::string(name) + "|" + first100 + "|" + std::to_string(uf) + "|" + std::to_string(tipo) + "|" + versao +
+           "|" + std::to_string(complete) + "|" + std::to_string(ignore);
+}
+
+const char* answer(const std::string& message) {
+    if (message.find("FAKE:ERRO-1") != std::string::npos) {
+        result = "-1 ERRO: Exception disparada durante transmissão. Mensagem: Couldn't connect to server";
+    } else if (message.find("FAKE:ERRO-3") != std::string::npos) {
+        result = "-3 ERRO: Valor do parâmetro iTipo desconhecido pela kestrel32.dll";
+    } else if (message.find("FAKE:ERRO-4") != std::string::npos) {
+        result = "-4 ERRO: Valor do parâmetro iUF desconhecido pela kestrel32.dll";
+    } else {
+        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco>" + message + "</eco>";
+    }
+    return result.c_str();
+}
+
+int fileForm(const char* input, const char* output) {
+    std::remove(output);
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        return -1;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    const auto message = content.str();
+    std::ofstream out(output, std::ios::binary);
+    if (message.find("FAKE:FALHA-ARQUIVO") != std::string::npos) {
+        out << "<?xml vers";
+        return -3;
+    }
+    const std::string text = answer(message);
+    if (text.starts_with('-')) {
+        out << text << "\r\n";
+        return -2;
+    }
+    out << "\xEF\xBB\xBF" << text << "\r\n";
+    return 0;
+}
+
+}  // namespace
+
+#define FAKE_SERVICE(Service)                                                                                       \
+    extern "C" KESTREL_EXTERN const char* fncGNRE##Service(const char* m, int uf, int tipo, const char* v,           \
+                                                            unsigned char c, unsigned char i) {                      \
+        record(describeCall("fncGNRE" #Service, m, uf, tipo, v, c, i));                                             \
+        return answer(m);                                                                                           \
+    }                                                                                                               \
+    extern "C" KESTREL_EXTERN const char* fncGNRE##Service##idx(const char* m, int uf, int tipo, const char* v,      \
+                                                                 unsigned char c, unsigned char i, int index) {      \
+        record(describeCall("fncGNRE" #Service "idx", m, uf, tipo, v, c, i) + "|" + std::to_string(index));         \
+        return answer(m);                                                                                           \
+    }                                                                                                               \
+    extern "C" KESTREL_EXTERN int fncGNRE##Service##Path(const char* in, const char* out, int uf, int tipo,          \
+                                                          const char* v, unsigned char c, unsigned char i) {         \
+        record(describeCall("fncGNRE" #Service "Path", in, uf, tipo, v, c, i));                                     \
+        return fileForm(in, out);                                                                                   \
+    }                                                                                                               \
+    extern "C" KESTREL_EXTERN int fncGNRE##Service##Pathidx(const char* in, const char* out, int uf, int tipo,       \
+                                                             const char* v, unsigned char c, unsigned char i,        \
+                                                             int index) {                                            \
+        record(describeCall("fncGNRE" #Service "Pathidx", in, uf, tipo, v, c, i) + "|" + std::to_string(index));    \
+        return fileForm(in, out);                                                                                   \
+    }
+
+FAKE_SERVICE(LoteRecepcao)
+FAKE_SERVICE(ResultadoLote)
+FAKE_SERVICE(ConfigUF)

@@ -1,0 +1,188 @@
+// The kestrel program, run as a process against a scripted stand-in of the library,
+// so that every outcome of the exports can be reached.
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "process_runner.h"
+
+namespace {
+
+using kestrel::testing::ProcessOptions;
+using kestrel::testing::ProcessResult;
+using kestrel::testing::readFile;
+using kestrel::testing::runProcess;
+using kestrel::testing::TemporaryFolderTest;
+
+const std::filesystem::path kKestrel = KESTREL_PROGRAM;
+const std::string kFake = FAKE_KESTREL32;
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class KestrelCli : public TemporaryFolderTest {
+protected:
+    ProcessResult kestrel(std::vector<std::string> arguments, ProcessOptions options = {}) {
+        arguments.insert(arguments.begin(), {"--biblioteca", kFake});
+        options.environment["FAKE_KESTREL32_LOG"] = log();
+        options.timeLimit = std::chrono::seconds(30);
+        return runProcess(kKestrel, arguments, options);
+    }
+    std::string log() const { return folder().file("chamadas.log"); }
+    std::string calls() const { return std::filesystem::exists(log()) ? readFile(log()) : std::string(); }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
+            if (entry.path().filename().string().starts_with(".")) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+};
+
+TEST_F(KestrelCli, HelpIsInPortuguese) {
+    const auto general = runProcess(kKestrel, {"--help"});
+    const auto command = runProcess(kKestrel, {"lote", "--help"});
+
+    EXPECT_EQ(general.exitCode, 0);
+    for (const char* part : {"Uso:", "Comandos", "lote", "resultado", "config-uf", "Códigos de saída"}) {
+        EXPECT_NE(general.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(command.exitCode, 0);
+    for (const char* part : {"--uf", "--forma", "--certificado", "--completo", "--ignorar-certificado-invalido"}) {
+        EXPECT_NE(command.out.find(part), std::string::npos) << part;
+    }
+}
+
+TEST_F(KestrelCli, RefusedParametersGiveOneLineAndExitCode2) {
+    const auto input = folder().write("lote.xml", "<TLote_GNRE/>").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"enviar"},
+        {"lote", input},
+        {"lote", "--uf", "29"},
+        {"lote", input, "--uf", "BA"},
+        {"lote", input, "--uf", "29", "--ambiente", "2x"},
+        {"lote", input, "--uf", "29", "--forma", "arquivo"},
+        {"lote", input, "--uf", "29", "--forma", "email"},
+        {"lote", input, "--uf", "29", "--opcao-que-nao-existe"},
+        {"lote", "-", "--uf", "29", "--forma", "arquivo", "--saida", folder().file("r.xml")},
+    };
+    for (const auto& arguments : cases) {
+        const auto result = kestrel(arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_TRUE(result.err.starts_with("kestrel: ")) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    }
+    EXPECT_EQ(calls(), "");  // nothing reached the library
+}
+
+TEST_F(KestrelCli, MissingLibraryGivesExitCode6) {
+    const auto input = folder().write("lote.xml", "<TLote_GNRE/>").string();
+    ProcessOptions viaEnvironment;
+    viaEnvironment.environment["KESTREL32_LIBRARY"] = folder().file("nenhuma.so");
+
+    const auto chosen = runProcess(kKestrel, {"--biblioteca", folder().file("nenhuma.so"), "lote", input, "--uf", "29"});
+    const auto fromEnvironment = runProcess(kKestrel, {"lote", input, "--uf", "29"}, viaEnvironment);
+
+    for (const auto& result : {chosen, fromEnvironment}) {
+        EXPECT_EQ(result.exitCode, 6);
+        EXPECT_NE(result.err.find("nenhuma.so"), std::string::npos) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    }
+}
+
+TEST_F(KestrelCli, EachServiceCallsItsExportWithTheGivenParameters) {
+    const auto input = folder().write("msg.xml", "<Mensagem/>").string();
+
+    const auto plain = kestrel({"lote", input, "--uf", "29"});
+    const auto everything = kestrel({"resultado", input, "--uf", "35", "--ambiente", "1", "--versao-dados", "9.99",
+                                     "--completo", "--ignorar-certificado-invalido", "--certificado", "0"});
+    const auto config = kestrel({"config-uf", input, "--uf", "26", "--forma", "arquivo", "--saida",
+                                 folder().file("cfg.xml"), "--certificado", "-1"});
+
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem/></eco>");
+    EXPECT_EQ(everything.exitCode, 0) << everything.err;
+    EXPECT_EQ(config.exitCode, 0) << config.err;
+    EXPECT_EQ(calls(),
+              "fncGNRELoteRecepcao|<Mensagem/>|29|2|2.00|0|0\n"
+              "fncGNREResultadoLoteidx|<Mensagem/>|35|1|9.99|1|1|0\n"
+              "fncGNREConfigUFPathidx|" + input + "|26|2|1.00|0|0|-1\n");
+}
+
+TEST_F(KestrelCli, ErrorTextsOfTheLibraryMapToExitCodesInBothForms) {
+    struct Case {
+        const char* marker;
+        int exitCode;
+        const char* textStart;
+    };
+    for (const auto& [marker, exitCode, textStart] :
+         {Case{"FAKE:ERRO-1", 4, "-1 ERRO"}, Case{"FAKE:ERRO-3", 3, "-3 ERRO"}, Case{"FAKE:ERRO-4", 3, "-4 ERRO"}}) {
+        const auto input = folder().write("erro.xml", marker).string();
+        const auto textOutput = folder().file("texto.xml");
+        const auto fileOutput = folder().file("arquivo.xml");
+
+        const auto text = kestrel({"lote", input, "--uf", "29", "--saida", textOutput});
+        const auto file = kestrel({"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput});
+
+        EXPECT_EQ(text.exitCode, exitCode) << marker;
+        EXPECT_TRUE(text.err.starts_with(std::string("kestrel: ") + textStart)) << text.err;
+        EXPECT_EQ(lineCount(text.err), 1) << text.err;
+        EXPECT_FALSE(std::filesystem::exists(textOutput)) << marker;  // the text form writes only results
+        EXPECT_EQ(file.exitCode, exitCode) << marker;
+        EXPECT_TRUE(readFile(fileOutput).starts_with(textStart)) << marker;  // the file form keeps the library's file
+    }
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(KestrelCli, FileProblemsExitWith5AndLeaveTheOutputAsItWas) {
+    const auto output = folder().write("saida.xml", "resultado anterior").string();
+    const auto failing = folder().write("falha.xml", "FAKE:FALHA-ARQUIVO").string();
+    const auto missing = folder().file("nao-existe.xml");
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"lote", missing, "--uf", "29", "--saida", output},
+        {"lote", missing, "--uf", "29", "--forma", "arquivo", "--saida", output},
+        {"lote", failing, "--uf", "29", "--forma", "arquivo", "--saida", output},
+    };
+    for (const auto& arguments : cases) {
+        const auto result = kestrel(arguments);
+        EXPECT_EQ(result.exitCode, 5) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        EXPECT_EQ(readFile(output), "resultado anterior");
+    }
+    const auto unwritable = kestrel({"lote", failing, "--uf", "29", "--saida", folder().file("sem-pasta/saida.xml")});
+    EXPECT_EQ(unwritable.exitCode, 5) << unwritable.err;
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(KestrelCli, ResultsReplaceTheOutputFileWhole) {
+    const auto input = folder().write("msg.xml", "<Mensagem>ação</Mensagem>").string();
+    const auto textOutput = folder().write("texto.xml", "antigo").string();
+    const auto fileOutput = folder().write("arquivo.xml", "antigo").string();
+
+    EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--saida", textOutput}).exitCode, 0);
+    EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput}).exitCode, 0);
+
+    EXPECT_EQ(readFile(textOutput), "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem>ação</Mensagem></eco>");
+    EXPECT_EQ(readFile(fileOutput),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem>ação</Mensagem></eco>\r\n");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(KestrelCli, StandardInputFeedsTheTextForm) {
+    ProcessOptions options;
+    options.input = "<DaEntradaPadrao/>";
+
+    const auto result = kestrel({"config-uf", "-", "--uf", "29"}, options);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><DaEntradaPadrao/></eco>");
+}
+
+}  // namespace
