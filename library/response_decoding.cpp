@@ -111,10 +111,28 @@ inline std::size_t entityAt(const char* text, std::size_t size, char32_t& charac
     return 0;
 }
 
+// XML's own escapes among the rows after &amp;: kept in a payload that arrives as markup.
+inline bool isXmlEscape(char32_t character) {
+    return character == U'<' || character == U'>' || character == U'"' || character == U'\'';
+}
+
+// At an '&' (text[0]) of a markup payload: only the accent rows apply.
+inline std::size_t accentEscapeAt(const char* text, std::size_t size, char32_t& character) {
+    std::size_t entity = entityAt(text + 1, size - 1, character);
+    if (entity == 0 || isXmlEscape(character)) {
+        character = U'&';
+        return 1;
+    }
+    return 1 + entity;
+}
+
 // At an '&' (text[0]): how many bytes the escape takes and the character it stands for
 // ('&' itself when it is no row after &amp;). "&amp;" gives '&', which the later rows then
 // see together with the text after it ("&amp;lt;" is "<").
-inline std::size_t escapeAt(const char* text, std::size_t size, char32_t& character) {
+inline std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows) {
+    if (rows == EntityRows::AccentsOnly) {
+        return accentEscapeAt(text, size, character);
+    }
     // An escaped payload is mostly "&lt;" and "&gt;": answer those at once.
     if (size >= 4 && text[2] == 't' && text[3] == ';' && (text[1] == 'l' || text[1] == 'g')) {
         character = text[1] == 'l' ? U'<' : U'>';
@@ -143,7 +161,8 @@ unsigned plainPrefix(unsigned long long word) {
 
 }  // namespace
 
-char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target) {
+char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
+                             EntityRows rows) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "plainPrefix counts bytes from the low end");
     std::size_t i = 0;
     while (i < text.size()) {
@@ -161,7 +180,7 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
         unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == '&') {
             char32_t character;
-            i += escapeAt(text.data() + i, text.size() - i, character);
+            i += escapeAt(text.data() + i, text.size() - i, character, rows);
             *target++ = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
         } else if (byte < 0x80) {
             *target++ = static_cast<char>(byte);
@@ -177,7 +196,7 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
     return target;
 }
 
-std::string replaceEntities(std::string_view text) {
+std::string replaceEntities(std::string_view text, EntityRows rows) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -190,22 +209,22 @@ std::string replaceEntities(std::string_view text) {
             break;
         }
         char32_t character;
-        i = amp + escapeAt(text.data() + amp, text.size() - amp, character);
+        i = amp + escapeAt(text.data() + amp, text.size() - amp, character, rows);
         appendUtf8(out, character);
     }
     return out;
 }
 
-std::string fncDecodificaResposta(std::string_view response, const AnsiCodePage& codePage) {
+std::string fncDecodificaResposta(std::string_view response, const AnsiCodePage& codePage, EntityRows rows) {
     if (codePage.isSingleByte()) {
         std::string out(response.size() + kDecodingSlack, '\0');
-        char* end = decodeToSingleBytePage(response, codePage, out.data());
+        char* end = decodeToSingleBytePage(response, codePage, out.data(), rows);
         out.resize(end ? static_cast<std::size_t>(end - out.data()) : 0);
         return out;
     }
     // Entities are ASCII and are replaced by whole UTF-8 characters, so replacing them before
     // decoding neither hides nor creates a malformed sequence.
-    return codePage.fromUtf8(replaceEntities(response)).value_or(std::string());
+    return codePage.fromUtf8(replaceEntities(response, rows)).value_or(std::string());
 }
 
 }  // namespace kestrel

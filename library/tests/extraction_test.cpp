@@ -98,6 +98,24 @@ TEST(Extraction, EscapedPayloadIsUnescapedAndAccentsConverted) {
               "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">S\xE3o Paulo \xE9</ns1:TConfigUf>");
 }
 
+TEST(Extraction, MarkupPayloadKeepsXmlEscapesSoItStillParses) {
+    // As the real service sends it: the payload is markup, so "&amp;" and "&lt;" in a text are
+    // the text's own escapes; only the accent entities (not XML's) and the code page change.
+    const std::string answer =
+        "<soapenv:Body><gnreRespostaMsg><ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
+        "<d a=\"&quot;x&#39;\">Irm\xC3\xA3os &amp; Cia &lt;Matriz&gt; &amp;lt; S&atilde;o &#xE1;</d>"
+        "</ns1:TConfigUf></gnreRespostaMsg></soapenv:Body>";
+    const std::string element =
+        "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
+        "<d a=\"&quot;x&#39;\">Irm\xE3os &amp; Cia &lt;Matriz&gt; &amp;lt; S\xE3o &#xE1;</d></ns1:TConfigUf>";
+    EXPECT_EQ(extracted(answer, kMarker).text, std::string(kPayloadDeclaration) + element);
+    std::string utf8Element = element;
+    utf8Element.replace(utf8Element.find('\xE3'), 1, "\xC3\xA3");
+    utf8Element.replace(utf8Element.find('\xE3'), 1, "\xC3\xA3");
+    EXPECT_EQ(payloadText(answer, kMarker, *AnsiCodePage::named("UTF-8")),
+              std::string(kPayloadDeclaration) + utf8Element);
+}
+
 TEST(Extraction, MalformedAnswerWithMarkerGivesTheDeclarationAlone) {
     EXPECT_EQ(extracted("<ns1:TConfigUf>\xC3</ns1:TConfigUf>", kMarker).text, kPayloadDeclaration);
     EXPECT_EQ(payloadText("<ns1:TConfigUf>\xC3</ns1:TConfigUf>", kMarker, *AnsiCodePage::named("UTF-8")),
