@@ -102,4 +102,30 @@ inline QStringList LogTexts(const QWidget& window) {
     return texts;
 }
 
+// The log texts of the shared actions of an editor whose MessageDescription
+// is `description`, as LogTexts returns them.
+struct ActionLogTexts {
+    explicit ActionLogTexts(const QString& description)
+        : composed(" - " + description +
+                   " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " + description +
+                   "."),
+          composeFailed(" - Erro ao tentar gerar " + description + "!"),
+          loaded(" - Arquivo de " + description + " carregado com sucesso!"),
+          loadFailed(" - Erro ao tentar carregar arquivo de " + description +
+                     "! Selecione a opção \"Validar\" para mais informações"),
+          description_(description) {}
+
+    QString saved(const QString& path) const {
+        return " - Arquivo de " + description_ + "(" + path + ") salvo com sucesso!";
+    }
+
+    const QString composed;
+    const QString composeFailed;
+    const QString loaded;
+    const QString loadFailed;
+
+private:
+    QString description_;
+};
+
 }  // namespace kestrel::editor::testing

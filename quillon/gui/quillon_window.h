@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QStringList>
+
+#include "gui/editor_window.h"
+
+class QTabWidget;
+
+namespace kestrel::editor {
+class KeyValueGrid;
+}
+
+namespace kestrel::quillon {
+
+struct QueryGrids;
+
+// The UF configuration query editor: composes, saves and opens
+// TConsultaConfigUf queries on the request tab and shows TConfigUf
+// configurations in nested tabs on the response tab.
+class QuillonWindow : public editor::EditorWindow {
+    Q_OBJECT
+public:
+    explicit QuillonWindow(QWidget* parent = nullptr);
+
+protected:
+    xml::XmlNode newMessage() override;
+    void writeMessageFields(xml::XmlNode& message) override;
+    xml::XmlNode openMessageFile(const QString& path) override;
+    void fillRequestGrids(const xml::XmlNode& message) override;
+    xml::XmlNode openResponseFile(const QString& path) override;
+    void fillResponseGrids(const xml::XmlNode& response) override;
+    QString suggestedFileName() const override;
+
+private:
+    void buildQueryTab();
+    void buildConfigTab();
+    QWidget* buildReceitasTab(QWidget* parent);
+    QWidget* buildTiposDocumentosOrigemTab(QWidget* parent);
+    QWidget* buildCamposAdicionaisTab(QWidget* parent);
+    // A configuration grid with `rows`, all empty, known to the fill by name.
+    editor::KeyValueGrid* configGrid(const QString& objectName, const QStringList& rows);
+    QueryGrids queryGrids() const;
+
+    editor::KeyValueGrid* queryHeader_ = nullptr;
+    editor::KeyValueGrid* queryReceita_ = nullptr;
+    QHash<QString, editor::KeyValueGrid*> configGrids_;
+};
+
+}  // namespace kestrel::quillon

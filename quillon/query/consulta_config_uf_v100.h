@@ -1,0 +1,41 @@
+#pragma once
+
+// The UF configuration query TConsultaConfigUf, layout 1.00: asks the GNRE
+// portal which fields a state (UF) requires on its guides, optionally for one
+// revenue code.
+
+#include "xml/xml_properties.h"
+
+namespace kestrel::quillon::consulta_config_uf_v100 {
+
+using kestrel::xml::XmlNode;
+
+// The query's receita element. Only its courier attribute is bound; the
+// element has no text of its own in the messages the editor writes.
+class TXMLReceita : public XmlNode {
+public:
+    XML_NODE_VIEW(TXMLReceita)
+    XML_ATTRIBUTE_READER(courier)
+    XML_ATTRIBUTE_WRITER(courier, setCourier)
+};
+
+class TXMLTConsultaConfigUf : public XmlNode {
+public:
+    XML_NODE_VIEW(TXMLTConsultaConfigUf)
+    XML_TEXT_READER(ambiente)
+    XML_TEXT_READER(uf)
+    XML_ELEMENT_PROPERTY(receita, TXMLReceita)
+    XML_TEXT_WRITER(ambiente, setAmbiente)
+    XML_TEXT_WRITER(uf, setUf)
+};
+
+// A new, empty query: declaration version "1.0" (no encoding yet) and the root
+// TConsultaConfigUf declaring the GNRE namespace as default namespace.
+TXMLTConsultaConfigUf NewConfigQueryDocument();
+
+// Reads a query file. Throws kestrel::xml::XmlError when it cannot be read or
+// parsed or its root is not TConsultaConfigUf in the GNRE namespace (any
+// prefix).
+TXMLTConsultaConfigUf OpenConfigQueryDocument(const QString& path);
+
+}  // namespace kestrel::quillon::consulta_config_uf_v100

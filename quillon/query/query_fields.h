@@ -1,0 +1,31 @@
+#pragma once
+
+#include "query/consulta_config_uf_v100.h"
+#include "text/key_value_rows.h"
+
+namespace kestrel::quillon {
+
+// The query tab's grids.
+struct QueryGrids {
+    editor::KeyValueRows& header;   // Ambiente, Uf
+    editor::KeyValueRows& receita;  // Courier
+};
+
+// Writes the grids into `query`, a new query: Ambiente (number, 1 character)
+// to ambiente, Uf (text, 2 characters) to uf, Courier (number, 6 characters)
+// to the courier attribute of receita. Each row is sanitized in its grid and
+// written only when something is left, so an empty row leaves its element (or,
+// for Courier, the whole receita element) out.
+void ComposeConfigQuery(QueryGrids& grids, consulta_config_uf_v100::TXMLTConsultaConfigUf& query);
+
+// Puts a query back into the grids, each row from the field that compose
+// writes it to, as stored; a field the file lacks gives the empty text.
+void FillQueryGrids(QueryGrids& grids, const consulta_config_uf_v100::TXMLTConsultaConfigUf& query);
+
+// The name preset in the save dialog: the current query's state code (letters
+// and digits only, so that nothing read from a file can turn the name into a
+// path) before "-ped-consConfigUF-GNRE.xml"; that suffix alone when there is
+// no query or it has no state code.
+QString SuggestedQueryFileName(const consulta_config_uf_v100::TXMLTConsultaConfigUf* query);
+
+}  // namespace kestrel::quillon

@@ -1,0 +1,432 @@
+// Drives the real quillon window: the query tab (compose, save, open, clear)
+// and the configuration tab (open and the row-by-row fill).
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "config_fixture.h"
+#include "editor_gui_test_support.h"
+#include "gui/quillon_window.h"
+#include "gui/xml_preview.h"
+#include "test_files.h"
+#include "xml/xml_document.h"
+
+namespace kestrel::quillon {
+
+using namespace kestrel::editor::testing;
+using namespace kestrel::quillon::testing;
+using editor::KeyValueGrid;
+
+namespace {
+
+const QString kDescription = QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE");
+const QString kComposed = " - " + kDescription +
+                          " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
+                          kDescription + ".";
+const QString kLoaded = " - Arquivo de " + kDescription + " carregado com sucesso!";
+const QString kLoadFailed = " - Erro ao tentar carregar arquivo de " + kDescription +
+                            "! Selecione a opção \"Validar\" para mais informações";
+
+const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const QByteArray kRootStart = "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"";
+
+// Every grid of the window with its rows and the values it starts with.
+const struct {
+    const char* name;
+    QStringList rows;
+    QStringList values;
+} kInitialGrids[] = {
+    {"ValueListEditor76", {"Ambiente", "Uf"}, {"2", "BA"}},
+    {"ValueListEditor16", {"Courier"}, {"100056"}},
+    {"ValueListEditor1", {"Ambiente", "Uf"}, {"", ""}},
+    {"ValueListEditor7", {"Codigo", "Descricao"}, {"", ""}},
+    {"ValueListEditor17", {"Campo"}, {""}},
+    {"ValueListEditor18", {"Campo"}, {""}},
+    {"ValueListEditor2",
+     {"Codigo", "Descricao", "Courier", "ExigeContribuinteEmitente", "ExigeContribuinteDestinatario"},
+     {"", "", "", "", ""}},
+    {"ValueListEditor6", {"Campo", "Campo2_00"}, {"", ""}},
+    {"ValueListEditor3", {"Codigo", "Descricao"}, {"", ""}},
+    {"ValueListEditor4", {"Campo", "Campo2_00"}, {"", ""}},
+    {"ValueListEditor5", {"Codigo", "Descricao"}, {"", ""}},
+    {"ValueListEditor19", {"Campo"}, {""}},
+    {"ValueListEditor23", {"Campo", "Campo2_00"}, {"", ""}},
+    {"ValueListEditor8", {"Codigo", "Descricao"}, {"", ""}},
+    {"ValueListEditor20", {"Campo"}, {""}},
+    {"ValueListEditor21", {"Campo"}, {""}},
+    {"ValueListEditor22", {"Campo", "Campo2_00"}, {"", ""}},
+    {"ValueListEditor24", {"Campo"}, {""}},
+    {"ValueListEditor25", {"Codigo", "Descricao"}, {"", ""}},
+    {"ValueListEditor26", {"Versao"}, {""}},
+    {"ValueListEditor27", {"Campo"}, {""}},
+    {"ValueListEditor28", {"Campo"}, {""}},
+    {"ValueListEditor29", {"Campo"}, {""}},
+    {"ValueListEditor30", {"Campo"}, {""}},
+    {"ValueListEditor31", {"Campo"}, {""}},
+    {"ValueListEditor32",
+     {"Campo", "Obrigatorio", "Tamanho", "CasasDecimais", "Titulo"},
+     {"", "", "", "", ""}},
+    {"ValueListEditor33", {"Campo"}, {""}},
+    {"ValueListEditor34", {"Campo"}, {""}},
+    {"ValueListEditor35", {"Versao"}, {""}},
+    {"ValueListEditor9", {"Versao"}, {""}},
+};
+
+// The tabs of the configuration tab's page controls and the one selected at start.
+const struct {
+    const char* pageControl;
+    QStringList captions;
+    int selected;
+} kConfigTabs[] = {
+    {"PageControl2", {"SituacaoConsulta", "ExigeUfFavorecida", "ExigeReceita", "Receitas", "VersoesXml"}, 3},
+    {"PageControl3",
+     {"ExigeDetalhamentoReceita", "DetalhamentosReceita", "ExigeProduto", "Produtos",
+      "ExigePeriodoReferencia", "ExigePeriodoApuracao", "PeriodosApuracao", "ExigeParcela", "ValorExigido",
+      "ExigeDocumentoOrigem", "TiposDocumentosOrigem", "VersoesXmlDocOrigem", "ExigeDataVencimento",
+      "ExigeDataPagamento", "ExigeConvenio", "ExigeValorFecp", "ExigeCamposAdicionais", "CamposAdicionais"},
+     11},
+    {"PageControl4", {"TiposDocumentosOrigem.TipoDocumentoOrigem[x]"}, 0},
+    {"PageControl5", {"Codigo", "Tipo", "VersoesXmlCampoAdicional"}, 2},
+};
+
+// kCompleteConfig with `from` replaced by `to` (which must occur).
+QByteArray CompleteConfigWith(const char* from, const char* to) {
+    QByteArray bytes = kCompleteConfig;
+    const QByteArray pattern(from);
+    return bytes.contains(pattern) ? bytes.replace(pattern, to) : QByteArray("<pattern not found>");
+}
+
+// kCompleteConfig with every `element` renamed `newName`, so that its list
+// lacks those items.
+QByteArray Renamed(const QByteArray& element, const QByteArray& newName) {
+    QByteArray bytes = kCompleteConfig;
+    bytes.replace("<" + element + ">", "<" + newName + ">");
+    bytes.replace("<" + element + " ", "<" + newName + " ");
+    bytes.replace("</" + element + ">", "</" + newName + ">");
+    return bytes;
+}
+
+}  // namespace
+
+class QuillonWindowTest : public QObject {
+    Q_OBJECT
+private:
+    KeyValueGrid* grid(const char* name) { return Grid(*window_, name); }
+    QString saveAs(const QString& name) {
+        const QString path = dir_.filePath(name);
+        dialogs_->answerSave(path);
+        Click(*window_, "ButtonSalvar");
+        return path;
+    }
+    void open(const QString& path, const char* button) {
+        dialogs_->answerOpen(path);
+        QVERIFY(Click(*window_, button));
+    }
+    void openConfig(const QString& name, const QByteArray& bytes) {
+        const QString path = WriteFile(dir_, name, bytes);
+        QVERIFY(!path.isEmpty());
+        open(path, "ButtonAbrirRetorno");
+    }
+    QStringList values(const char* name) {
+        QStringList all;
+        for (const QString& key : grid(name)->keys()) {
+            all.append(grid(name)->value(key));
+        }
+        return all;
+    }
+    // Rows of the fill steps from `first` (1-based) on, as "grid/row=value"
+    // next to what they should show.
+    void compareConfigRows(int first, int last, const std::function<QString(const ShownRow&)>& expected) {
+        for (int step = first; step <= last; ++step) {
+            const ShownRow& row = kCompleteConfigRows[step - 1];
+            const QString where = QString("step %1 %2/%3").arg(step).arg(row.grid, row.row);
+            QCOMPARE(where + "=" + grid(row.grid)->value(row.row), where + "=" + expected(row));
+        }
+    }
+
+private slots:
+    void init() {
+        PinBrazilianLocale();
+        QVERIFY(dir_.isValid());
+        window_ = std::make_unique<QuillonWindow>();
+        dialogs_ = ScriptDialogs(*window_);
+    }
+    void cleanup() { window_.reset(); }
+
+    void windowShowsTheQueryAndConfigurationTabs() {
+        QCOMPARE(window_->windowTitle(), QString("Demo de Consulta configurações da UF no Portal GNRE"));
+        QTabWidget* pages = window_->pageControl();
+        QCOMPARE(pages->tabText(1),
+                 QString("Mensagem de Consulta configurações da UF no Portal GNRE (TConsultaConfigUf)"));
+        QCOMPARE(pages->tabText(2),
+                 QString("Retorno da Mensagem de Consulta configurações da UF no Portal GNRE (TConfigUf)"));
+        QCOMPARE(pages->currentIndex(), 1);
+        int gridCount = 0;
+        for (const auto& expected : kInitialGrids) {
+            KeyValueGrid* g = grid(expected.name);
+            QVERIFY2(g != nullptr, expected.name);
+            QCOMPARE(g->keys(), expected.rows);
+            QCOMPARE(values(expected.name), expected.values);
+            QCOMPARE(g->columnWidth(0), 160);
+            ++gridCount;
+        }
+        QCOMPARE(window_->findChildren<KeyValueGrid*>().size(), gridCount);
+        auto* receitaTabs = Named<QTabWidget>(*window_, "PageControl1");
+        QVERIFY(receitaTabs != nullptr);
+        QCOMPARE(receitaTabs->count(), 1);
+        QCOMPARE(receitaTabs->tabText(0), QString("Receita"));
+        for (const auto& expected : kConfigTabs) {
+            auto* tabs = Named<QTabWidget>(*window_, expected.pageControl);
+            QVERIFY2(tabs != nullptr, expected.pageControl);
+            QStringList captions;
+            for (int i = 0; i < tabs->count(); ++i) {
+                captions.append(tabs->tabText(i));
+            }
+            QCOMPARE(captions, expected.captions);
+            QCOMPARE(tabs->currentIndex(), expected.selected);
+        }
+    }
+
+    void composeWritesTheSanitizedRows_data() {
+        QTest::addColumn<QStringList>("typed");  // Ambiente, Uf, Courier
+        QTest::addColumn<QStringList>("shown");  // the rows after "1.Novo"
+        QTest::addColumn<QByteArray>("content");
+        const auto row = [](const char* name, QStringList typed, QStringList shown, const char* content) {
+            QTest::newRow(name) << typed << shown << QByteArray(content);
+        };
+        row("design values", {"2", "BA", "100056"}, {"2", "BA", "100056"},
+            "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"100056\"/>");
+        row("Ambiente 12 is cut to 1", {"12", "BA", "100056"}, {"1", "BA", "100056"},
+            "><ambiente>1</ambiente><uf>BA</uf><receita courier=\"100056\"/>");
+        row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"},
+            "><ambiente>2</ambiente><uf>ba</uf><receita courier=\"100056\"/>");
+        row("Uf B.A is cut to B.", {"2", "B.A", "100056"}, {"2", "B.", "100056"},
+            "><ambiente>2</ambiente><uf>B.</uf><receita courier=\"100056\"/>");
+        row("Courier 10-0056 is cut, then filtered", {"2", "BA", "10-0056"}, {"2", "BA", "10005"},
+            "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"10005\"/>");
+        row("empty Courier leaves receita out", {"2", "BA", ""}, {"2", "BA", ""},
+            "><ambiente>2</ambiente><uf>BA</uf>");
+        row("empty Ambiente puts uf first", {" ", "BA", "100056"}, {"", "BA", "100056"},
+            "><uf>BA</uf><receita courier=\"100056\"/>");
+        row("sanitizer empties Ambiente and Courier", {"x", " 'é ", "abc"}, {"", "e", ""}, "><uf>e</uf>");
+        row("every row empty", {"", "", ""}, {"", "", ""}, "/>");
+    }
+    void composeWritesTheSanitizedRows() {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QByteArray, content);
+        grid("ValueListEditor76")->setValue("Ambiente", typed[0]);
+        grid("ValueListEditor76")->setValue("Uf", typed[1]);
+        grid("ValueListEditor16")->setValue("Courier", typed[2]);
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_), QStringList{kComposed});
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
+
+        const QString path = saveAs("consulta.xml");
+        const QByteArray closing = content == "/>" ? "\n" : "</TConsultaConfigUf>\n";
+        QCOMPARE(ReadFile(path), kDeclaration + kRootStart + content + closing);
+        QCOMPARE(LogTexts(*window_).last(),
+                 " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!");
+        QCOMPARE(window_->preview()->shownPath(), path);
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
+    void clearFieldsZeroesEveryGridAndComposesZeros() {
+        window_->pageControl()->setCurrentIndex(2);
+        QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        for (const auto& g : kInitialGrids) {
+            QCOMPARE(values(g.name), QStringList(g.rows.size(), "0"));
+        }
+        QVERIFY(LogTexts(*window_).isEmpty());
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(window_->currentMessage()->document().toBytes(),
+                 kDeclaration + kRootStart + "><ambiente>0</ambiente><uf>0</uf><receita courier=\"0\"/>" +
+                     "</TConsultaConfigUf>\n");
+    }
+
+    void saveWritesTheComposedQueryAndOpenRestoresIt() {
+        grid("ValueListEditor76")->setValue("Uf", "PE");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        grid("ValueListEditor76")->setValue("Uf", "SP");  // typed after composing: not saved
+        const QString path = saveAs("pedido.xml");
+        QCOMPARE(dialogs_->suggestedNames(), QStringList{"PE-ped-consConfigUF-GNRE.xml"});
+        QVERIFY(ReadFile(path).contains("<uf>PE</uf>"));
+
+        QVERIFY(Click(*window_, "ButtonLimparCampos"));
+        open(path, "ButtonAbrir");
+        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
+                 QStringList({"2", "PE", "100056"}));
+        QCOMPARE(window_->preview()->shownPath(), path);
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
+    void openShowsQueriesAsStored_data() {
+        QTest::addColumn<QString>("file");  // a shared sample, or the text of a file to write
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("sample with receita text and courier S")
+            << SharedFile("samples/constructed_req_TConsultaConfigUf_receita_courier.xml")
+            << QStringList({"2", "RJ", "S"});
+        QTest::newRow("no receita empties Courier")
+            << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente><uf> ba </uf>"
+               "</TConsultaConfigUf>"
+            << QStringList({"1", " ba ", ""});
+        QTest::newRow("prefixed elements")
+            << "<q:TConsultaConfigUf xmlns:q=\"http://www.gnre.pe.gov.br\"><q:ambiente>2</q:ambiente>"
+               "<q:uf>AL</q:uf><q:receita courier=\"100030\"/></q:TConsultaConfigUf>"
+            << QStringList({"2", "AL", "100030"});
+    }
+    void openShowsQueriesAsStored() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, shown);
+        const QString path = file.startsWith('<') ? WriteFile(dir_, "consulta.xml", file.toUtf8()) : file;
+        open(path, "ButtonAbrir");
+        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
+        QVERIFY(window_->currentMessage().has_value());
+        QCOMPARE(window_->preview()->shownPath(), path);
+    }
+
+    void queryTabRefusesWhatIsNoQuery_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a configuration") << AsLibraryWrites(kCompleteConfig);
+        QTest::newRow("not well-formed")
+            << QByteArray("<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\">");
+        QTest::newRow("no namespace") << QByteArray("<TConsultaConfigUf><uf>SP</uf></TConsultaConfigUf>");
+    }
+    void queryTabRefusesWhatIsNoQuery() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QByteArray composed = window_->currentMessage()->document().toBytes();
+        grid("ValueListEditor76")->setValue("Uf", "MG");
+        open(WriteFile(dir_, "outro.xml", bytes), "ButtonAbrir");
+        QCOMPARE(LogTexts(*window_), QStringList({kComposed, kLoadFailed}));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QCOMPARE(window_->currentMessage()->document().toBytes(), composed);
+        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
+                 QStringList({"2", "MG", "100056"}));
+        QVERIFY(window_->preview()->shownPath().isEmpty());
+    }
+
+    void aCompleteConfigurationFillsAll46Rows() {
+        openConfig("config.xml", AsLibraryWrites(kCompleteConfig));
+        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        compareConfigRows(1, 46, [](const ShownRow& row) { return QString::fromUtf8(row.value); });
+        QCOMPARE(window_->preview()->shownPath(), dir_.filePath("config.xml"));
+        QVERIFY(window_->preview()->toPlainText().contains("Autopeças"));
+        QVERIFY(window_->currentResponse().has_value());
+        // The query tab is left alone.
+        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
+                 QStringList({"2", "BA", "100056"}));
+    }
+
+    void theFillStopsAtTheFirstStepWithoutAValue_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("failingStep");
+        QTest::newRow("receitas without receita") << Renamed("receita", "outraReceita") << 7;
+        QTest::newRow("no produtos") << Renamed("produtos", "outrosProdutos") << 17;
+        QTest::newRow("tamanho abc") << CompleteConfigWith("<tamanho>44<", "<tamanho>abc<") << 42;
+    }
+    void theFillStopsAtTheFirstStepWithoutAValue() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, failingStep);
+        openConfig("anterior.xml", kCompleteConfig);
+        QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
+        openConfig("parcial.xml", AsLibraryWrites(bytes));
+        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        compareConfigRows(1, failingStep - 1,
+                          [](const ShownRow& row) { return QString::fromUtf8(row.value); });
+        compareConfigRows(failingStep, 46, [](const ShownRow&) { return QString("0"); });
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        // The file is kept as the current configuration but not shown.
+        QCOMPARE(window_->preview()->shownPath(), dir_.filePath("anterior.xml"));
+        QCOMPARE(window_->currentResponse()->document().toBytes(),
+                 xml::XmlDocument::Load(dir_.filePath("parcial.xml"))->toBytes());
+    }
+
+    void valuesAreShownAsRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tamanho 007") << CompleteConfigWith("<tamanho>44<", "<tamanho>007<")
+                                     << "ValueListEditor32"
+                                     << "Tamanho"
+                                     << "7";
+        QTest::newRow("accents and blanks kept")
+            << CompleteConfigWith("descricao=\"ICMS Substituição Tributária por Operação\"",
+                                  "descricao=\"  Substituição Tributária  \"")
+            << "ValueListEditor2"
+            << "Descricao"
+            << "  Substituição Tributária  ";
+        QTest::newRow("absent exigeConvenio")
+            << CompleteConfigWith("<exigeConvenio campo=\"c15_convenio\">N</exigeConvenio>", "")
+            << "ValueListEditor29"
+            << "Campo"
+            << "";
+    }
+    void valuesAreShownAsRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, grid);
+        QFETCH(QString, row);
+        QFETCH(QString, shown);
+        QVERIFY(Click(*window_, "ButtonLimparCampos"));
+        openConfig("config.xml", AsLibraryWrites(bytes));
+        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(Grid(*window_, grid)->value(row), shown);
+        // The fill went on to the last step.
+        QCOMPARE(this->grid("ValueListEditor9")->value("Versao"), QString("1.00"));
+    }
+
+    void theRefusalSampleFillsTheFirstSixRows() {
+        QVERIFY(Click(*window_, "ButtonLimparCampos"));
+        const QString sample = SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml");
+        open(sample, "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_), QStringList{kLoadFailed});
+        const QStringList shown{"1", "SP", "453", "UF não cadastrada neste ambiente!", "", ""};
+        compareConfigRows(1, 6,
+                          [&](const ShownRow& row) { return shown[&row - kCompleteConfigRows.data()]; });
+        compareConfigRows(7, 46, [](const ShownRow&) { return QString("0"); });
+        QVERIFY(window_->preview()->shownPath().isEmpty());
+    }
+
+    void aQueryFileOnTheConfigurationTabChangesNothing() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString query = saveAs("consulta.xml");
+        window_->pageControl()->setCurrentIndex(2);
+        open(query, "ButtonAbrirRetorno");
+        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        for (const auto& g : kInitialGrids) {
+            QCOMPARE(values(g.name), g.values);
+        }
+        QVERIFY(!window_->currentResponse().has_value());
+        QCOMPARE(window_->preview()->shownPath(), query);  // still the saved query
+    }
+
+    void cancelledDialogsChangeNothing() {
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QCOMPARE(dialogs_->suggestedNames(), QStringList{"-ped-consConfigUF-GNRE.xml"});
+        QCOMPARE(dialogs_->openAsks(), 2);
+        QVERIFY(LogTexts(*window_).isEmpty());
+        QCOMPARE(window_->pageControl()->currentIndex(), 1);
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(!window_->currentResponse().has_value());
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QuillonWindow> window_;
+    std::shared_ptr<ScriptedFileDialogs> dialogs_;
+};
+
+}  // namespace kestrel::quillon
+
+QTEST_MAIN(kestrel::quillon::QuillonWindowTest)
+#include "quillon_window_test.moc"
