@@ -17,7 +17,7 @@ namespace {
 using kestrel::quillon::testing::AsLibraryWrites;
 using kestrel::quillon::testing::kCompleteConfig;
 using kestrel::quillon::testing::kCompleteConfigRows;
-using kestrel::quillon::testing::WriteFile;
+using kestrel::quillon::testing::TempFiles;
 using kestrel::xml::XmlError;
 
 struct Written {
@@ -70,13 +70,11 @@ std::vector<Written> CompleteRows(size_t count) {
 
 class ConfigFillTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(files_.isValid()); }
     config_uf_v100::TXMLTConfigUf open(const QByteArray& bytes) {
-        return config_uf_v100::OpenConfigDocument(
-            WriteFile(dir_, QString("config%1.xml").arg(files_++), bytes));
+        return config_uf_v100::OpenConfigDocument(files_.write(bytes));
     }
-    QTemporaryDir dir_;
-    int files_ = 0;
+    TempFiles files_;
 };
 
 TEST_F(ConfigFillTest, ACompleteConfigurationFillsTheRowsInStepOrder) {

@@ -15,17 +15,15 @@ namespace {
 using kestrel::quillon::testing::AsLibraryWrites;
 using kestrel::quillon::testing::kCompleteConfig;
 using kestrel::quillon::testing::SharedFile;
-using kestrel::quillon::testing::WriteFile;
+using kestrel::quillon::testing::TempFiles;
 using kestrel::xml::XmlError;
 using kestrel::xml::XmlNode;
 
 class ConfigUfV100Test : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(files_.isValid()); }
 
-    TXMLTConfigUf open(const QByteArray& bytes) {
-        return OpenConfigDocument(WriteFile(dir_, QString("config%1.xml").arg(files_++), bytes));
-    }
+    TXMLTConfigUf open(const QByteArray& bytes) { return OpenConfigDocument(files_.write(bytes)); }
     // A configuration whose receita holds `content`.
     TXMLTConfigUf openReceita(const QByteArray& attributes, const QByteArray& content) {
         return open(
@@ -33,8 +31,7 @@ protected:
             attributes + ">" + content + "</receita></receitas></TConfigUf>");
     }
 
-    QTemporaryDir dir_;
-    int files_ = 0;
+    TempFiles files_;
 };
 
 TEST_F(ConfigUfV100Test, TheLibraryFormReadsLikeThePlainForm) {
@@ -73,7 +70,7 @@ TEST_F(ConfigUfV100Test, RefusesFilesThatAreNoConfiguration) {
     for (const QByteArray& bytes : refused) {
         EXPECT_THROW(open(bytes), XmlError) << bytes.constData();
     }
-    EXPECT_THROW(OpenConfigDocument(dir_.filePath("ausente.xml")), XmlError);
+    EXPECT_THROW(OpenConfigDocument(files_.path("ausente.xml")), XmlError);
 }
 
 TEST_F(ConfigUfV100Test, AbsentOrForeignPartsReadEmptyAndReadingAddsNothing) {

@@ -11,7 +11,7 @@ namespace kestrel::quillon::consulta_config_uf_v100 {
 namespace {
 
 using kestrel::quillon::testing::SharedFile;
-using kestrel::quillon::testing::WriteFile;
+using kestrel::quillon::testing::TempFiles;
 using kestrel::xml::XmlError;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -31,8 +31,8 @@ TEST(ConsultaConfigUfV100Test, CourierCreatesReceitaAfterTheFieldsWrittenBefore)
 }
 
 TEST(ConsultaConfigUfV100Test, ReadsThePlainAndThePrefixedForm) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TempFiles files;
+    ASSERT_TRUE(files.isValid());
     const TXMLTConsultaConfigUf sample =
         OpenConfigQueryDocument(SharedFile("samples/constructed_req_TConsultaConfigUf_receita_courier.xml"));
     EXPECT_EQ(sample.ambiente(), "2");
@@ -41,29 +41,26 @@ TEST(ConsultaConfigUfV100Test, ReadsThePlainAndThePrefixedForm) {
     EXPECT_EQ(sample.receita().text(), "100056");
 
     const TXMLTConsultaConfigUf prefixed = OpenConfigQueryDocument(
-        WriteFile(dir, "prefixada.xml",
-                  "<g:TConsultaConfigUf xmlns:g=\"http://www.gnre.pe.gov.br\"><g:ambiente>1</g:ambiente>"
-                  "<g:uf>PE</g:uf><g:receita courier=\"100102\"/></g:TConsultaConfigUf>"));
+        files.write("<g:TConsultaConfigUf xmlns:g=\"http://www.gnre.pe.gov.br\"><g:ambiente>1</g:ambiente>"
+                    "<g:uf>PE</g:uf><g:receita courier=\"100102\"/></g:TConsultaConfigUf>"));
     EXPECT_EQ(prefixed.ambiente(), "1");
     EXPECT_EQ(prefixed.uf(), "PE");
     EXPECT_EQ(prefixed.receita().courier(), "100102");
 }
 
 TEST(ConsultaConfigUfV100Test, RefusesFilesThatAreNoQuery) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TempFiles files;
+    ASSERT_TRUE(files.isValid());
     const QByteArray refused[] = {
         "<TConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente></TConfigUf>",
         "<TConsultaConfigUf><ambiente>2</ambiente></TConsultaConfigUf>",
         "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreConfigUF\"/>",
         "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente>",
     };
-    int n = 0;
     for (const QByteArray& bytes : refused) {
-        const QString path = WriteFile(dir, QString("recusado%1.xml").arg(n++), bytes);
-        EXPECT_THROW(OpenConfigQueryDocument(path), XmlError) << bytes.constData();
+        EXPECT_THROW(OpenConfigQueryDocument(files.write(bytes)), XmlError) << bytes.constData();
     }
-    EXPECT_THROW(OpenConfigQueryDocument(dir.filePath("ausente.xml")), XmlError);
+    EXPECT_THROW(OpenConfigQueryDocument(files.path("ausente.xml")), XmlError);
 }
 
 TEST(ConsultaConfigUfV100Test, SuggestedFileNameTakesOnlyLettersAndDigitsOfTheState) {

@@ -20,13 +20,7 @@ using editor::KeyValueGrid;
 
 namespace {
 
-const QString kDescription = QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE");
-const QString kComposed = " - " + kDescription +
-                          " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
-                          kDescription + ".";
-const QString kLoaded = " - Arquivo de " + kDescription + " carregado com sucesso!";
-const QString kLoadFailed = " - Erro ao tentar carregar arquivo de " + kDescription +
-                            "! Selecione a opção \"Validar\" para mais informações";
+const ActionLogTexts kLog(QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE"));
 
 const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const QByteArray kRootStart = "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"";
@@ -220,15 +214,14 @@ private slots:
         grid("ValueListEditor76")->setValue("Uf", typed[1]);
         grid("ValueListEditor16")->setValue("Courier", typed[2]);
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kComposed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
         QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
 
         const QString path = saveAs("consulta.xml");
         const QByteArray closing = content == "/>" ? "\n" : "</TConsultaConfigUf>\n";
         QCOMPARE(ReadFile(path), kDeclaration + kRootStart + content + closing);
-        QCOMPARE(LogTexts(*window_).last(),
-                 " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!");
+        QCOMPARE(LogTexts(*window_).last(), kLog.saved(path));
         QCOMPARE(window_->preview()->shownPath(), path);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
     }
@@ -257,7 +250,7 @@ private slots:
 
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         open(path, "ButtonAbrir");
-        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
         QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
                  QStringList({"2", "PE", "100056"}));
         QCOMPARE(window_->preview()->shownPath(), path);
@@ -284,7 +277,7 @@ private slots:
         QFETCH(QStringList, shown);
         const QString path = file.startsWith('<') ? WriteFile(dir_, "consulta.xml", file.toUtf8()) : file;
         open(path, "ButtonAbrir");
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
         QVERIFY(window_->currentMessage().has_value());
         QCOMPARE(window_->preview()->shownPath(), path);
@@ -303,7 +296,7 @@ private slots:
         const QByteArray composed = window_->currentMessage()->document().toBytes();
         grid("ValueListEditor76")->setValue("Uf", "MG");
         open(WriteFile(dir_, "outro.xml", bytes), "ButtonAbrir");
-        QCOMPARE(LogTexts(*window_), QStringList({kComposed, kLoadFailed}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, kLog.loadFailed}));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->currentMessage()->document().toBytes(), composed);
         QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
@@ -313,7 +306,7 @@ private slots:
 
     void aCompleteConfigurationFillsAll46Rows() {
         openConfig("config.xml", AsLibraryWrites(kCompleteConfig));
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         compareConfigRows(1, 46, [](const ShownRow& row) { return QString::fromUtf8(row.value); });
         QCOMPARE(window_->preview()->shownPath(), dir_.filePath("config.xml"));
@@ -337,7 +330,7 @@ private slots:
         openConfig("anterior.xml", kCompleteConfig);
         QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
         openConfig("parcial.xml", AsLibraryWrites(bytes));
-        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loadFailed}));
         compareConfigRows(1, failingStep - 1,
                           [](const ShownRow& row) { return QString::fromUtf8(row.value); });
         compareConfigRows(failingStep, 46, [](const ShownRow&) { return QString("0"); });
@@ -376,7 +369,7 @@ private slots:
         QFETCH(QString, shown);
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         openConfig("config.xml", AsLibraryWrites(bytes));
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(Grid(*window_, grid)->value(row), shown);
         // The fill went on to the last step.
         QCOMPARE(this->grid("ValueListEditor9")->value("Versao"), QString("1.00"));
@@ -386,7 +379,7 @@ private slots:
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         const QString sample = SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml");
         open(sample, "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList{kLoadFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
         const QStringList shown{"1", "SP", "453", "UF não cadastrada neste ambiente!", "", ""};
         compareConfigRows(1, 6,
                           [&](const ShownRow& row) { return shown[&row - kCompleteConfigRows.data()]; });
@@ -399,7 +392,7 @@ private slots:
         const QString query = saveAs("consulta.xml");
         window_->pageControl()->setCurrentIndex(2);
         open(query, "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loadFailed);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         for (const auto& g : kInitialGrids) {
             QCOMPARE(values(g.name), g.values);

@@ -28,6 +28,21 @@ inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QB
     return path;
 }
 
+// A temporary folder that takes files under generated names.
+class TempFiles {
+public:
+    bool isValid() const { return dir_.isValid(); }
+    // Writes `bytes` to a new file and returns its path (empty on failure).
+    QString write(const QByteArray& bytes) {
+        return WriteFile(dir_, QString("arquivo%1.xml").arg(count_++), bytes);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    int count_ = 0;
+};
+
 inline QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
