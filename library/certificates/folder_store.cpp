@@ -1,0 +1,259 @@
+#include "certificates/folder_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "certificates/pem_entry.h"
+#include "certificates/store_error.h"
+
+namespace kestrel::certificates {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kEntryExtension = ".pem";
+constexpr int kSequenceDigits = 8;
+constexpr int kNameAttempts = 100;  // bounded retries when another import takes the same name
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
+
+bool isEntryName(const fs::path& name) {
+    const std::string text = name.string();
+    return !text.empty() && text.front() != '.' && name.extension() == kEntryExtension;
+}
+
+unsigned long sequenceOf(const fs::path& file) {
+    const std::string stem = file.stem().string();
+    unsigned long value = 0;
+    for (char c : stem) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value;
+}
+
+std::string entryName(unsigned long sequence) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%0*lu.pem", kSequenceDigits, sequence);
+    return name;
+}
+
+struct FileContents {
+    std::string text;
+    mode_t mode = 0;
+};
+
+FileContents readEntryFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        throw StoreError("Não foi possível ler o certificado " + quoted(file) + ": " + systemReason(errno));
+    }
+    FileContents contents;
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0;
+    contents.mode = status.st_mode;
+    char buffer[4096];
+    ssize_t count = 0;
+    while (ok && (count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno != EINTR) {
+            ok = false;
+        } else if (count > 0) {
+            contents.text.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    int error = errno;
+    ::close(fd);
+    if (!ok) {
+        throw StoreError("Não foi possível ler o certificado " + quoted(file) + ": " + systemReason(error));
+    }
+    return contents;
+}
+
+std::string permissionsText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+PemEntry parseNamedEntry(const fs::path& file, std::string_view text, bool withKey) {
+    try {
+        return parseEntry(text, withKey);
+    } catch (const StoreError& error) {
+        throw StoreError(std::string(error.what()) + " Arquivo: " + quoted(file) + ".");
+    }
+}
+
+StoredCertificate loadEntry(const fs::path& file) {
+    FileContents contents = readEntryFile(file);
+    const bool keyInFile = hasPrivateKeyBlock(contents.text);
+    const bool keyExposed = keyInFile && (contents.mode & (S_IRWXG | S_IRWXO)) != 0;
+    PemEntry entry = parseNamedEntry(file, contents.text, keyInFile && !keyExposed);
+    OPENSSL_cleanse(contents.text.data(), contents.text.size());
+
+    StoredCertificate stored;
+    stored.file = file;
+    stored.certificateChainPem = encodeCertificateChain(*entry.certificate, entry.chain);
+    if (keyExposed) {
+        stored.keyProblem = "A chave privada em " + quoted(file) +
+                            " pode ser acessada por outros usuários (permissões " +
+                            permissionsText(contents.mode) +
+                            ") e por isso não é usada. Corrija com: chmod 600 " + quoted(file);
+    } else if (entry.privateKey &&
+               X509_check_private_key(entry.certificate.get(), entry.privateKey.get()) != 1) {
+        takeOpenSslError();
+        stored.keyProblem = "A chave privada em " + quoted(file) + " não corresponde ao certificado.";
+    } else if (entry.privateKey) {
+        stored.privateKeyPem = encodePrivateKey(*entry.privateKey);
+    }
+    stored.certificate = std::move(entry.certificate);
+    return stored;
+}
+
+void makeOwnerOnlyFolder(const fs::path& folder) {
+    std::error_code error;
+    if (folder.has_parent_path()) {
+        fs::create_directories(folder.parent_path(), error);
+    }
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        throw StoreError("Não foi possível criar o repositório de certificados " + quoted(folder) + ": " +
+                         systemReason(errno));
+    }
+}
+
+// Writes text to a new hidden owner-only file in folder and returns its path.
+fs::path writeHiddenFile(const fs::path& folder, const std::string& text) {
+    std::string pattern = (folder / ".import-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw StoreError("Não foi possível gravar no repositório " + quoted(folder) + ": " +
+                         systemReason(errno));
+    }
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    std::size_t written = 0;
+    while (ok && written < text.size()) {
+        ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno != EINTR) {
+            ok = false;
+        } else if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int error = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        throw StoreError("Não foi possível gravar no repositório " + quoted(folder) + ": " +
+                         systemReason(error));
+    }
+    return pattern;
+}
+
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+FolderStore::FolderStore(fs::path folder) : folder_(std::move(folder)) {}
+
+std::vector<fs::path> FolderStore::entryFiles() const {
+    std::vector<fs::path> files;
+    std::error_code error;
+    if (!fs::exists(folder_, error)) {
+        return files;
+    }
+    fs::directory_iterator it(folder_, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (isEntryName(it->path().filename()) && it->is_regular_file()) {
+            files.push_back(it->path());
+        }
+    }
+    if (error) {
+        throw StoreError("Não foi possível abrir o repositório de certificados " + quoted(folder_) + ": " +
+                         error.message());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<StoredCertificate> FolderStore::enumerate() const {
+    std::vector<StoredCertificate> certificates;
+    for (const fs::path& file : entryFiles()) {
+        certificates.push_back(loadEntry(file));
+    }
+    return certificates;
+}
+
+std::size_t FolderStore::add(const X509& certificate, const std::vector<X509Ptr>& chain,
+                             EVP_PKEY* privateKey) {
+    makeOwnerOnlyFolder(folder_);
+    std::vector<fs::path> files = entryFiles();
+    unsigned long lastSequence = 0;
+    for (std::size_t row = 0; row < files.size(); ++row) {
+        lastSequence = std::max(lastSequence, sequenceOf(files[row].filename()));
+        FileContents contents = readEntryFile(files[row]);
+        PemEntry existing = parseNamedEntry(files[row], contents.text, false);
+        OPENSSL_cleanse(contents.text.data(), contents.text.size());
+        if (X509_cmp(existing.certificate.get(), &certificate) == 0) {
+            throw StoreError("Este certificado já está no repositório (linha " + std::to_string(row) + ").");
+        }
+    }
+
+    std::string text = encodeEntry(certificate, chain, privateKey);
+    fs::path hidden = writeHiddenFile(folder_, text);
+    OPENSSL_cleanse(text.data(), text.size());
+    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+        fs::path target = folder_ / entryName(lastSequence + static_cast<unsigned long>(attempt));
+        if (::link(hidden.c_str(), target.c_str()) == 0) {
+            ::unlink(hidden.c_str());
+            syncFolder(folder_);
+            files = entryFiles();
+            return static_cast<std::size_t>(std::find(files.begin(), files.end(), target) - files.begin());
+        }
+        if (errno != EEXIST) {
+            int error = errno;
+            ::unlink(hidden.c_str());
+            throw StoreError("Não foi possível gravar no repositório " + quoted(folder_) + ": " +
+                             systemReason(error));
+        }
+    }
+    ::unlink(hidden.c_str());
+    throw StoreError("Não foi possível escolher um nome para o certificado no repositório " +
+                     quoted(folder_) + ".");
+}
+
+void FolderStore::remove(std::size_t row) {
+    std::vector<fs::path> files = entryFiles();
+    if (row >= files.size()) {
+        throw StoreError("Não existe certificado na linha " + std::to_string(row) + " (o repositório tem " +
+                         std::to_string(files.size()) + ").");
+    }
+    if (::unlink(files[row].c_str()) != 0) {
+        throw StoreError("Não foi possível remover " + quoted(files[row]) + ": " + systemReason(errno));
+    }
+    syncFolder(folder_);
+}
+
+}  // namespace kestrel::certificates

@@ -1,0 +1,165 @@
+#include "certificates/folder_store.h"
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+
+#include "certificates/certificate_fields.h"
+#include "certificates/store_error.h"
+#include "store_test_support.h"
+
+namespace kestrel::certificates {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+testing::TestAuthority& authority() {
+    static testing::TestAuthority ca("Kestrel Store Test CA");
+    return ca;
+}
+
+std::vector<std::string> subjectsOf(const std::vector<StoredCertificate>& entries) {
+    std::vector<std::string> subjects;
+    for (const StoredCertificate& entry : entries) {
+        subjects.push_back(readCertificateFields(*entry.certificate).subjectName);
+    }
+    return subjects;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+class FolderStoreTest : public testing::TemporaryFolderTest {
+protected:
+    std::size_t add(const std::string& commonName, bool withKey = true) {
+        return test::addToStore(store, authority().issueClient(commonName), withKey);
+    }
+
+    FolderStore store{folder().path() / "kestrel32" / "MY"};
+};
+
+TEST_F(FolderStoreTest, ListsInImportOrderAndKeepsTheOrderAcrossRemovals) {
+    EXPECT_EQ(add("CHARLIE"), 0u);
+    EXPECT_EQ(add("ALFA"), 1u);
+    EXPECT_EQ(add("BRAVO"), 2u);
+    EXPECT_THAT(subjectsOf(store.enumerate()), ::testing::ElementsAre("CHARLIE", "ALFA", "BRAVO"));
+
+    store.remove(0);
+    EXPECT_EQ(add("DELTA"), 2u);
+    store.remove(2);
+    EXPECT_EQ(add("ECHO"), 2u);
+    EXPECT_THAT(subjectsOf(store.enumerate()), ::testing::ElementsAre("ALFA", "BRAVO", "ECHO"));
+}
+
+TEST_F(FolderStoreTest, KeepsTheChainAndTheKeyOfEachEntry) {
+    testing::IssuedCertificate issued = authority().issueClient("EMPRESA TESTE LTDA:12345678000195");
+    test::addToStore(store, issued);
+
+    std::vector<StoredCertificate> entries = store.enumerate();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].certificateChainPem, issued.certificateChainPem());
+    EXPECT_EQ(entries[0].privateKeyPem, issued.keyPem());
+    EXPECT_TRUE(entries[0].keyProblem.empty());
+}
+
+TEST_F(FolderStoreTest, CreatesAnOwnerOnlyFolderAndEntries) {
+    add("ALFA");
+    EXPECT_EQ(modeOf(store.folder()), 0700u);
+    EXPECT_EQ(modeOf(store.entryFiles().at(0)), 0600u);
+}
+
+TEST_F(FolderStoreTest, RefusesAKeyThatOtherUsersCanRead) {
+    add("ALFA");
+    const fs::path entry = store.entryFiles().at(0);
+    for (mode_t mode : {0640, 0604, 0660, 0644}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(entry.c_str(), mode), 0);
+        std::vector<StoredCertificate> entries = store.enumerate();
+        ASSERT_EQ(entries.size(), 1u) << "the certificate stays listed";
+        EXPECT_FALSE(entries[0].hasPrivateKey());
+        EXPECT_THAT(entries[0].keyProblem, HasSubstr(entry.string()));
+        EXPECT_THAT(entries[0].keyProblem, HasSubstr("chmod 600"));
+    }
+    ASSERT_EQ(::chmod(entry.c_str(), 0600), 0);
+    EXPECT_TRUE(store.enumerate().at(0).hasPrivateKey());
+}
+
+TEST_F(FolderStoreTest, ListsACertificateWithoutKeyWhateverItsPermissions) {
+    add("SEM CHAVE", false);
+    ASSERT_EQ(::chmod(store.entryFiles().at(0).c_str(), 0644), 0);
+    StoredCertificate entry = std::move(store.enumerate().at(0));
+    EXPECT_FALSE(entry.hasPrivateKey());
+    EXPECT_TRUE(entry.keyProblem.empty());
+}
+
+TEST_F(FolderStoreTest, DoesNotUseAKeyOfAnotherCertificate) {
+    testing::IssuedCertificate issued = authority().issueClient("ALFA");
+    fs::create_directories(store.folder());
+    const fs::path entry = store.folder() / "00000001.pem";
+    pki::writeFile(entry, issued.certificate.toPem() + pki::PrivateKey::generate().toPem(), true);
+
+    StoredCertificate stored = std::move(store.enumerate().at(0));
+    EXPECT_FALSE(stored.hasPrivateKey());
+    EXPECT_THAT(stored.keyProblem, HasSubstr("não corresponde ao certificado"));
+}
+
+TEST_F(FolderStoreTest, RefusesACertificateThatIsAlreadyThere) {
+    testing::IssuedCertificate issued = authority().issueClient("ALFA");
+    add("BRAVO");
+    test::addToStore(store, issued);
+    try {
+        test::addToStore(store, issued);
+        FAIL() << "a second copy was added";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "Este certificado já está no repositório (linha 1).");
+    }
+    EXPECT_EQ(store.entryFiles().size(), 2u);
+}
+
+TEST_F(FolderStoreTest, IgnoresLeftoversOfAnInterruptedImportAndOtherFiles) {
+    EXPECT_TRUE(store.enumerate().empty()) << "a store folder that does not exist yet is empty";
+    testing::IssuedCertificate issued = authority().issueClient("ALFA");
+    fs::create_directories(store.folder());
+    pki::writeFile(store.folder() / ".import-Ab12Cd", issued.certificate.toPem() + issued.keyPem(), true);
+    pki::writeFile(store.folder() / "LEIAME.txt", "notas");
+    fs::create_directories(store.folder() / "antigos.pem");
+    EXPECT_TRUE(store.enumerate().empty());
+
+    EXPECT_EQ(add("BRAVO"), 0u);
+    EXPECT_THAT(subjectsOf(store.enumerate()), ::testing::ElementsAre("BRAVO"));
+}
+
+TEST_F(FolderStoreTest, AnUnreadableEntryNamesItsFileAndCanBeRemoved) {
+    add("ALFA");
+    const fs::path broken = store.folder() / "00000009.pem";
+    pki::writeFile(broken,
+                   "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
+    try {
+        store.enumerate();
+        FAIL() << "a broken entry was listed";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(broken.string()));
+    }
+    store.remove(1);
+    EXPECT_EQ(store.enumerate().size(), 1u);
+}
+
+TEST_F(FolderStoreTest, RemovingARowThatDoesNotExistSaysHowManyThereAre) {
+    add("ALFA");
+    try {
+        store.remove(5);
+        FAIL() << "nothing was refused";
+    } catch (const StoreError& error) {
+        EXPECT_STREQ(error.what(), "Não existe certificado na linha 5 (o repositório tem 1).");
+    }
+    EXPECT_EQ(store.entryFiles().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrel::certificates
