@@ -1,0 +1,51 @@
+// The windows the library shows on the caller's thread: message boxes and the modal certificate
+// selection dialog. One implementation draws them with Qt (a plugin loaded only when a display is
+// available); the headless one writes messages to standard error and treats the dialog as
+// cancelled. Every call blocks until the user has closed the window.
+//
+// This header is shared with the Qt plugin, which is built apart from the library: the two meet
+// through these abstract classes only (virtual calls need no exported symbols).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "certificate_list_row.h"
+
+namespace kestrel::ui {
+
+enum class ModalResult { Ok, Cancel };
+
+// What the selection window shows and reports back to; the dialog's logic implements it.
+class SelectionDialogForm {
+public:
+    virtual ~SelectionDialogForm() = default;
+
+    virtual const std::vector<CertificateListRow>& rows() const = 0;
+    virtual std::string versionLabel() const = 0;
+
+    virtual std::optional<int> selectedRow() const = 0;
+    virtual void selectRow(int row) = 0;  // a number that names no row selects nothing
+    virtual bool defaultBoxTicked() const = 0;
+    virtual void setDefaultBoxTicked(bool ticked) = 0;
+
+    // A double click on the list: true when the dialog closes with OK.
+    virtual bool lvCerificatesDblClick() = 0;
+    // Runs as the dialog closes, before it disappears; may show messages.
+    virtual void FormClose(ModalResult result) = 0;
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // A plain message box with an OK button.
+    virtual void showMessage(const std::string& text) = 0;
+    // A message box with the error icon and an OK button.
+    virtual void showError(const std::string& text) = 0;
+    // Shows the selection dialog modally and returns what closed it; calls form.FormClose as it closes.
+    virtual ModalResult showSelectionDialog(SelectionDialogForm& form) = 0;
+};
+
+}  // namespace kestrel::ui
