@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 
+#include "certificates/pkcs12_import.h"
 #include "certificates/store_error.h"
 
 namespace kestrel::certificates {
@@ -62,6 +64,27 @@ TEST(Pkcs12FileTest, SaysWhenTheBytesAreNotPkcs12) {
                               fixture().file(pki::Pkcs12Encryption::Modern).substr(0, 100)}) {
         EXPECT_THAT(failureOf(bytes, "s3nh@ longa"), HasSubstr("não é um certificado PKCS#12"));
     }
+}
+
+TEST(Pkcs12ImportTest, AddsTheWholeEntryOrNothing) {
+    testing::TemporaryFolder folder;
+    FolderStore store(folder.path() / "MY");
+    const std::filesystem::path pfx = folder.path() / "empresa.pfx";
+    pki::writeFile(pfx, fixture().file(pki::Pkcs12Encryption::LegacyRc2), true);
+
+    EXPECT_THROW(importPkcs12File(store, pfx, "errada"), StoreError);
+    EXPECT_THROW(importPkcs12File(store, folder.path() / "nao-existe.pfx", "s3nh@ longa"), StoreError);
+    EXPECT_TRUE(store.entryFiles().empty());
+
+    EXPECT_EQ(importPkcs12File(store, pfx, "s3nh@ longa"), 0u);
+    std::vector<StoredCertificate> entries = store.enumerate();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].certificateChainPem, fixture().client.certificateChainPem());
+    EXPECT_EQ(entries[0].privateKeyPem, fixture().client.keyPem());
+
+    EXPECT_THROW(importPkcs12File(store, pfx, "s3nh@ longa"), StoreError) << "already there";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store.folder()), {}), 1)
+        << "failed imports leave no file behind";
 }
 
 }  // namespace
