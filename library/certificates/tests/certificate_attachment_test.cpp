@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::authority;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -37,11 +38,6 @@ public:
             "Não foi possível abrir o repositório de certificados '/x': Permission denied");
     }
 };
-
-testing::TestAuthority& authority() {
-    static testing::TestAuthority ca("AC KESTREL TESTE");
-    return ca;
-}
 
 class CertificateAttachmentTest : public testing::TemporaryFolderTest {
 protected:

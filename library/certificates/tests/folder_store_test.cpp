@@ -14,12 +14,8 @@ namespace kestrel::certificates {
 namespace {
 
 namespace fs = std::filesystem;
+using test::authority;
 using ::testing::HasSubstr;
-
-testing::TestAuthority& authority() {
-    static testing::TestAuthority ca("Kestrel Store Test CA");
-    return ca;
-}
 
 std::vector<std::string> subjectsOf(const std::vector<StoredCertificate>& entries) {
     std::vector<std::string> subjects;

@@ -13,13 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::authority;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-testing::TestAuthority& authority() {
-    static testing::TestAuthority ca("AC KESTREL TESTE");
-    return ca;
-}
 
 class SelWinCertFormTest : public testing::TemporaryFolderTest {
 protected:

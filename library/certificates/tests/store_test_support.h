@@ -13,6 +13,12 @@
 
 namespace kestrel::test {
 
+// One test CA for the suite: making its key is the slow part.
+inline testing::TestAuthority& authority() {
+    static testing::TestAuthority ca("AC KESTREL TESTE");
+    return ca;
+}
+
 inline std::size_t addToStore(certificates::FolderStore& store, const testing::IssuedCertificate& issued,
                               bool withKey = true) {
     std::vector<certificates::X509Ptr> chain;
