@@ -6,7 +6,10 @@ set(KESTREL_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
   "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime"
   "KESTREL_SHARED_DIR=${KESTREL_SHARED_DIR}"
-  "LC_ALL=C.UTF-8")
+  "LC_ALL=C.UTF-8"
+  # The library shows no window in tests and never reads the developer's own certificates.
+  "KESTREL32_UI=headless"
+  "KESTREL32_CERT_STORE=${CMAKE_BINARY_DIR}/test-runtime/no-certificate-store")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-runtime")
 
 # kestrel_add_gtest(NAME SOURCES files... LIBRARIES libs... [LABELS labels...] [TIMEOUT seconds])

@@ -1,13 +1,42 @@
 #include "before_post_hook.h"
 
+#include <chrono>
+#include <exception>
+
+#include "certificate_attachment.h"
+#include "certificates/folder_store.h"
+#include "certificates/store_location.h"
+#include "host_program_folder.h"
+#include "library_state.h"
+#include "ui/user_interface_choice.h"
+
 namespace kestrel {
+
+namespace {
+
+// The current user's store, the windows of this process and the library's certificate row.
+void attachClientCertificate(OutgoingRequest& request) {
+    ui::UserInterface& userInterface = ui::chosenUserInterface();
+    try {
+        const certificates::FolderStore store(certificates::userStoreLocation());
+        attachChosenCertificate(
+            request, CertificateChoice{store, userInterface, hostProgramFolder(), iIndiceCertificado,
+                                       RegionalFormat::ofEnvironment(),
+                                       [] { return std::chrono::system_clock::now(); }});
+    } catch (const std::exception& failure) {  // no folder for the store: not even a home folder
+        userInterface.showError(failure.what());
+    }
+}
+
+}  // namespace
 
 void HTTPReqRespBeforePost(OutgoingRequest& request) {
     // 1. Content type of SOAP 1.2. The service reads the action from the SOAPAction header.
     request.replaceHeader("Content-Type", kSoap12ContentType);
 
     // 2. Client certificate: the row chosen by iIndiceCertificado, DefCertificado.res or the
-    //    user goes to request.attachClientCertificate() here.
+    //    user in the selection dialog. Whatever happens, the request goes out.
+    attachClientCertificate(request);
 }
 
 }  // namespace kestrel

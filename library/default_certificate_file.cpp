@@ -46,7 +46,7 @@ int parseIntegerValue(std::string_view text) {
 std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
     const fs::path file = folder / kDefaultCertificateFileName;
     std::error_code error;
-    if (!fs::exists(file, error)) {
+    if (folder.empty() || !fs::exists(file, error)) {
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -59,6 +59,10 @@ std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
 
 void writeDefaultCertificateRow(const fs::path& folder, int row) {
     const fs::path file = folder / kDefaultCertificateFileName;
+    if (folder.empty()) {
+        throw DefaultCertificateFileError(
+            "A pasta do programa é desconhecida: DefCertificado.res não foi gravado.");
+    }
     const std::string text = std::to_string(row) + "\r\n";
     std::string hidden = (folder / ".DefCertificado.res-XXXXXX").string();
     int fd = ::mkstemp(hidden.data());

@@ -18,7 +18,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The row of the file in folder; nullopt when there is no such file. Throws
+// The row of the file in folder; nullopt when there is no such file or no folder is known (empty). Throws
 // DefaultCertificateFileError ("'abc' is not a valid integer value") when its first line is not an
 // integer or is missing, and when the file cannot be read.
 std::optional<int> readDefaultCertificateRow(const std::filesystem::path& folder);

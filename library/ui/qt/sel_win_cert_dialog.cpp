@@ -1,5 +1,6 @@
 #include "ui/qt/sel_win_cert_dialog.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QCheckBox>
@@ -124,7 +125,8 @@ QWidget* SelWinCertDialog::buildButtonPanel() {
     defaultBox_ = new QCheckBox(QString::fromUtf8(kDefaultBoxCaption), panel_);
     defaultBox_->setObjectName("CheckBox1");
     defaultBox_->setToolTip(QString::fromUtf8(kDefaultBoxCaption));
-    defaultBox_->setGeometry(16, 6, 329, 17);
+    // As designed, but never narrower than its caption: without Tahoma the substitute font is wider.
+    defaultBox_->setGeometry(16, 6, std::max(329, defaultBox_->sizeHint().width()), 17);
     defaultBox_->setChecked(form_.defaultBoxTicked());
     connect(defaultBox_, &QCheckBox::toggled, this,
             [this](bool ticked) { form_.setDefaultBoxTicked(ticked); });

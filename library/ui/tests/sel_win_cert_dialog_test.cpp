@@ -96,7 +96,10 @@ private slots:
         const QString boxCaption("Usar este certificado como padrão e não perguntar novamente");
         QCOMPARE(box->text(), boxCaption);
         QCOMPARE(box->toolTip(), boxCaption);
-        QCOMPARE(box->geometry(), QRect(16, 6, 329, 17));
+        QCOMPARE(box->pos(), QPoint(16, 6));
+        QCOMPARE(box->height(), 17);
+        QVERIFY(box->width() >= 329);
+        QVERIFY2(box->width() >= box->sizeHint().width(), "the whole caption shows");
         QVERIFY(!box->isChecked());
     }
 
