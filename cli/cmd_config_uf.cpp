@@ -9,6 +9,7 @@ std::unique_ptr<Command> makeConfigUfCommand() {
                                .description = "Consulta as configurações de uma UF (TConsultaConfigUf) no "
                                               "GnreConfigUF; devolve TConfigUf",
                                .message = "TConsultaConfigUf",
+                               .answer = "TConfigUf",
                                .defaultVersion = "1.00",
                                .exports = &Kestrel32::configUF});
 }

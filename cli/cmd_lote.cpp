@@ -9,6 +9,7 @@ std::unique_ptr<Command> makeLoteCommand() {
                                .description = "Envia um lote de guias (TLote_GNRE) ao GnreLoteRecepcao; devolve o "
                                               "recibo (TRetLote_GNRE)",
                                .message = "TLote_GNRE",
+                               .answer = "TRetLote_GNRE",
                                .defaultVersion = "2.00",
                                .exports = &Kestrel32::loteRecepcao});
 }

@@ -9,6 +9,7 @@ std::unique_ptr<Command> makeResultadoCommand() {
                                .description = "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
                                               "devolve TResultLote_GNRE",
                                .message = "TConsLote_GNRE",
+                               .answer = "TResultLote_GNRE",
                                .defaultVersion = "2.00",
                                .exports = &Kestrel32::resultadoLote});
 }

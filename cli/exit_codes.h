@@ -11,6 +11,7 @@ enum ExitCode : int {
     kTransportFailure = 4,    // the exchange failed (the library's -1 text): connection, TLS, HTTP, time-out
     kFileError = 5,           // an input file missing or unreadable, an output file not writable
     kLibraryUnavailable = 6,  // libkestrel32 not found or missing an export
+    kNoServiceMessage = 7,    // the service answered without its message (a SOAP fault, another page)
 };
 
 }  // namespace kestrel::cli

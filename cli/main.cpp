@@ -18,6 +18,8 @@ constexpr const char* kFooter = R"(Códigos de saída:
   4  falha na transmissão (-1: conexão, TLS, HTTP, tempo esgotado)
   5  erro de arquivo (entrada inexistente ou ilegível, saída não gravável)
   6  biblioteca kestrel32 não encontrada ou incompleta
+  7  o serviço respondeu sem a mensagem esperada (falha SOAP ou outra página); a resposta
+     foi mostrada ou gravada inteira
 
 Variáveis de ambiente:
   KESTREL32_LIBRARY            caminho da libkestrel32.so (se --biblioteca não for dado)

@@ -168,8 +168,8 @@ private:
                 : exports.text(message.c_str(), options.uf, options.ambiente, options.versaoDados.c_str(),
                                options.complete, options.ignoreInvalidCertificate);
         const std::string text = result ? result : "";
-        const int code = exitCodeOfResult(text);
-        if (code != kSuccess) {
+        const int code = exitCodeOfResult(text, spec_.answer);
+        if (code != kSuccess && code != kNoServiceMessage) {
             environment.err << "kestrel: " << oneLine(text) << "\n";
             return code;
         }
@@ -186,7 +186,15 @@ private:
             }
             environment.out.flush();
         }
-        return kSuccess;
+        return reportMissingAnswer(code, environment);
+    }
+
+    int reportMissingAnswer(int code, const CommandEnvironment& environment) const {
+        if (code == kNoServiceMessage) {
+            environment.err << "kestrel: o serviço respondeu sem a mensagem " << spec_.answer
+                            << " (falha SOAP ou outra página); a resposta foi entregue inteira\n";
+        }
+        return code;
     }
 
     int runFileForm(const ServiceExports& exports, const CallOptions& options,
@@ -201,17 +209,19 @@ private:
                 : exports.file(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
                                options.versaoDados.c_str(), options.complete, options.ignoreInvalidCertificate);
         switch (code) {
-            case 0:
+            case 0: {
+                const int exitCode = exitCodeOfResult(readOutcome(pending.path()), spec_.answer);
                 commit(pending);
-                return kSuccess;
+                return reportMissingAnswer(exitCode, environment);
+            }
             case -1:
                 throw FileFailure("arquivo de entrada não encontrado: " + options.input);
             case -2: {
                 const auto text = readOutcome(pending.path());
                 commit(pending);
                 environment.err << "kestrel: " << oneLine(text) << "\n";
-                const int exitCode = exitCodeOfResult(text);
-                return exitCode == kSuccess ? kTransportFailure : exitCode;
+                const int exitCode = exitCodeOfResult(text, spec_.answer);
+                return exitCode == kParameterRefused ? exitCode : kTransportFailure;
             }
             default:
                 throw FileFailure("a biblioteca não conseguiu ler " + options.input + " ou gravar a saída (código " +
@@ -233,14 +243,15 @@ private:
 
 }  // namespace
 
-int exitCodeOfResult(std::string_view resultText) {
-    if (!resultText.starts_with('-')) {
-        return kSuccess;
-    }
+int exitCodeOfResult(std::string_view resultText, std::string_view answerRoot) {
     if (resultText.starts_with("-3 ") || resultText.starts_with("-4 ")) {
         return kParameterRefused;
     }
-    return kTransportFailure;
+    if (resultText.starts_with('-')) {
+        return kTransportFailure;
+    }
+    const auto element = "<ns1:" + std::string(answerRoot);
+    return resultText.find(element) == std::string_view::npos ? kNoServiceMessage : kSuccess;
 }
 
 std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec) {

@@ -18,14 +18,17 @@ struct ServiceCommandSpec {
     std::string name;            // the subcommand, e.g. "lote"
     std::string description;     // one line for the command list
     std::string message;         // the message the input file holds, e.g. "TLote_GNRE"
+    std::string answer;          // the message the service answers with, e.g. "TRetLote_GNRE"
     std::string defaultVersion;  // versaoDados when --versao-dados is not given
     ServiceExports Kestrel32::*exports;
 };
 
 std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec);
 
-// How a result text of the library ends the program: 0 for a result, 3 for the
-// -3/-4 parameter texts, 4 for any other error text (the -1 transmission text).
-int exitCodeOfResult(std::string_view resultText);
+// How a result text of the library ends the program: 3 for the -3/-4 parameter texts,
+// 4 for any other error text (the -1 transmission text), 7 when the text does not hold
+// the answer message (the library hands back a SOAP fault or any other page whole),
+// 0 otherwise. answerRoot is the answer message's name, e.g. "TRetLote_GNRE".
+int exitCodeOfResult(std::string_view resultText, std::string_view answerRoot);
 
 }  // namespace kestrel::cli

@@ -5,7 +5,9 @@
 // and answers from the message text:
 //   contains "FAKE:ERRO-1", "FAKE:ERRO-3" or "FAKE:ERRO-4": the matching error text;
 //   contains "FAKE:FALHA-ARQUIVO": the file forms write half a file and return -3;
-//   anything else: "<?xml version="1.0" encoding="utf-8"?><eco>" + message + "</eco>".
+//   contains "FAKE:FALHA-SOAP": a SOAP fault envelope, as the library hands one back;
+//   anything else: "<?xml version="1.0" encoding="utf-8"?><ns1:Eco>" + message + "</ns1:Eco>",
+//   where Eco is the service's answer message (TRetLote_GNRE, TResultLote_GNRE, TConfigUf).
 #include <kestrel32.h>
 
 #include <cstdio>
@@ -34,20 +36,24 @@ std::string describeCall(const char* name, const char* first, int uf, int tipo, 
            "|" + std::to_string(complete) + "|" + std::to_string(ignore);
 }
 
-const char* answer(const std::string& message) {
+const char* answer(const std::string& message, const std::string& answerRoot) {
     if (message.find("FAKE:ERRO-1") != std::string::npos) {
         result = "-1 ERRO: Exception disparada durante transmissão. Mensagem: Couldn't connect to server";
     } else if (message.find("FAKE:ERRO-3") != std::string::npos) {
         result = "-3 ERRO: Valor do parâmetro iTipo desconhecido pela kestrel32.dll";
     } else if (message.find("FAKE:ERRO-4") != std::string::npos) {
         result = "-4 ERRO: Valor do parâmetro iUF desconhecido pela kestrel32.dll";
+    } else if (message.find("FAKE:FALHA-SOAP") != std::string::npos) {
+        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope><soapenv:Body><soapenv:Fault/>"
+                 "</soapenv:Body></soapenv:Envelope>";
     } else {
-        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco>" + message + "</eco>";
+        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:" + answerRoot + ">" + message + "</ns1:" +
+                 answerRoot + ">";
     }
     return result.c_str();
 }
 
-int fileForm(const char* input, const char* output) {
+int fileForm(const char* input, const char* output, const std::string& answerRoot) {
     std::remove(output);
     std::ifstream in(input, std::ios::binary);
     if (!in) {
@@ -61,7 +67,7 @@ int fileForm(const char* input, const char* output) {
         out << "<?xml vers";
         return -3;
     }
-    const std::string text = answer(message);
+    const std::string text = answer(message, answerRoot);
     if (text.starts_with('-')) {
         out << text << "\r\n";
         return -2;
@@ -72,29 +78,29 @@ int fileForm(const char* input, const char* output) {
 
 }  // namespace
 
-#define FAKE_SERVICE(Service)                                                                                       \
+#define FAKE_SERVICE(Service, Answer)                                                                                       \
     extern "C" KESTREL_EXTERN const char* fncGNRE##Service(const char* m, int uf, int tipo, const char* v,           \
                                                             unsigned char c, unsigned char i) {                      \
         record(describeCall("fncGNRE" #Service, m, uf, tipo, v, c, i));                                             \
-        return answer(m);                                                                                           \
+        return answer(m, #Answer);                                                                                           \
     }                                                                                                               \
     extern "C" KESTREL_EXTERN const char* fncGNRE##Service##idx(const char* m, int uf, int tipo, const char* v,      \
                                                                  unsigned char c, unsigned char i, int index) {      \
         record(describeCall("fncGNRE" #Service "idx", m, uf, tipo, v, c, i) + "|" + std::to_string(index));         \
-        return answer(m);                                                                                           \
+        return answer(m, #Answer);                                                                                           \
     }                                                                                                               \
     extern "C" KESTREL_EXTERN int fncGNRE##Service##Path(const char* in, const char* out, int uf, int tipo,          \
                                                           const char* v, unsigned char c, unsigned char i) {         \
         record(describeCall("fncGNRE" #Service "Path", in, uf, tipo, v, c, i));                                     \
-        return fileForm(in, out);                                                                                   \
+        return fileForm(in, out, #Answer);                                                                                   \
     }                                                                                                               \
     extern "C" KESTREL_EXTERN int fncGNRE##Service##Pathidx(const char* in, const char* out, int uf, int tipo,       \
                                                              const char* v, unsigned char c, unsigned char i,        \
                                                              int index) {                                            \
         record(describeCall("fncGNRE" #Service "Pathidx", in, uf, tipo, v, c, i) + "|" + std::to_string(index));    \
-        return fileForm(in, out);                                                                                   \
+        return fileForm(in, out, #Answer);                                                                                   \
     }
 
-FAKE_SERVICE(LoteRecepcao)
-FAKE_SERVICE(ResultadoLote)
-FAKE_SERVICE(ConfigUF)
+FAKE_SERVICE(LoteRecepcao, TRetLote_GNRE)
+FAKE_SERVICE(ResultadoLote, TResultLote_GNRE)
+FAKE_SERVICE(ConfigUF, TConfigUf)

@@ -106,7 +106,7 @@ TEST_F(KestrelCli, EachServiceCallsItsExportWithTheGivenParameters) {
                                  folder().file("cfg.xml"), "--certificado", "-1"});
 
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem/></eco>");
+    EXPECT_EQ(plain.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem/></ns1:TRetLote_GNRE>");
     EXPECT_EQ(everything.exitCode, 0) << everything.err;
     EXPECT_EQ(config.exitCode, 0) << config.err;
     EXPECT_EQ(calls(),
@@ -140,6 +140,23 @@ TEST_F(KestrelCli, ErrorTextsOfTheLibraryMapToExitCodesInBothForms) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+TEST_F(KestrelCli, AnAnswerWithoutTheServiceMessageIsDeliveredWholeWithExitCode7) {
+    const auto input = folder().write("falha.xml", "FAKE:FALHA-SOAP").string();
+    const auto textOutput = folder().file("texto.xml");
+    const auto fileOutput = folder().file("arquivo.xml");
+
+    const auto text = kestrel({"resultado", input, "--uf", "29", "--saida", textOutput});
+    const auto file = kestrel({"resultado", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput});
+
+    for (const auto& result : {text, file}) {
+        EXPECT_EQ(result.exitCode, 7) << result.err;
+        EXPECT_NE(result.err.find("TResultLote_GNRE"), std::string::npos) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+    }
+    EXPECT_NE(readFile(textOutput).find("<soapenv:Fault/>"), std::string::npos);
+    EXPECT_NE(readFile(fileOutput).find("<soapenv:Fault/>"), std::string::npos);
+}
+
 TEST_F(KestrelCli, FileProblemsExitWith5AndLeaveTheOutputAsItWas) {
     const auto output = folder().write("saida.xml", "resultado anterior").string();
     const auto failing = folder().write("falha.xml", "FAKE:FALHA-ARQUIVO").string();
@@ -169,9 +186,10 @@ TEST_F(KestrelCli, ResultsReplaceTheOutputFileWhole) {
     EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--saida", textOutput}).exitCode, 0);
     EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput}).exitCode, 0);
 
-    EXPECT_EQ(readFile(textOutput), "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem>ação</Mensagem></eco>");
-    EXPECT_EQ(readFile(fileOutput),
-              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><Mensagem>ação</Mensagem></eco>\r\n");
+    EXPECT_EQ(readFile(textOutput),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem></ns1:TRetLote_GNRE>");
+    EXPECT_EQ(readFile(fileOutput), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem>"
+                                    "</ns1:TRetLote_GNRE>\r\n");
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -182,7 +200,7 @@ TEST_F(KestrelCli, StandardInputFeedsTheTextForm) {
     const auto result = kestrel({"config-uf", "-", "--uf", "29"}, options);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><eco><DaEntradaPadrao/></eco>");
+    EXPECT_EQ(result.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TConfigUf><DaEntradaPadrao/></ns1:TConfigUf>");
 }
 
 }  // namespace

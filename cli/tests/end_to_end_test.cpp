@@ -1,0 +1,275 @@
+// The whole road on one machine: the real kestrel program and the real kestrel32
+// library against the real gnre-sim program on 127.0.0.1. One simulator serves the
+// whole test process; fault switches are changed through its admin path.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "library_loader.h"
+#include "process_runner.h"
+#include "test_support.h"
+#include "xsd_schema.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using gnre_sim::XsdSchema;
+using gnre_sim::testing::textOf;
+using kestrel::testing::BackgroundProcess;
+using kestrel::testing::ProcessResult;
+using kestrel::testing::readFile;
+using kestrel::testing::runProcess;
+using kestrel::testing::TemporaryFolder;
+
+const std::filesystem::path kKestrel = KESTREL_PROGRAM;
+const std::filesystem::path kSimulator = GNRE_SIM_PROGRAM;
+const std::string kLibrary = KESTREL32_LIBRARY_FILE;
+const std::string kConfigPath = "/gnreWS/services/GnreConfigUF";
+const std::string kUtf8Bom = "\xEF\xBB\xBF";
+
+// A port nothing listens on: bound, read, and released again.
+int closedPort() {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(descriptor);
+    return ntohs(address.sin_port);
+}
+
+// A payload file as the library writes it (byte-order mark, declaration, element).
+struct PayloadFile {
+    gnre_sim::XmlDocPtr doc;
+    const xmlNode* root = nullptr;
+};
+
+PayloadFile readPayloadFile(const std::filesystem::path& file) {
+    auto bytes = readFile(file);
+    EXPECT_TRUE(bytes.starts_with(kUtf8Bom)) << file;
+    auto parsed = gnre_sim::parseUntrustedXml(bytes.substr(kUtf8Bom.size()));
+    if (!parsed.doc) {
+        ADD_FAILURE() << file << ": " << parsed.error;
+        return {};
+    }
+    const xmlNode* root = xmlDocGetRootElement(parsed.doc.get());
+    return {std::move(parsed.doc), root};
+}
+
+std::optional<std::string> schemaProblem(const PayloadFile& payload, const char* mainSchema) {
+    return XsdSchema::load(gnre_sim::testing::xsdDir() / mainSchema)->validate(payload.root);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TemporaryFolder();
+        std::filesystem::create_directories(folder_->path() / "app");
+        startSimulator();
+        // The library reads its settings at every call; kestrel inherits them too.
+        ::setenv("KESTREL32_CA_FILE", (folder_->path() / "estado" / "ca.pem").c_str(), 1);
+        ::setenv("KESTREL32_APP_DIR", (folder_->path() / "app").c_str(), 1);
+        ::setenv("KESTREL32_CONNECT_TIMEOUT", "2", 1);
+        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "1", 1);
+        ::setenv("KESTREL32_CODEPAGE", "UTF-8", 1);
+        ::setenv("KESTREL32_LIBRARY", kLibrary.c_str(), 1);
+        library_ = kestrel::cli::Kestrel32::load(kLibrary).release();
+    }
+
+    static void TearDownTestSuite() {
+        delete library_;
+        delete simulator_;
+        delete folder_;
+    }
+
+    static void startSimulator() {
+        const auto portFile = folder_->path() / "porta";
+        std::filesystem::remove(portFile);
+        simulator_ = new BackgroundProcess(kSimulator,
+                                           {"--estado", (folder_->path() / "estado").string(), "--arquivo-porta",
+                                            portFile.string(), "--schemas", gnre_sim::testing::xsdDir().string(),
+                                            "--atraso-lento", "3"},
+                                           folder_->path() / "gnre-sim.log");
+        for (int attempt = 0; attempt < 300 && !std::filesystem::exists(portFile); ++attempt) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(portFile)) << readFile(folder_->path() / "gnre-sim.log");
+        port_ = std::stoi(readFile(portFile));
+        const auto host = "127.0.0.1:" + std::to_string(port_);
+        ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
+        ::setenv("KESTREL32_HOST_PRODUCAO", host.c_str(), 1);
+    }
+
+    static int restartSimulator() {
+        const int exitCode = simulator_->stop();
+        delete simulator_;
+        simulator_ = nullptr;
+        startSimulator();
+        return exitCode;
+    }
+
+    static std::string simulatorLog() { return readFile(folder_->path() / "gnre-sim.log"); }
+
+    // Sets (or with an empty mode clears) the switch of the configuration service.
+    static void switchConfigService(const std::string& mode) {
+        httplib::SSLClient admin("127.0.0.1", port_);
+        admin.set_ca_cert_path((folder_->path() / "estado" / "ca.pem").string());
+        admin.enable_server_certificate_verification(true);
+        const auto answer = mode.empty() ? admin.Delete("/gnre-sim/falhas")
+                                         : admin.Post("/gnre-sim/falhas", "GnreConfigUF=" + mode, "text/plain");
+        ASSERT_TRUE(answer && answer->status == 200) << mode;
+    }
+
+    static ProcessResult kestrel(const std::vector<std::string>& arguments,
+                                 const std::map<std::string, std::string>& environment = {}) {
+        kestrel::testing::ProcessOptions options;
+        options.environment = environment;
+        options.timeLimit = 30s;
+        return runProcess(kKestrel, arguments, options);
+    }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        return local_.write(name, text).string();
+    }
+    std::string file(const std::string& name) const { return local_.file(name); }
+
+    static TemporaryFolder* folder_;
+    static BackgroundProcess* simulator_;
+    static kestrel::cli::Kestrel32* library_;
+    static int port_;
+    TemporaryFolder local_;
+};
+
+TemporaryFolder* EndToEnd::folder_ = nullptr;
+BackgroundProcess* EndToEnd::simulator_ = nullptr;
+kestrel::cli::Kestrel32* EndToEnd::library_ = nullptr;
+int EndToEnd::port_ = 0;
+
+std::string resultQuery(const std::string& receipt) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + gnre_sim::testing::resultQuery(receipt) + "\n";
+}
+
+TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
+    const auto logBefore = simulatorLog();
+    const auto logLinesBefore = std::count(logBefore.begin(), logBefore.end(), '\n');
+    const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
+
+    const auto sent = kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const auto receipt = readPayloadFile(file("recibo.xml"));
+    EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(textOf(receipt.root, "codigo"), "100");
+    const auto number = textOf(receipt.root, "numero");
+
+    const auto query = write("consulta.xml", resultQuery(number));
+    const auto result = kestrel({"resultado", query, "--uf", "29", "--forma", "arquivo", "--saida", file("resultado.xml")});
+    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("BA")), "--uf", "29",
+                                 "--forma", "arquivo", "--saida", file("config-uf.xml")});
+
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto guides = readPayloadFile(file("resultado.xml"));
+    EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    EXPECT_EQ(textOf(guides.root, "codigo"), "402");
+    EXPECT_EQ(gnre_sim::testing::countOf(guides.root, "guia"), 2);
+    EXPECT_EQ(textOf(guides.root, "linhaDigitavel").size(), 48u);
+    EXPECT_EQ(textOf(guides.root, "codigoBarras").size(), 44u);
+    ASSERT_EQ(config.exitCode, 0) << config.err;
+    const auto state = readPayloadFile(file("config-uf.xml"));
+    EXPECT_EQ(schemaProblem(state, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(textOf(state.root, "codigo"), "450");
+
+    const auto log = simulatorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n') - logLinesBefore, 3) << log;
+    EXPECT_NE(log.find("GnreLoteRecepcao 100 recibo " + number), std::string::npos) << log;
+}
+
+TEST_F(EndToEnd, UnknownReceiptAndUnknownStateAreAnswersNotFailures) {
+    const auto result = kestrel({"resultado", write("consulta.xml", resultQuery("2699999999")), "--uf", "35"});
+    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")), "--uf", "12"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("<ns1:codigo>602</ns1:codigo>"), std::string::npos) << result.out;
+    EXPECT_EQ(config.exitCode, 0) << config.err;
+    EXPECT_NE(config.out.find("<ns1:codigo>453</ns1:codigo>"), std::string::npos) << config.out;
+}
+
+TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
+    const std::string query = gnre_sim::testing::configQuery("BA");
+    const auto input = write("config.xml", query);
+    struct Case {
+        const char* mode;
+        const char* textStart;  // of the text form's result
+        const char* textPart;
+        int fileCode;           // of the file form
+    };
+    const Case cases[] = {
+        {"404", "-1 ERRO: Exception disparada durante transmissão. Mensagem: ", "404", -2},
+        {"html", "-1 ERRO: Exception disparada durante transmissão. Mensagem: ", "text/html", -2},
+        {"lento", "-1 ERRO: Exception disparada durante transmissão. Mensagem: ", "", -2},
+        {"derrubar", "-1 ERRO: Exception disparada durante transmissão. Mensagem: ", "", -2},
+        {"500", "<?xml", "soapenv:Server.userException", 0},  // a fault comes back whole
+    };
+    for (const auto& [mode, textStart, textPart, fileCode] : cases) {
+        switchConfigService(mode);
+
+        const std::string text = library_->configUF.text(query.c_str(), 29, 2, "1.00", 0, 0);
+        const int code = library_->configUF.file(input.c_str(), file("saida.xml").c_str(), 29, 2, "1.00", 0, 0);
+
+        EXPECT_TRUE(text.starts_with(textStart)) << mode << ": " << text;
+        EXPECT_NE(text.find(textPart), std::string::npos) << mode << ": " << text;
+        EXPECT_EQ(code, fileCode) << mode;
+    }
+    switchConfigService("html");
+    EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 4);
+    switchConfigService("500");
+    EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 7);
+    switchConfigService("");
+    EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 0);
+}
+
+TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
+    const auto input = write("config.xml", gnre_sim::testing::configQuery("BA"));
+    const auto output = file("saida.xml");
+
+    const auto badEnvironment = kestrel({"config-uf", input, "--uf", "29", "--ambiente", "3", "--saida", output});
+    const auto badState = kestrel({"config-uf", input, "--uf", "99", "--saida", output});
+    const auto unreachable =
+        kestrel({"config-uf", input, "--uf", "29", "--saida", output},
+                {{"KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(closedPort())}});
+
+    EXPECT_EQ(badEnvironment.exitCode, 3);
+    EXPECT_TRUE(badEnvironment.err.starts_with("kestrel: -3 ERRO")) << badEnvironment.err;
+    EXPECT_EQ(badState.exitCode, 3);
+    EXPECT_TRUE(badState.err.starts_with("kestrel: -4 ERRO")) << badState.err;
+    EXPECT_EQ(unreachable.exitCode, 4);
+    EXPECT_TRUE(unreachable.err.starts_with("kestrel: -1 ERRO")) << unreachable.err;
+    for (const auto& result : {badEnvironment, badState, unreachable}) {
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(EndToEnd, ARestartKeepsTheReceipts) {
+    const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
+    const auto sent = kestrel({"lote", example, "--uf", "29"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const auto number = sent.out.substr(sent.out.find("<ns1:numero>") + 12, 10);
+
+    EXPECT_EQ(restartSimulator(), 0);
+    const auto result = kestrel({"resultado", write("consulta.xml", resultQuery(number)), "--uf", "29"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("<ns1:codigo>402</ns1:codigo>"), std::string::npos) << result.out;
+    EXPECT_NE(simulatorLog().find("lote(s) guardado(s)"), std::string::npos);
+}
+
+}  // namespace
