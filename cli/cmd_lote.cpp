@@ -6,8 +6,9 @@ namespace kestrel::cli {
 
 std::unique_ptr<Command> makeLoteCommand() {
     return makeServiceCommand({.name = "lote",
-                               .description = "Envia um lote de guias (TLote_GNRE) ao GnreLoteRecepcao; devolve o "
-                                              "recibo (TRetLote_GNRE)",
+                               .description =
+                                   "Envia um lote de guias (TLote_GNRE) ao GnreLoteRecepcao; devolve o "
+                                   "recibo (TRetLote_GNRE)",
                                .message = "TLote_GNRE",
                                .answer = "TRetLote_GNRE",
                                .defaultVersion = "2.00",

@@ -6,8 +6,9 @@ namespace kestrel::cli {
 
 std::unique_ptr<Command> makeResultadoCommand() {
     return makeServiceCommand({.name = "resultado",
-                               .description = "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
-                                              "devolve TResultLote_GNRE",
+                               .description =
+                                   "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
+                                   "devolve TResultLote_GNRE",
                                .message = "TConsLote_GNRE",
                                .answer = "TResultLote_GNRE",
                                .defaultVersion = "2.00",

@@ -31,7 +31,8 @@ Function bind(void* handle, const std::string& path, const char* name) {
 
 ServiceExports bindService(void* handle, const std::string& path, const std::string& service) {
     const auto text = "fncGNRE" + service;
-    return {bind<TextExport>(handle, path, text.c_str()), bind<TextIndexExport>(handle, path, (text + "idx").c_str()),
+    return {bind<TextExport>(handle, path, text.c_str()),
+            bind<TextIndexExport>(handle, path, (text + "idx").c_str()),
             bind<FileExport>(handle, path, (text + "Path").c_str()),
             bind<FileIndexExport>(handle, path, (text + "Pathidx").c_str())};
 }
@@ -90,8 +91,9 @@ std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chose
     try {
         return Kestrel32::load(candidates.back());
     } catch (const LibraryError&) {
-        throw LibraryError("libkestrel32.so não encontrada (procurada em " + searched +
-                           " e nas pastas de bibliotecas do sistema); indique-a com --biblioteca ou KESTREL32_LIBRARY");
+        throw LibraryError(
+            "libkestrel32.so não encontrada (procurada em " + searched +
+            " e nas pastas de bibliotecas do sistema); indique-a com --biblioteca ou KESTREL32_LIBRARY");
     }
 }
 

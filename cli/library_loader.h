@@ -26,10 +26,14 @@ public:
 };
 
 // Pointer types carry the exports' calling convention (stdcall on 32-bit Windows).
-using TextExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char, unsigned char);
-using TextIndexExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char, unsigned char, int);
-using FileExport = int(KESTREL_CALL*)(const char*, const char*, int, int, const char*, unsigned char, unsigned char);
-using FileIndexExport = int(KESTREL_CALL*)(const char*, const char*, int, int, const char*, unsigned char, unsigned char, int);
+using TextExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char,
+                                              unsigned char);
+using TextIndexExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char,
+                                                   unsigned char, int);
+using FileExport = int(KESTREL_CALL*)(const char*, const char*, int, int, const char*, unsigned char,
+                                      unsigned char);
+using FileIndexExport = int(KESTREL_CALL*)(const char*, const char*, int, int, const char*, unsigned char,
+                                           unsigned char, int);
 
 // The four forms of one service.
 struct ServiceExports {

@@ -35,7 +35,8 @@ struct ParsedCommand {
     int exitCode = kSuccess;  // when no command is to run
 };
 
-ParsedCommand parse(CLI::App& app, std::vector<std::pair<CLI::App*, Command*>>& subcommands, int argc, char** argv) {
+ParsedCommand parse(CLI::App& app, std::vector<std::pair<CLI::App*, Command*>>& subcommands, int argc,
+                    char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     usePortuguese(app);
     app.footer(kFooter);
     std::string libraryPath;
-    app.add_option("--biblioteca", libraryPath, "Caminho da libkestrel32.so a carregar")->type_name("CAMINHO");
+    app.add_option("--biblioteca", libraryPath, "Caminho da libkestrel32.so a carregar")
+        ->type_name("CAMINHO");
 
     auto commands = allCommands();
     std::vector<std::pair<CLI::App*, Command*>> subcommands;

@@ -65,8 +65,8 @@ int parseInteger(std::string_view option, const std::string& text, int lowest, i
         throw UsageError(std::string(option) + ": '" + text + "' não é um número inteiro");
     }
     if (value < lowest || value > highest) {
-        throw UsageError(std::string(option) + ": " + text + " fora do intervalo " + std::to_string(lowest) + " a " +
-                         std::to_string(highest));
+        throw UsageError(std::string(option) + ": " + text + " fora do intervalo " + std::to_string(lowest) +
+                         " a " + std::to_string(highest));
     }
     return value;
 }

@@ -87,28 +87,39 @@ public:
     std::string description() const override { return spec_.description; }
 
     void declare(CLI::App& command) override {
-        command.add_option("entrada", raw_.input,
-                           "Arquivo com a mensagem " + spec_.message + " (\"-\" lê da entrada padrão, só na forma texto)")
+        command
+            .add_option("entrada", raw_.input,
+                        "Arquivo com a mensagem " + spec_.message +
+                            " (\"-\" lê da entrada padrão, só na forma texto)")
             ->type_name("ENTRADA");
-        command.add_option("--uf", raw_.uf, "Código IBGE da UF enviado em cUF, por exemplo 29 (BA) (obrigatório)")
+        command
+            .add_option("--uf", raw_.uf,
+                        "Código IBGE da UF enviado em cUF, por exemplo 29 (BA) (obrigatório)")
             ->type_name("CODIGO");
-        command.add_option("--ambiente", raw_.ambiente, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
-        command.add_option("--versao-dados", raw_.versaoDados,
-                           "Texto de versaoDados no cabeçalho (padrão " + spec_.defaultVersion + ")")
+        command.add_option("--ambiente", raw_.ambiente, "1 produção, 2 homologação (padrão 2)")
+            ->type_name("1|2");
+        command
+            .add_option("--versao-dados", raw_.versaoDados,
+                        "Texto de versaoDados no cabeçalho (padrão " + spec_.defaultVersion + ")")
             ->type_name("VERSAO");
-        command.add_option("--saida", raw_.output,
-                           "Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando a "
-                           "chamada termina")
+        command
+            .add_option(
+                "--saida", raw_.output,
+                "Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando a "
+                "chamada termina")
             ->type_name("ARQUIVO");
-        command.add_option("--forma", raw_.form,
-                           "texto (padrão): o kestrel lê a entrada e recebe o texto do resultado; arquivo: a "
-                           "biblioteca lê a entrada e grava a --saida (UTF-8 com BOM, ou o texto de erro)")
+        command
+            .add_option("--forma", raw_.form,
+                        "texto (padrão): o kestrel lê a entrada e recebe o texto do resultado; arquivo: a "
+                        "biblioteca lê a entrada e grava a --saida (UTF-8 com BOM, ou o texto de erro)")
             ->type_name("texto|arquivo");
-        command.add_flag("--completo", raw_.complete, "Devolve a resposta inteira do serviço (bRetornoCompleto)");
+        command.add_flag("--completo", raw_.complete,
+                         "Devolve a resposta inteira do serviço (bRetornoCompleto)");
         command.add_flag("--ignorar-certificado-invalido", raw_.ignoreInvalidCertificate,
                          "Aceita certificado do servidor com data ou nome inválidos (bIgnoraCertInvalido)");
-        command.add_option("--certificado", raw_.certificateIndex,
-                           "Linha do certificado do cliente a usar (formas idx); -1 volta à escolha usual")
+        command
+            .add_option("--certificado", raw_.certificateIndex,
+                        "Linha do certificado do cliente a usar (formas idx); -1 volta à escolha usual")
             ->type_name("INDICE");
     }
 
@@ -128,7 +139,8 @@ private:
     CallOptions convert() const {
         CallOptions options;
         if (raw_.input.empty()) {
-            throw UsageError("informe o arquivo da mensagem " + spec_.message + " (ou - para a entrada padrão)");
+            throw UsageError("informe o arquivo da mensagem " + spec_.message +
+                             " (ou - para a entrada padrão)");
         }
         if (raw_.uf.empty()) {
             throw UsageError("--uf é obrigatório (código IBGE da UF, por exemplo 29)");
@@ -151,7 +163,8 @@ private:
             throw UsageError("--forma arquivo lê um arquivo; a entrada padrão só serve na forma texto");
         }
         if (!raw_.certificateIndex.empty()) {
-            options.certificateIndex = parseInteger("--certificado", raw_.certificateIndex, INT32_MIN, INT32_MAX);
+            options.certificateIndex =
+                parseInteger("--certificado", raw_.certificateIndex, INT32_MIN, INT32_MAX);
         }
         options.complete = raw_.complete ? 1 : 0;
         options.ignoreInvalidCertificate = raw_.ignoreInvalidCertificate ? 1 : 0;
@@ -160,11 +173,13 @@ private:
 
     int runTextForm(const ServiceExports& exports, const CallOptions& options,
                     const CommandEnvironment& environment) const {
-        const auto message = readInput(options.input);  // the library reads up to the first NUL, as a C string
+        const auto message =
+            readInput(options.input);  // the library reads up to the first NUL, as a C string
         const char* result =
             options.certificateIndex
-                ? exports.textIndex(message.c_str(), options.uf, options.ambiente, options.versaoDados.c_str(),
-                                    options.complete, options.ignoreInvalidCertificate, *options.certificateIndex)
+                ? exports.textIndex(message.c_str(), options.uf, options.ambiente,
+                                    options.versaoDados.c_str(), options.complete,
+                                    options.ignoreInvalidCertificate, *options.certificateIndex)
                 : exports.text(message.c_str(), options.uf, options.ambiente, options.versaoDados.c_str(),
                                options.complete, options.ignoreInvalidCertificate);
         const std::string text = result ? result : "";
@@ -204,10 +219,11 @@ private:
         const int code =
             options.certificateIndex
                 ? exports.fileIndex(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
-                                    options.versaoDados.c_str(), options.complete, options.ignoreInvalidCertificate,
-                                    *options.certificateIndex)
+                                    options.versaoDados.c_str(), options.complete,
+                                    options.ignoreInvalidCertificate, *options.certificateIndex)
                 : exports.file(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
-                               options.versaoDados.c_str(), options.complete, options.ignoreInvalidCertificate);
+                               options.versaoDados.c_str(), options.complete,
+                               options.ignoreInvalidCertificate);
         switch (code) {
             case 0: {
                 const int exitCode = exitCodeOfResult(readOutcome(pending.path()), spec_.answer);
@@ -224,8 +240,9 @@ private:
                 return exitCode == kParameterRefused ? exitCode : kTransportFailure;
             }
             default:
-                throw FileFailure("a biblioteca não conseguiu ler " + options.input + " ou gravar a saída (código " +
-                                  std::to_string(code) + "); " + options.output->string() + " ficou como estava");
+                throw FileFailure("a biblioteca não conseguiu ler " + options.input +
+                                  " ou gravar a saída (código " + std::to_string(code) + "); " +
+                                  options.output->string() + " ficou como estava");
         }
     }
 

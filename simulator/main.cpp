@@ -63,8 +63,8 @@ void announce(const SimOptions& options, const ServerIdentity& identity, const B
                   (identity.issuedNow ? " (certificado do servidor emitido agora)" : "") +
                   "; aponte KESTREL32_CA_FILE para ela");
     }
-    printLine("gnre-sim: pasta de estado " + options.stateFolder.string() + ", " + std::to_string(store.size()) +
-              " lote(s) guardado(s)");
+    printLine("gnre-sim: pasta de estado " + options.stateFolder.string() + ", " +
+              std::to_string(store.size()) + " lote(s) guardado(s)");
     if (options.schemasFolder) {
         printLine("gnre-sim: validando as mensagens com os XSD de " + options.schemasFolder->string());
     }
@@ -86,8 +86,8 @@ int serve(const SimOptions& options) {
     if (options.schemasFolder) {
         settings.schemas = std::make_shared<RequestSchemas>(*options.schemasFolder);
     }
-    auto archive = std::make_shared<BatchFolder>(options.stateFolder,
-                                                 [](const std::string& warning) { printLine("gnre-sim: " + warning); });
+    auto archive = std::make_shared<BatchFolder>(
+        options.stateFolder, [](const std::string& warning) { printLine("gnre-sim: " + warning); });
     auto store = std::make_shared<BatchStore>(archive);
     auto service = std::make_shared<GnreService>(store, settings);
 
@@ -110,7 +110,8 @@ int serve(const SimOptions& options) {
     const sigset_t signals = stopSignals();
     int received = 0;
     sigwait(&signals, &received);
-    printLine(std::string("gnre-sim: sinal ") + (received == SIGINT ? "SIGINT" : "SIGTERM") + " recebido, encerrando");
+    printLine(std::string("gnre-sim: sinal ") + (received == SIGINT ? "SIGINT" : "SIGTERM") +
+              " recebido, encerrando");
     server.stop();
     printLine("gnre-sim: encerrado");
     return 0;

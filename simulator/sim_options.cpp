@@ -29,7 +29,8 @@ struct RawOptions {
 void declareOptions(CLI::App& app, RawOptions& raw) {
     app.add_option("--endereco", raw.host, "Endereço de escuta: 127.0.0.1 (padrão), ::1 ou localhost")
         ->type_name("ENDERECO");
-    app.add_option("--porta", raw.port, "Porta HTTPS; 0 (padrão) escolhe uma porta livre")->type_name("PORTA");
+    app.add_option("--porta", raw.port, "Porta HTTPS; 0 (padrão) escolhe uma porta livre")
+        ->type_name("PORTA");
     app.add_option("--arquivo-porta", raw.portFile, "Grava a porta escolhida neste arquivo quando pronto")
         ->type_name("ARQUIVO");
     app.add_option("--estado", raw.stateFolder,
@@ -40,20 +41,23 @@ void declareOptions(CLI::App& app, RawOptions& raw) {
                    "Certificado PEM do servidor (com a cadeia) em vez do gerado na pasta de estado")
         ->type_name("ARQUIVO");
     app.add_option("--chave", raw.keyFile, "Chave privada PEM do --certificado")->type_name("ARQUIVO");
-    app.add_option("--ca-cliente,--client-ca", raw.clientCaFile,
-                   "Exige no TLS um certificado de cliente emitido por esta CA (PEM); sem ela, o aperto de mão "
-                   "é recusado")
+    app.add_option(
+           "--ca-cliente,--client-ca", raw.clientCaFile,
+           "Exige no TLS um certificado de cliente emitido por esta CA (PEM); sem ela, o aperto de mão "
+           "é recusado")
         ->type_name("ARQUIVO");
     app.add_option("--schemas", raw.schemasFolder,
                    "Pasta dos XSD da GNRE: valida cada mensagem e recusa a inválida com o código do serviço")
         ->type_name("PASTA");
-    app.add_option("--ambiente", raw.ambiente, "Ambiente informado nos recibos: 1 produção, 2 homologação (padrão)")
+    app.add_option("--ambiente", raw.ambiente,
+                   "Ambiente informado nos recibos: 1 produção, 2 homologação (padrão)")
         ->type_name("1|2");
     app.add_option("--processamento", raw.processingSeconds,
                    "Segundos em que um lote recém-recebido fica \"em processamento\" (401); padrão 0")
         ->type_name("SEGUNDOS");
-    app.add_option("--atraso-lento", raw.slowSeconds,
-                   "Espera da falha \"lento\", de 0 a " + std::to_string(kLongestSlowDelay.count()) + " s; padrão 5")
+    app.add_option(
+           "--atraso-lento", raw.slowSeconds,
+           "Espera da falha \"lento\", de 0 a " + std::to_string(kLongestSlowDelay.count()) + " s; padrão 5")
         ->type_name("SEGUNDOS");
     app.add_option("--falha", raw.faults,
                    "Falha simulada num caminho: CAMINHO=404|500|html|lento|derrubar; CAMINHO é o caminho "
@@ -76,7 +80,8 @@ SimOptions convert(const RawOptions& raw) {
     options.host = raw.host;
     options.port = cli::parseInteger("--porta", raw.port, 0, 65535);
     options.portFile = pathOrNothing(raw.portFile);
-    options.stateFolder = raw.stateFolder.empty() ? defaultStateFolder() : std::filesystem::path(raw.stateFolder);
+    options.stateFolder =
+        raw.stateFolder.empty() ? defaultStateFolder() : std::filesystem::path(raw.stateFolder);
     options.certificateFile = pathOrNothing(raw.certificateFile);
     options.keyFile = pathOrNothing(raw.keyFile);
     if (options.certificateFile.has_value() != options.keyFile.has_value()) {
@@ -88,7 +93,8 @@ SimOptions convert(const RawOptions& raw) {
         throw cli::UsageError("--ambiente: use 1 (produção) ou 2 (homologação)");
     }
     options.ambiente = raw.ambiente;
-    options.processingTime = std::chrono::seconds(cli::parseInteger("--processamento", raw.processingSeconds, 0, 86400));
+    options.processingTime =
+        std::chrono::seconds(cli::parseInteger("--processamento", raw.processingSeconds, 0, 86400));
     options.slowDelay = std::chrono::seconds(
         cli::parseInteger("--atraso-lento", raw.slowSeconds, 0, static_cast<int>(kLongestSlowDelay.count())));
     for (const auto& text : raw.faults) {
@@ -104,9 +110,10 @@ SimOptions convert(const RawOptions& raw) {
 }  // namespace
 
 std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
-    CLI::App app("gnre-sim: simulador local dos web services da GNRE (GnreLoteRecepcao, GnreResultadoLote e "
-                 "GnreConfigUF) em HTTPS no 127.0.0.1, para testes e demonstrações. Encerre com Ctrl+C.",
-                 "gnre-sim");
+    CLI::App app(
+        "gnre-sim: simulador local dos web services da GNRE (GnreLoteRecepcao, GnreResultadoLote e "
+        "GnreConfigUF) em HTTPS no 127.0.0.1, para testes e demonstrações. Encerre com Ctrl+C.",
+        "gnre-sim");
     cli::usePortuguese(app);
     RawOptions raw;
     declareOptions(app, raw);

@@ -94,11 +94,11 @@ protected:
     static void startSimulator() {
         const auto portFile = folder_->path() / "porta";
         std::filesystem::remove(portFile);
-        simulator_ = new BackgroundProcess(kSimulator,
-                                           {"--estado", (folder_->path() / "estado").string(), "--arquivo-porta",
-                                            portFile.string(), "--schemas", gnre_sim::testing::xsdDir().string(),
-                                            "--atraso-lento", "3"},
-                                           folder_->path() / "gnre-sim.log");
+        simulator_ = new BackgroundProcess(
+            kSimulator,
+            {"--estado", (folder_->path() / "estado").string(), "--arquivo-porta", portFile.string(),
+             "--schemas", gnre_sim::testing::xsdDir().string(), "--atraso-lento", "3"},
+            folder_->path() / "gnre-sim.log");
         for (int attempt = 0; attempt < 300 && !std::filesystem::exists(portFile); ++attempt) {
             std::this_thread::sleep_for(50ms);
         }
@@ -124,8 +124,9 @@ protected:
         httplib::SSLClient admin("127.0.0.1", port_);
         admin.set_ca_cert_path((folder_->path() / "estado" / "ca.pem").string());
         admin.enable_server_certificate_verification(true);
-        const auto answer = mode.empty() ? admin.Delete("/gnre-sim/falhas")
-                                         : admin.Post("/gnre-sim/falhas", "GnreConfigUF=" + mode, "text/plain");
+        const auto answer = mode.empty()
+                                ? admin.Delete("/gnre-sim/falhas")
+                                : admin.Post("/gnre-sim/falhas", "GnreConfigUF=" + mode, "text/plain");
         ASSERT_TRUE(answer && answer->status == 200) << mode;
     }
 
@@ -163,7 +164,8 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     const auto logLinesBefore = std::count(logBefore.begin(), logBefore.end(), '\n');
     const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
 
-    const auto sent = kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")});
+    const auto sent =
+        kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const auto receipt = readPayloadFile(file("recibo.xml"));
     EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
@@ -171,9 +173,10 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     const auto number = textOf(receipt.root, "numero");
 
     const auto query = write("consulta.xml", resultQuery(number));
-    const auto result = kestrel({"resultado", query, "--uf", "29", "--forma", "arquivo", "--saida", file("resultado.xml")});
-    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("BA")), "--uf", "29",
-                                 "--forma", "arquivo", "--saida", file("config-uf.xml")});
+    const auto result =
+        kestrel({"resultado", query, "--uf", "29", "--forma", "arquivo", "--saida", file("resultado.xml")});
+    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("BA")),
+                                 "--uf", "29", "--forma", "arquivo", "--saida", file("config-uf.xml")});
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto guides = readPayloadFile(file("resultado.xml"));
@@ -193,8 +196,10 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
 }
 
 TEST_F(EndToEnd, UnknownReceiptAndUnknownStateAreAnswersNotFailures) {
-    const auto result = kestrel({"resultado", write("consulta.xml", resultQuery("2699999999")), "--uf", "35"});
-    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")), "--uf", "12"});
+    const auto result =
+        kestrel({"resultado", write("consulta.xml", resultQuery("2699999999")), "--uf", "35"});
+    const auto config =
+        kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")), "--uf", "12"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("<ns1:codigo>602</ns1:codigo>"), std::string::npos) << result.out;
@@ -209,7 +214,7 @@ TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
         const char* mode;
         const char* textStart;  // of the text form's result
         const char* textPart;
-        int fileCode;           // of the file form
+        int fileCode;  // of the file form
     };
     const Case cases[] = {
         {"404", "-1 ERRO: Exception disparada durante transmissão. Mensagem: ", "404", -2},
@@ -222,7 +227,8 @@ TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
         switchConfigService(mode);
 
         const std::string text = library_->configUF.text(query.c_str(), 29, 2, "1.00", 0, 0);
-        const int code = library_->configUF.file(input.c_str(), file("saida.xml").c_str(), 29, 2, "1.00", 0, 0);
+        const int code =
+            library_->configUF.file(input.c_str(), file("saida.xml").c_str(), 29, 2, "1.00", 0, 0);
 
         EXPECT_TRUE(text.starts_with(textStart)) << mode << ": " << text;
         EXPECT_NE(text.find(textPart), std::string::npos) << mode << ": " << text;
@@ -240,7 +246,8 @@ TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
     const auto input = write("config.xml", gnre_sim::testing::configQuery("BA"));
     const auto output = file("saida.xml");
 
-    const auto badEnvironment = kestrel({"config-uf", input, "--uf", "29", "--ambiente", "3", "--saida", output});
+    const auto badEnvironment =
+        kestrel({"config-uf", input, "--uf", "29", "--ambiente", "3", "--saida", output});
     const auto badState = kestrel({"config-uf", input, "--uf", "99", "--saida", output});
     const auto unreachable =
         kestrel({"config-uf", input, "--uf", "29", "--saida", output},

@@ -32,8 +32,8 @@ std::string describeCall(const char* name, const char* first, int uf, int tipo, 
     for (auto& c : first100) {
         c = (c == '\n' || c == '\r' || c == '|') ? ' ' : c;
     }
-    return std::string(name) + "|" + first100 + "|" + std::to_string(uf) + "|" + std::to_string(tipo) + "|" + versao +
-           "|" + std::to_string(complete) + "|" + std::to_string(ignore);
+    return std::string(name) + "|" + first100 + "|" + std::to_string(uf) + "|" + std::to_string(tipo) + "|" +
+           versao + "|" + std::to_string(complete) + "|" + std::to_string(ignore);
 }
 
 const char* answer(const std::string& message, const std::string& answerRoot) {
@@ -44,11 +44,12 @@ const char* answer(const std::string& message, const std::string& answerRoot) {
     } else if (message.find("FAKE:ERRO-4") != std::string::npos) {
         result = "-4 ERRO: Valor do parâmetro iUF desconhecido pela kestrel32.dll";
     } else if (message.find("FAKE:FALHA-SOAP") != std::string::npos) {
-        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope><soapenv:Body><soapenv:Fault/>"
-                 "</soapenv:Body></soapenv:Envelope>";
+        result =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope><soapenv:Body><soapenv:Fault/>"
+            "</soapenv:Body></soapenv:Envelope>";
     } else {
-        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:" + answerRoot + ">" + message + "</ns1:" +
-                 answerRoot + ">";
+        result = "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:" + answerRoot + ">" + message +
+                 "</ns1:" + answerRoot + ">";
     }
     return result.c_str();
 }
@@ -78,27 +79,28 @@ int fileForm(const char* input, const char* output, const std::string& answerRoo
 
 }  // namespace
 
-#define FAKE_SERVICE(Service, Answer)                                                                                       \
-    extern "C" KESTREL_EXTERN const char* fncGNRE##Service(const char* m, int uf, int tipo, const char* v,           \
-                                                            unsigned char c, unsigned char i) {                      \
-        record(describeCall("fncGNRE" #Service, m, uf, tipo, v, c, i));                                             \
-        return answer(m, #Answer);                                                                                           \
-    }                                                                                                               \
-    extern "C" KESTREL_EXTERN const char* fncGNRE##Service##idx(const char* m, int uf, int tipo, const char* v,      \
-                                                                 unsigned char c, unsigned char i, int index) {      \
-        record(describeCall("fncGNRE" #Service "idx", m, uf, tipo, v, c, i) + "|" + std::to_string(index));         \
-        return answer(m, #Answer);                                                                                           \
-    }                                                                                                               \
-    extern "C" KESTREL_EXTERN int fncGNRE##Service##Path(const char* in, const char* out, int uf, int tipo,          \
-                                                          const char* v, unsigned char c, unsigned char i) {         \
-        record(describeCall("fncGNRE" #Service "Path", in, uf, tipo, v, c, i));                                     \
-        return fileForm(in, out, #Answer);                                                                                   \
-    }                                                                                                               \
-    extern "C" KESTREL_EXTERN int fncGNRE##Service##Pathidx(const char* in, const char* out, int uf, int tipo,       \
-                                                             const char* v, unsigned char c, unsigned char i,        \
-                                                             int index) {                                            \
-        record(describeCall("fncGNRE" #Service "Pathidx", in, uf, tipo, v, c, i) + "|" + std::to_string(index));    \
-        return fileForm(in, out, #Answer);                                                                                   \
+#define FAKE_SERVICE(Service, Answer)                                                                       \
+    extern "C" KESTREL_EXTERN const char* fncGNRE##Service(const char* m, int uf, int tipo, const char* v,  \
+                                                           unsigned char c, unsigned char i) {              \
+        record(describeCall("fncGNRE" #Service, m, uf, tipo, v, c, i));                                     \
+        return answer(m, #Answer);                                                                          \
+    }                                                                                                       \
+    extern "C" KESTREL_EXTERN const char* fncGNRE##Service##idx(                                            \
+        const char* m, int uf, int tipo, const char* v, unsigned char c, unsigned char i, int index) {      \
+        record(describeCall("fncGNRE" #Service "idx", m, uf, tipo, v, c, i) + "|" + std::to_string(index)); \
+        return answer(m, #Answer);                                                                          \
+    }                                                                                                       \
+    extern "C" KESTREL_EXTERN int fncGNRE##Service##Path(const char* in, const char* out, int uf, int tipo, \
+                                                         const char* v, unsigned char c, unsigned char i) { \
+        record(describeCall("fncGNRE" #Service "Path", in, uf, tipo, v, c, i));                             \
+        return fileForm(in, out, #Answer);                                                                  \
+    }                                                                                                       \
+    extern "C" KESTREL_EXTERN int fncGNRE##Service##Pathidx(const char* in, const char* out, int uf,        \
+                                                            int tipo, const char* v, unsigned char c,       \
+                                                            unsigned char i, int index) {                   \
+        record(describeCall("fncGNRE" #Service "Pathidx", in, uf, tipo, v, c, i) + "|" +                    \
+               std::to_string(index));                                                                      \
+        return fileForm(in, out, #Answer);                                                                  \
     }
 
 FAKE_SERVICE(LoteRecepcao, TRetLote_GNRE)

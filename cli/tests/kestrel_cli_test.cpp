@@ -53,7 +53,8 @@ TEST_F(KestrelCli, HelpIsInPortuguese) {
         EXPECT_NE(general.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(command.exitCode, 0);
-    for (const char* part : {"--uf", "--forma", "--certificado", "--completo", "--ignorar-certificado-invalido"}) {
+    for (const char* part :
+         {"--uf", "--forma", "--certificado", "--completo", "--ignorar-certificado-invalido"}) {
         EXPECT_NE(command.out.find(part), std::string::npos) << part;
     }
 }
@@ -86,7 +87,8 @@ TEST_F(KestrelCli, MissingLibraryGivesExitCode6) {
     ProcessOptions viaEnvironment;
     viaEnvironment.environment["KESTREL32_LIBRARY"] = folder().file("nenhuma.so");
 
-    const auto chosen = runProcess(kKestrel, {"--biblioteca", folder().file("nenhuma.so"), "lote", input, "--uf", "29"});
+    const auto chosen =
+        runProcess(kKestrel, {"--biblioteca", folder().file("nenhuma.so"), "lote", input, "--uf", "29"});
     const auto fromEnvironment = runProcess(kKestrel, {"lote", input, "--uf", "29"}, viaEnvironment);
 
     for (const auto& result : {chosen, fromEnvironment}) {
@@ -100,19 +102,22 @@ TEST_F(KestrelCli, EachServiceCallsItsExportWithTheGivenParameters) {
     const auto input = folder().write("msg.xml", "<Mensagem/>").string();
 
     const auto plain = kestrel({"lote", input, "--uf", "29"});
-    const auto everything = kestrel({"resultado", input, "--uf", "35", "--ambiente", "1", "--versao-dados", "9.99",
-                                     "--completo", "--ignorar-certificado-invalido", "--certificado", "0"});
+    const auto everything =
+        kestrel({"resultado", input, "--uf", "35", "--ambiente", "1", "--versao-dados", "9.99", "--completo",
+                 "--ignorar-certificado-invalido", "--certificado", "0"});
     const auto config = kestrel({"config-uf", input, "--uf", "26", "--forma", "arquivo", "--saida",
                                  folder().file("cfg.xml"), "--certificado", "-1"});
 
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem/></ns1:TRetLote_GNRE>");
+    EXPECT_EQ(plain.out,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem/></ns1:TRetLote_GNRE>");
     EXPECT_EQ(everything.exitCode, 0) << everything.err;
     EXPECT_EQ(config.exitCode, 0) << config.err;
     EXPECT_EQ(calls(),
               "fncGNRELoteRecepcao|<Mensagem/>|29|2|2.00|0|0\n"
               "fncGNREResultadoLoteidx|<Mensagem/>|35|1|9.99|1|1|0\n"
-              "fncGNREConfigUFPathidx|" + input + "|26|2|1.00|0|0|-1\n");
+              "fncGNREConfigUFPathidx|" +
+                  input + "|26|2|1.00|0|0|-1\n");
 }
 
 TEST_F(KestrelCli, ErrorTextsOfTheLibraryMapToExitCodesInBothForms) {
@@ -122,7 +127,8 @@ TEST_F(KestrelCli, ErrorTextsOfTheLibraryMapToExitCodesInBothForms) {
         const char* textStart;
     };
     for (const auto& [marker, exitCode, textStart] :
-         {Case{"FAKE:ERRO-1", 4, "-1 ERRO"}, Case{"FAKE:ERRO-3", 3, "-3 ERRO"}, Case{"FAKE:ERRO-4", 3, "-4 ERRO"}}) {
+         {Case{"FAKE:ERRO-1", 4, "-1 ERRO"}, Case{"FAKE:ERRO-3", 3, "-3 ERRO"},
+          Case{"FAKE:ERRO-4", 3, "-4 ERRO"}}) {
         const auto input = folder().write("erro.xml", marker).string();
         const auto textOutput = folder().file("texto.xml");
         const auto fileOutput = folder().file("arquivo.xml");
@@ -135,7 +141,8 @@ TEST_F(KestrelCli, ErrorTextsOfTheLibraryMapToExitCodesInBothForms) {
         EXPECT_EQ(lineCount(text.err), 1) << text.err;
         EXPECT_FALSE(std::filesystem::exists(textOutput)) << marker;  // the text form writes only results
         EXPECT_EQ(file.exitCode, exitCode) << marker;
-        EXPECT_TRUE(readFile(fileOutput).starts_with(textStart)) << marker;  // the file form keeps the library's file
+        EXPECT_TRUE(readFile(fileOutput).starts_with(textStart))
+            << marker;  // the file form keeps the library's file
     }
     EXPECT_TRUE(leftovers().empty());
 }
@@ -146,7 +153,8 @@ TEST_F(KestrelCli, AnAnswerWithoutTheServiceMessageIsDeliveredWholeWithExitCode7
     const auto fileOutput = folder().file("arquivo.xml");
 
     const auto text = kestrel({"resultado", input, "--uf", "29", "--saida", textOutput});
-    const auto file = kestrel({"resultado", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput});
+    const auto file =
+        kestrel({"resultado", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput});
 
     for (const auto& result : {text, file}) {
         EXPECT_EQ(result.exitCode, 7) << result.err;
@@ -173,7 +181,8 @@ TEST_F(KestrelCli, FileProblemsExitWith5AndLeaveTheOutputAsItWas) {
         EXPECT_EQ(lineCount(result.err), 1) << result.err;
         EXPECT_EQ(readFile(output), "resultado anterior");
     }
-    const auto unwritable = kestrel({"lote", failing, "--uf", "29", "--saida", folder().file("sem-pasta/saida.xml")});
+    const auto unwritable =
+        kestrel({"lote", failing, "--uf", "29", "--saida", folder().file("sem-pasta/saida.xml")});
     EXPECT_EQ(unwritable.exitCode, 5) << unwritable.err;
     EXPECT_TRUE(leftovers().empty());
 }
@@ -184,12 +193,16 @@ TEST_F(KestrelCli, ResultsReplaceTheOutputFileWhole) {
     const auto fileOutput = folder().write("arquivo.xml", "antigo").string();
 
     EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--saida", textOutput}).exitCode, 0);
-    EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput}).exitCode, 0);
+    EXPECT_EQ(kestrel({"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", fileOutput}).exitCode,
+              0);
 
     EXPECT_EQ(readFile(textOutput),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem></ns1:TRetLote_GNRE>");
-    EXPECT_EQ(readFile(fileOutput), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem>"
-                                    "</ns1:TRetLote_GNRE>\r\n");
+              "<?xml version=\"1.0\" "
+              "encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem></ns1:TRetLote_GNRE>");
+    EXPECT_EQ(
+        readFile(fileOutput),
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE><Mensagem>ação</Mensagem>"
+        "</ns1:TRetLote_GNRE>\r\n");
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -200,7 +213,8 @@ TEST_F(KestrelCli, StandardInputFeedsTheTextForm) {
     const auto result = kestrel({"config-uf", "-", "--uf", "29"}, options);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TConfigUf><DaEntradaPadrao/></ns1:TConfigUf>");
+    EXPECT_EQ(result.out,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TConfigUf><DaEntradaPadrao/></ns1:TConfigUf>");
 }
 
 }  // namespace

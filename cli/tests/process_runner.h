@@ -20,8 +20,8 @@ struct ProcessResult {
 struct ProcessOptions {
     std::map<std::string, std::string> environment;  // added to (or replacing) the test's own
     std::vector<std::string> unsetEnvironment;
-    std::string input;                                 // standard input
-    std::filesystem::path workingFolder;               // empty: the test's own
+    std::string input;                    // standard input
+    std::filesystem::path workingFolder;  // empty: the test's own
     std::chrono::seconds timeLimit{60};
 };
 

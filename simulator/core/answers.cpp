@@ -75,8 +75,8 @@ XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
     return root;
 }
 
-XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo, const StatusCode& status,
-                             const std::string& descricaoDetail) {
+XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo,
+                             const StatusCode& status, const std::string& descricaoDetail) {
     XmlElement root{"TResultLote_GNRE"};
     root.add("ambiente", ambiente);
     if (isReceiptNumber(numeroRecibo)) {

@@ -22,8 +22,8 @@ XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
                         const std::optional<ReceiptDetails>& recibo, const std::string& descricaoDetail = {});
 
 // TResultLote_GNRE without guides; numeroRecibo is written only when it is ten digits.
-XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo, const StatusCode& status,
-                             const std::string& descricaoDetail = {});
+XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo,
+                             const StatusCode& status, const std::string& descricaoDetail = {});
 
 // TResultLote_GNRE of a processed batch: one result guide per guide sent.
 XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch);

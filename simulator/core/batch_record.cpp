@@ -24,7 +24,8 @@ std::string formatBatchRecord(const StoredBatch& batch) {
     XmlElement record{std::string(kRecordRoot)};
     record.addAttribute("recibo", batch.receipt);
     record.addAttribute("ambiente", batch.ambiente);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(batch.receivedAt.time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(batch.receivedAt.time_since_epoch());
     record.addAttribute("recebidoEm", std::to_string(seconds.count()));
     record.children.push_back(batch.lote);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + writeGnreElement(record, kPlainStyle) + "\n";
@@ -43,7 +44,8 @@ std::optional<StoredBatch> parseBatchRecord(std::string_view text) {
     const auto* lote = record.child("TLote_GNRE");
     const auto receivedText = record.attribute("recebidoEm");
     long long seconds = 0;
-    const auto [end, error] = std::from_chars(receivedText.data(), receivedText.data() + receivedText.size(), seconds);
+    const auto [end, error] =
+        std::from_chars(receivedText.data(), receivedText.data() + receivedText.size(), seconds);
     if (lote == nullptr || !isReceipt(record.attribute("recibo")) || error != std::errc() ||
         end != receivedText.data() + receivedText.size()) {
         return std::nullopt;

@@ -19,7 +19,7 @@ struct StoredBatch {
     std::string receipt;   // 10 digits
     std::string ambiente;  // "1" or "2"
     Clock::time_point receivedAt;
-    XmlElement lote;       // the TLote_GNRE message as received
+    XmlElement lote;  // the TLote_GNRE message as received
 };
 
 // Where batches outlive the process. The store calls it under its lock.

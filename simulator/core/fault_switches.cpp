@@ -94,7 +94,8 @@ std::optional<HttpAnswer> switchedAnswer(FaultMode mode, std::string_view path) 
         case FaultMode::Html:
             // Exactly "text/html", without parameters: the form a portal error page comes in.
             answer = {200, "text/html",
-                      "<html><body><h1>Portal GNRE</h1><p>Sistema temporariamente indispon&#237;vel.</p></body></html>",
+                      "<html><body><h1>Portal GNRE</h1><p>Sistema temporariamente "
+                      "indispon&#237;vel.</p></body></html>",
                       ""};
             break;
         case FaultMode::Slow:

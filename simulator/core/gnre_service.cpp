@@ -13,9 +13,12 @@ constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
 
 const StatusCode& schemaFailureOf(Service service) {
     switch (service) {
-        case Service::LoteRecepcao: return status::kBatchSchemaFailure;
-        case Service::ResultadoLote: return status::kQuerySchemaFailure;
-        case Service::ConfigUF: return status::kConfigSchemaFailure;
+        case Service::LoteRecepcao:
+            return status::kBatchSchemaFailure;
+        case Service::ResultadoLote:
+            return status::kQuerySchemaFailure;
+        case Service::ConfigUF:
+            return status::kConfigSchemaFailure;
     }
     return status::kBatchSchemaFailure;
 }
@@ -69,11 +72,13 @@ HttpAnswer GnreService::get(std::string_view path) const {
     const std::string name(traitsOf(*service).name);
     return {200, std::string(kHtmlContentType),
             "<html><body><h1>" + name +
-                "</h1><p>Servi&#231;o simulado pelo gnre-sim: envie um envelope SOAP 1.2 por POST.</p></body></html>",
+                "</h1><p>Servi&#231;o simulado pelo gnre-sim: envie um envelope SOAP 1.2 por "
+                "POST.</p></body></html>",
             name + " página do serviço"};
 }
 
-HttpAnswer GnreService::post(std::string_view path, std::string_view contentType, std::string_view body) const {
+HttpAnswer GnreService::post(std::string_view path, std::string_view contentType,
+                             std::string_view body) const {
     const auto service = serviceForPath(path);
     if (!service) {
         return notFoundAnswer(path);
@@ -81,7 +86,8 @@ HttpAnswer GnreService::post(std::string_view path, std::string_view contentType
     return handleService(*service, contentType, body);
 }
 
-HttpAnswer GnreService::handleService(Service service, std::string_view contentType, std::string_view body) const {
+HttpAnswer GnreService::handleService(Service service, std::string_view contentType,
+                                      std::string_view body) const {
     if (body.size() > kMessageSizeLimit) {
         return refusedMessage(service, nullptr, status::kMessageTooLarge,
                               std::to_string(body.size()) + " bytes recebidos");
@@ -92,7 +98,8 @@ HttpAnswer GnreService::handleService(Service service, std::string_view contentT
     }
     auto reading = readSoapRequest(service, body);
     if (const auto* refusal = std::get_if<RequestRefusal>(&reading)) {
-        return {500, std::string(kAnswerContentType), faultEnvelope(*refusal), "falha SOAP: " + refusal->reason};
+        return {500, std::string(kAnswerContentType), faultEnvelope(*refusal),
+                "falha SOAP: " + refusal->reason};
     }
     const auto& request = std::get<SoapRequest>(reading);
     const auto& traits = traitsOf(service);
@@ -111,9 +118,12 @@ HttpAnswer GnreService::handleService(Service service, std::string_view contentT
 
 HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& request) const {
     switch (service) {
-        case Service::LoteRecepcao: return receiveBatch(request);
-        case Service::ResultadoLote: return answerResultQuery(request);
-        case Service::ConfigUF: return answerConfigQuery(request);
+        case Service::LoteRecepcao:
+            return receiveBatch(request);
+        case Service::ResultadoLote:
+            return answerResultQuery(request);
+        case Service::ConfigUF:
+            return answerConfigQuery(request);
     }
     return notFoundAnswer("");
 }
@@ -127,11 +137,13 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request) const {
     try {
         receipt = store_->add(settings_.ambiente, receivedAt, std::move(lote));
     } catch (const std::exception& error) {
-        return faultAnswer("soapenv:Server.userException", std::string("Falha ao gravar o lote: ") + error.what());
+        return faultAnswer("soapenv:Server.userException",
+                           std::string("Falha ao gravar o lote: ") + error.what());
     }
     const ReceiptDetails details{receipt, localDateTimeText(receivedAt),
                                  static_cast<long>(settings_.processingTime.count() * 1000)};
-    return soapAnswer(Service::LoteRecepcao, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
+    return soapAnswer(Service::LoteRecepcao,
+                      batchReceipt(settings_.ambiente, status::kBatchReceived, details),
                       "100 recibo " + receipt + " (" + std::to_string(guideCount) + " guias)");
 }
 
@@ -147,7 +159,8 @@ HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
     } else {
         payload = processedBatchResult(ambiente, *batch);
     }
-    return soapAnswer(Service::ResultadoLote, payload, codeOf(payload, "situacaoProcess") + " recibo " + receipt);
+    return soapAnswer(Service::ResultadoLote, payload,
+                      codeOf(payload, "situacaoProcess") + " recibo " + receipt);
 }
 
 HttpAnswer GnreService::answerConfigQuery(const SoapRequest& request) const {

@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view kSimulatedGuideNote = "Guia simulada pelo gnre-sim, sem valor fiscal";
 
 // Layout 1.00 result guides carry c30_nossoNumero just before these fields.
-constexpr std::array<std::string_view, 4> kLayout100Tail{"c33_dataPagamento", "c05_referencia", "c39_camposExtras",
-                                                         "c42_identificadorGuia"};
+constexpr std::array<std::string_view, 4> kLayout100Tail{"c33_dataPagamento", "c05_referencia",
+                                                         "c39_camposExtras", "c42_identificadorGuia"};
 
 bool isLayout100(const XmlElement& guide) {
     return guide.attribute("versao") == "1.00" || guide.child("c01_UfFavorecida") != nullptr;
@@ -27,7 +27,8 @@ bool isLayout100(const XmlElement& guide) {
 
 bool isIsoDate(std::string_view text) {
     return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 std::string firstIsoDate(std::initializer_list<std::string> candidates, const std::string& fallback) {
@@ -54,7 +55,8 @@ std::string paymentDeadline(const XmlElement& guide, const GuideContext& context
 }
 
 std::string collectorIdOf(const XmlElement& guide) {
-    const auto uf = isLayout100(guide) ? guide.childText("c01_UfFavorecida") : guide.childText("ufFavorecida");
+    const auto uf =
+        isLayout100(guide) ? guide.childText("c01_UfFavorecida") : guide.childText("ufFavorecida");
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%04d", ibgeCodeOf(uf).value_or(0));
     return buffer;

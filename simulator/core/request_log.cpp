@@ -22,9 +22,9 @@ std::string printable(std::string_view text) {
 }  // namespace
 
 std::string formatRequestLine(const RequestLogEntry& entry) {
-    return localDateTimeText(entry.when) + " " + printable(entry.remoteAddress) + " " + printable(entry.method) + " " +
-           printable(entry.path) + " " + std::to_string(entry.status) + " " + printable(entry.summary) + " (" +
-           std::to_string(entry.duration.count()) + " ms)";
+    return localDateTimeText(entry.when) + " " + printable(entry.remoteAddress) + " " +
+           printable(entry.method) + " " + printable(entry.path) + " " + std::to_string(entry.status) + " " +
+           printable(entry.summary) + " (" + std::to_string(entry.duration.count()) + " ms)";
 }
 
 }  // namespace gnre_sim

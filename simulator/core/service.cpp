@@ -10,8 +10,8 @@ namespace {
 constexpr std::array<ServiceTraits, 3> kServices{{
     {Service::LoteRecepcao, "GnreLoteRecepcao", "TLote_GNRE", "TRetLote_GNRE", "processarResponse", "2.00",
      "lote_gnre_v2.00.xsd"},
-    {Service::ResultadoLote, "GnreResultadoLote", "TConsLote_GNRE", "TResultLote_GNRE", "gnreRespostaMsg", "2.00",
-     "lote_gnre_consulta_v1.00.xsd"},
+    {Service::ResultadoLote, "GnreResultadoLote", "TConsLote_GNRE", "TResultLote_GNRE", "gnreRespostaMsg",
+     "2.00", "lote_gnre_consulta_v1.00.xsd"},
     {Service::ConfigUF, "GnreConfigUF", "TConsultaConfigUf", "TConfigUf", "gnreRespostaMsg", "1.00",
      "consulta_config_uf_v1.00.xsd"},
 }};

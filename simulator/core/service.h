@@ -18,12 +18,12 @@ enum class Service { LoteRecepcao, ResultadoLote, ConfigUF };
 
 struct ServiceTraits {
     Service service;
-    std::string_view name;            // "GnreLoteRecepcao"
-    std::string_view requestRoot;     // message carried in gnreDadosMsg
-    std::string_view answerRoot;      // payload element of the answer
-    std::string_view answerWrapper;   // element of the service namespace around the payload
+    std::string_view name;              // "GnreLoteRecepcao"
+    std::string_view requestRoot;       // message carried in gnreDadosMsg
+    std::string_view answerRoot;        // payload element of the answer
+    std::string_view answerWrapper;     // element of the service namespace around the payload
     std::string_view supportedVersion;  // versaoDados accepted in gnreCabecMsg
-    std::string_view mainSchema;      // XSD of the request message
+    std::string_view mainSchema;        // XSD of the request message
 };
 
 const ServiceTraits& traitsOf(Service service);

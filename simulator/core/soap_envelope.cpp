@@ -8,8 +8,9 @@ namespace {
 std::string envelopeStart() {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope xmlns:soapenv=\"";
     out += kSoap12Namespace;
-    out += "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>";
+    out +=
+        "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>";
     return out;
 }
 
@@ -33,15 +34,17 @@ std::string faultEnvelope(std::string_view faultValue, std::string_view reason) 
     out += faultValue;
     out += "</soapenv:Value></soapenv:Code><soapenv:Reason><soapenv:Text xml:lang=\"pt-BR\">";
     out += escapeXmlText(reason, true);
-    out += "</soapenv:Text></soapenv:Reason><soapenv:Detail>"
-           "<ns1:hostname xmlns:ns1=\"http://xml.apache.org/axis/\">gnre-sim</ns1:hostname>"
-           "</soapenv:Detail></soapenv:Fault>";
+    out +=
+        "</soapenv:Text></soapenv:Reason><soapenv:Detail>"
+        "<ns1:hostname xmlns:ns1=\"http://xml.apache.org/axis/\">gnre-sim</ns1:hostname>"
+        "</soapenv:Detail></soapenv:Fault>";
     out += kEnvelopeEnd;
     return out;
 }
 
 std::string faultEnvelope(const RequestRefusal& refusal) {
-    const auto value = refusal.code == FaultCode::VersionMismatch ? "soapenv:VersionMismatch" : "soapenv:Sender";
+    const auto value =
+        refusal.code == FaultCode::VersionMismatch ? "soapenv:VersionMismatch" : "soapenv:Sender";
     return faultEnvelope(value, refusal.reason);
 }
 

@@ -17,7 +17,8 @@ std::string_view trim(std::string_view text) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -37,8 +38,8 @@ RequestRefusal refuse(std::string reason, FaultCode code = FaultCode::Sender) {
 
 std::string wrongNamespace(std::string_view element, const xmlNode* node, const std::string& expected) {
     const auto found = namespaceOf(node);
-    return std::string(element) + " no namespace '" + std::string(found) + "'; este serviço espera '" + expected +
-           "'";
+    return std::string(element) + " no namespace '" + std::string(found) + "'; este serviço espera '" +
+           expected + "'";
 }
 
 struct ServiceElements {

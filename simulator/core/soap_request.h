@@ -26,9 +26,9 @@ struct RequestRefusal {
 };
 
 struct SoapRequest {
-    XmlDocPtr doc;             // owns everything below
-    std::string versaoDados;   // text of gnreCabecMsg/versaoDados
-    std::string cUF;           // text of gnreCabecMsg/cUF, when sent
+    XmlDocPtr doc;                     // owns everything below
+    std::string versaoDados;           // text of gnreCabecMsg/versaoDados
+    std::string cUF;                   // text of gnreCabecMsg/cUF, when sent
     const xmlNode* message = nullptr;  // the request message element inside gnreDadosMsg
 };
 

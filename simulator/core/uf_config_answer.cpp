@@ -11,7 +11,8 @@ std::string flag(char value) {
 }
 
 // A requirement element: its flag as text, with the "campo" attributes naming the guide field.
-void addRequirement(XmlElement& parent, std::string name, char value, std::string campo, std::string campo200 = {}) {
+void addRequirement(XmlElement& parent, std::string name, char value, std::string campo,
+                    std::string campo200 = {}) {
     auto& element = parent.add(std::move(name), flag(value));
     element.addAttribute("campo", std::move(campo));
     if (!campo200.empty()) {
@@ -59,8 +60,8 @@ XmlElement revenueElement(const RevenueRule& rule) {
     receita.addAttribute("descricao", std::string(rule.descricao));
     receita.addAttribute("courier", rule.courier ? "S" : "N");
     receita.add("exigeContribuinteEmitente", "S");
-    addRequirement(receita, "exigeDetalhamentoReceita", rule.exigeDetalhamentoReceita, "c25_detalhamentoReceita",
-                   "item_detalhamentoReceita");
+    addRequirement(receita, "exigeDetalhamentoReceita", rule.exigeDetalhamentoReceita,
+                   "c25_detalhamentoReceita", "item_detalhamentoReceita");
     addCodeList(receita, "detalhamentosReceita", "detalhamentoReceita", rule.detalhamentos);
     addRequirement(receita, "exigeProduto", rule.exigeProduto, "c26_produto", "item_produto");
     addCodeList(receita, "produtos", "produto", rule.produtos);

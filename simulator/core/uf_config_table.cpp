@@ -30,25 +30,26 @@ RevenueRule substitutionPerOperation(std::vector<CodeAndDescription> produtos) {
 }
 
 RevenueRule finalConsumerPerOperation() {
-    return {.codigo = "100102",
-            .descricao = "ICMS Consumidor Final Não Contribuinte Outra UF por Operação",
-            .courier = false,
-            .exigeDetalhamentoReceita = 'N',
-            .detalhamentos = {},
-            .exigeProduto = 'N',
-            .produtos = {},
-            .exigePeriodoReferencia = 'N',
-            .periodosApuracao = {},
-            .exigeParcela = 'N',
-            .valorExigido = "P",
-            .exigeDocumentoOrigem = 'S',
-            .tiposDocumentoOrigem = {{"10", "Nota Fiscal"}, {"24", "Chave de acesso da NF-e (consumidor final)"}},
-            .exigeContribuinteDestinatario = 'S',
-            .exigeDataVencimento = 'S',
-            .exigeDataPagamento = 'S',
-            .exigeConvenio = 'N',
-            .exigeValorFecp = 'S',
-            .camposAdicionais = {}};
+    return {
+        .codigo = "100102",
+        .descricao = "ICMS Consumidor Final Não Contribuinte Outra UF por Operação",
+        .courier = false,
+        .exigeDetalhamentoReceita = 'N',
+        .detalhamentos = {},
+        .exigeProduto = 'N',
+        .produtos = {},
+        .exigePeriodoReferencia = 'N',
+        .periodosApuracao = {},
+        .exigeParcela = 'N',
+        .valorExigido = "P",
+        .exigeDocumentoOrigem = 'S',
+        .tiposDocumentoOrigem = {{"10", "Nota Fiscal"}, {"24", "Chave de acesso da NF-e (consumidor final)"}},
+        .exigeContribuinteDestinatario = 'S',
+        .exigeDataVencimento = 'S',
+        .exigeDataPagamento = 'S',
+        .exigeConvenio = 'N',
+        .exigeValorFecp = 'S',
+        .camposAdicionais = {}};
 }
 
 RevenueRule povertyFundPerOperation() {
@@ -99,10 +100,12 @@ std::vector<StateRules> makeTable() {
     const std::vector<CodeAndDescription> vehicleParts{{"33", "Autopeças"}, {"89", "Bebidas alcoólicas"}};
     return {
         {"BA", {substitutionPerOperation({}), finalConsumerPerOperation(), povertyFundPerOperation()}},
-        {"MG", {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), substitutionByPeriod(false)}},
+        {"MG",
+         {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), substitutionByPeriod(false)}},
         {"PE", {substitutionPerOperation({}), finalConsumerPerOperation(), povertyFundPerOperation()}},
-        {"RJ", {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), povertyFundPerOperation(),
-                substitutionByPeriod(true)}},
+        {"RJ",
+         {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), povertyFundPerOperation(),
+          substitutionByPeriod(true)}},
         {"SP", {substitutionPerOperation({}), substitutionByPeriod(false)}},
     };
 }

@@ -51,8 +51,8 @@ ParsedXml parseUntrustedXml(std::string_view bytes) {
         parsed.error = "sem memória para ler o documento";
         return parsed;
     }
-    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), "mensagem.xml",
-                                    nullptr, kSafeParseOptions));
+    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
+                                    "mensagem.xml", nullptr, kSafeParseOptions));
     if (!doc || !context->wellFormed) {
         parsed.error = describeError(xmlCtxtGetLastError(context.get()));
         return parsed;
@@ -110,7 +110,8 @@ std::vector<xmlNode*> childElements(const xmlNode* parent) {
 std::string directText(const xmlNode* node) {
     std::string text;
     for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content != nullptr) {
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
+            child->content != nullptr) {
             text += reinterpret_cast<const char*>(child->content);
         }
     }

@@ -19,8 +19,8 @@ struct XmlDocFree {
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
 struct ParsedXml {
-    XmlDocPtr doc;       // null when the text is refused
-    std::string error;   // why, in one line (libxml2's own words and the line number)
+    XmlDocPtr doc;      // null when the text is refused
+    std::string error;  // why, in one line (libxml2's own words and the line number)
 };
 
 ParsedXml parseUntrustedXml(std::string_view bytes);

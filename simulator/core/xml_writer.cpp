@@ -100,9 +100,15 @@ std::string escapeXmlText(std::string_view text, bool asciiOnly, bool inAttribut
     while (pos < text.size()) {
         const char32_t code = decodeUtf8(text, pos);
         switch (code) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
             case '"':
                 out += inAttribute ? "&quot;" : "\"";
                 break;

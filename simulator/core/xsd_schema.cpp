@@ -43,8 +43,8 @@ std::shared_ptr<const XsdSchema> XsdSchema::load(const std::filesystem::path& ma
     xmlSchemaSetParserStructuredErrors(parser.get(), &FirstError::collect, &error);
     xmlSchema* schema = xmlSchemaParse(parser.get());
     if (schema == nullptr) {
-        throw std::runtime_error("schema " + mainSchema.string() + " inválido ou ilegível: " +
-                                 error.text.value_or("sem detalhe"));
+        throw std::runtime_error("schema " + mainSchema.string() +
+                                 " inválido ou ilegível: " + error.text.value_or("sem detalhe"));
     }
     return std::shared_ptr<const XsdSchema>(new XsdSchema(schema));
 }
@@ -74,9 +74,12 @@ RequestSchemas::RequestSchemas(const std::filesystem::path& folder)
 
 std::optional<std::string> RequestSchemas::validate(Service service, const xmlNode* message) const {
     switch (service) {
-        case Service::LoteRecepcao: return lote_->validate(message);
-        case Service::ResultadoLote: return consulta_->validate(message);
-        case Service::ConfigUF: return configUf_->validate(message);
+        case Service::LoteRecepcao:
+            return lote_->validate(message);
+        case Service::ResultadoLote:
+            return consulta_->validate(message);
+        case Service::ConfigUF:
+            return configUf_->validate(message);
     }
     return std::nullopt;
 }

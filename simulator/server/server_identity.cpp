@@ -30,7 +30,8 @@ std::string readText(const std::filesystem::path& path) {
 // Seconds since the epoch: distinct serials across restarts without keeping a counter.
 std::uint64_t freshSerial() {
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
 
 bool validFor(const pki::Certificate& certificate, std::chrono::seconds margin) {
@@ -52,15 +53,16 @@ KeyPair loadOrCreateCa(const std::filesystem::path& folder) {
     const auto certificateFile = folder / "ca.pem";
     const auto keyFile = folder / "ca.key";
     if (std::filesystem::exists(certificateFile) || std::filesystem::exists(keyFile)) {
-        return {pki::Certificate::fromPem(readText(certificateFile)), pki::PrivateKey::fromPem(readText(keyFile))};
+        return {pki::Certificate::fromPem(readText(certificateFile)),
+                pki::PrivateKey::fromPem(readText(keyFile))};
     }
     auto key = pki::PrivateKey::generate();
-    auto certificate = pki::issueSelfSigned({.subject = {.commonName = "gnre-sim CA de teste",
-                                                         .organization = "kestrel (somente para testes)"},
-                                             .serial = freshSerial(),
-                                             .notAfter = kCaLifetime,
-                                             .usage = pki::Usage::CertificateAuthority},
-                                            key);
+    auto certificate = pki::issueSelfSigned(
+        {.subject = {.commonName = "gnre-sim CA de teste", .organization = "kestrel (somente para testes)"},
+         .serial = freshSerial(),
+         .notAfter = kCaLifetime,
+         .usage = pki::Usage::CertificateAuthority},
+        key);
     pki::writeFile(keyFile, key.toPem(), true);
     pki::writeFile(certificateFile, certificate.toPem());
     return {certificate, key};
@@ -72,7 +74,8 @@ std::optional<KeyPair> loadUsableServerPair(const std::filesystem::path& folder,
     if (!std::filesystem::exists(certificateFile) || !std::filesystem::exists(keyFile)) {
         return std::nullopt;
     }
-    KeyPair pair{pki::Certificate::fromPem(readText(certificateFile)), pki::PrivateKey::fromPem(readText(keyFile))};
+    KeyPair pair{pki::Certificate::fromPem(readText(certificateFile)),
+                 pki::PrivateKey::fromPem(readText(keyFile))};
     if (!issuedBy(pair.certificate, ca) || !validFor(pair.certificate, kRenewalMargin) ||
         X509_check_private_key(pair.certificate.native(), pair.key.native()) != 1) {
         return std::nullopt;
@@ -106,7 +109,8 @@ ServerIdentity identityFromStateFolder(const std::filesystem::path& stateFolder)
     return {server->certificate, server->key, {ca.certificate}, stateFolder / "ca.pem", issuedNow};
 }
 
-ServerIdentity identityFromFiles(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile) {
+ServerIdentity identityFromFiles(const std::filesystem::path& certificateFile,
+                                 const std::filesystem::path& keyFile) {
     auto certificates = pki::Certificate::allFromPem(readText(certificateFile));
     if (certificates.empty()) {
         throw std::runtime_error(certificateFile.string() + " não contém certificado PEM");

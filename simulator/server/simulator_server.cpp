@@ -15,7 +15,7 @@ namespace gnre_sim {
 namespace {
 
 constexpr std::size_t kLargestBody = 8 * 1024 * 1024;  // beyond this the HTTP layer answers 413 itself
-constexpr time_t kKeepAliveSeconds = 2;                 // short, so that stopping never waits long
+constexpr time_t kKeepAliveSeconds = 2;                // short, so that stopping never waits long
 constexpr time_t kReadWriteSeconds = 10;
 
 // Each request runs on one worker thread from routing to logging.
@@ -25,7 +25,8 @@ thread_local bool requestLogged = false;
 bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
     if (SSL_CTX_use_certificate(&context, identity.certificate.native()) != 1 ||
-        SSL_CTX_use_PrivateKey(&context, identity.key.native()) != 1 || SSL_CTX_check_private_key(&context) != 1) {
+        SSL_CTX_use_PrivateKey(&context, identity.key.native()) != 1 ||
+        SSL_CTX_check_private_key(&context) != 1) {
         return false;
     }
     for (const auto& link : identity.chain) {
@@ -69,7 +70,8 @@ SimulatorServer::SimulatorServer(std::shared_ptr<const GnreService> service, con
     server_ = std::make_unique<httplib::SSLServer>(
         [&](SSL_CTX& context) { return configureTls(context, identity, options_); });
     if (!server_->is_valid()) {
-        throw std::runtime_error("não foi possível configurar o TLS (certificado, chave ou CA de clientes inválidos)");
+        throw std::runtime_error(
+            "não foi possível configurar o TLS (certificado, chave ou CA de clientes inválidos)");
     }
     server_->set_keep_alive_timeout(kKeepAliveSeconds);
     server_->set_read_timeout(kReadWriteSeconds);
@@ -103,12 +105,16 @@ void SimulatorServer::installRoutes() {
                 reason = exception.what();
             } catch (...) {
             }
-            answer(request, response, faultAnswer("soapenv:Server.userException", "Falha interna do simulador: " + reason));
+            answer(request, response,
+                   faultAnswer("soapenv:Server.userException", "Falha interna do simulador: " + reason));
         });
     const std::string adminPath(kAdminFaultsPath);
-    server_->Post(adminPath, [this](const auto& request, auto& response) { handleAdminPost(request, response); });
-    server_->Delete(adminPath, [this](const auto& request, auto& response) { handleAdminDelete(request, response); });
-    server_->Post(".*", [this](const auto& request, auto& response) { handleServicePost(request, response); });
+    server_->Post(adminPath,
+                  [this](const auto& request, auto& response) { handleAdminPost(request, response); });
+    server_->Delete(adminPath,
+                    [this](const auto& request, auto& response) { handleAdminDelete(request, response); });
+    server_->Post(".*",
+                  [this](const auto& request, auto& response) { handleServicePost(request, response); });
     server_->Get(".*", [this](const auto& request, auto& response) {
         answer(request, response, service_->get(request.path));
     });
@@ -154,7 +160,8 @@ void SimulatorServer::handleAdminPost(const httplib::Request& request, httplib::
         const auto setting = parseFaultSetting(line);
         if (!setting) {
             answer(request, response,
-                   {400, "text/plain; charset=utf-8", "falha inválida: " + line + " (use CAMINHO=404|500|html|lento|derrubar)\n",
+                   {400, "text/plain; charset=utf-8",
+                    "falha inválida: " + line + " (use CAMINHO=404|500|html|lento|derrubar)\n",
                     "falha inválida"});
             return;
         }
@@ -173,7 +180,8 @@ void SimulatorServer::handleAdminDelete(const httplib::Request& request, httplib
     answer(request, response, {200, "text/plain; charset=utf-8", "falhas desligadas\n", "falhas desligadas"});
 }
 
-void SimulatorServer::answer(const httplib::Request& request, httplib::Response& response, const HttpAnswer& reply) {
+void SimulatorServer::answer(const httplib::Request& request, httplib::Response& response,
+                             const HttpAnswer& reply) {
     response.status = reply.status;
     response.set_content(reply.body, reply.contentType.c_str());
     logRequest(request, reply.status, reply.summary);
@@ -182,9 +190,9 @@ void SimulatorServer::answer(const httplib::Request& request, httplib::Response&
 void SimulatorServer::logRequest(const httplib::Request& request, int status, const std::string& summary) {
     requestLogged = true;
     const auto now = Clock::now();
-    options_.log(formatRequestLine(
-        {now, request.remote_addr, request.method, request.path, status, summary,
-         std::chrono::duration_cast<std::chrono::milliseconds>(now - requestStart)}));
+    options_.log(
+        formatRequestLine({now, request.remote_addr, request.method, request.path, status, summary,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(now - requestStart)}));
 }
 
 bool SimulatorServer::waitUnlessStopping(std::chrono::seconds delay) {
@@ -197,11 +205,12 @@ int SimulatorServer::start() {
         throw std::runtime_error("o simulador só escuta em loopback (127.0.0.1, ::1 ou localhost), não em " +
                                  options_.host);
     }
-    const int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                                        : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    const int port = options_.port == 0
+                         ? server_->bind_to_any_port(options_.host)
+                         : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port <= 0) {
-        throw std::runtime_error("não foi possível escutar em " + options_.host + ":" + std::to_string(options_.port) +
-                                 " (porta em uso?)");
+        throw std::runtime_error("não foi possível escutar em " + options_.host + ":" +
+                                 std::to_string(options_.port) + " (porta em uso?)");
     }
     port_ = port;
     listener_ = std::thread([this] { server_->listen_after_bind(); });

@@ -50,7 +50,8 @@ bool isLoopbackHost(const std::string& host);
 
 class SimulatorServer {
 public:
-    SimulatorServer(std::shared_ptr<const GnreService> service, const ServerIdentity& identity, ServerOptions options);
+    SimulatorServer(std::shared_ptr<const GnreService> service, const ServerIdentity& identity,
+                    ServerOptions options);
     ~SimulatorServer();
     SimulatorServer(const SimulatorServer&) = delete;
     SimulatorServer& operator=(const SimulatorServer&) = delete;

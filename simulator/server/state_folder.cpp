@@ -88,7 +88,8 @@ void prepareStateFolder(const fs::path& folder) {
     }
 }
 
-BatchFolder::BatchFolder(fs::path folder, Warn warn) : folder_(std::move(folder) / "lotes"), warn_(std::move(warn)) {
+BatchFolder::BatchFolder(fs::path folder, Warn warn)
+    : folder_(std::move(folder) / "lotes"), warn_(std::move(warn)) {
     std::error_code error;
     fs::create_directories(folder_, error);
     if (error) {

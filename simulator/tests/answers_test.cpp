@@ -43,14 +43,17 @@ TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
         batchReceipt("2", status::kBatchReceived, ReceiptDetails{"2600000007", "2026-05-28 10:00:00", 0});
     const auto refused = batchReceipt("1", status::kBatchSchemaFailure, std::nullopt, std::string(400, 'x'));
 
-    EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::LoteRecepcao, accepted), "lote_gnre_recibo_v1.00.xsd"),
-              std::nullopt);
-    EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::LoteRecepcao, refused), "lote_gnre_recibo_v1.00.xsd"),
-              std::nullopt);
+    EXPECT_EQ(
+        answerSchemaProblem(answerEnvelope(Service::LoteRecepcao, accepted), "lote_gnre_recibo_v1.00.xsd"),
+        std::nullopt);
+    EXPECT_EQ(
+        answerSchemaProblem(answerEnvelope(Service::LoteRecepcao, refused), "lote_gnre_recibo_v1.00.xsd"),
+        std::nullopt);
     EXPECT_EQ(refused.child("recibo"), nullptr);
     const auto descricao = refused.child("situacaoRecepcao")->childText("descricao");
-    const auto characters = std::count_if(descricao.begin(), descricao.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const auto characters = std::count_if(descricao.begin(), descricao.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
     EXPECT_EQ(characters, 255);  // cut to the layout's limit, in characters
 }
 
@@ -85,7 +88,10 @@ TEST(BatchResult, ResultGuideCarriesTheGuideDataAndItsPaymentData) {
     const auto barcode = guia.childText("codigoBarras");
     EXPECT_EQ(barcode.substr(4, 11), "00000008990");
     EXPECT_EQ(barcode.substr(15, 4), "0033");  // RJ
-    EXPECT_EQ(barcode.substr(19), "20260630" "2600000007000002" "0");
+    EXPECT_EQ(barcode.substr(19),
+              "20260630"
+              "2600000007000002"
+              "0");
     EXPECT_EQ(guia.childText("linhaDigitavel"), typeableLineOf(barcode));
 }
 
@@ -127,15 +133,18 @@ TEST(BatchResult, BatchWithoutGuidesHasNoResultElement) {
     const auto payload = processedBatchResult("2", {"2600000008", "2", kReceived, lote});
 
     EXPECT_EQ(payload.child("resultado"), nullptr);
-    EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload), "lote_gnre_result_v2.00.xsd"),
-              std::nullopt);
+    EXPECT_EQ(
+        answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload), "lote_gnre_result_v2.00.xsd"),
+        std::nullopt);
 }
 
 TEST(BatchResult, RefusalsFollowTheResultSchema) {
-    for (const auto* status : {&status::kUnknownReceipt, &status::kBatchProcessing, &status::kQuerySchemaFailure}) {
+    for (const auto* status :
+         {&status::kUnknownReceipt, &status::kBatchProcessing, &status::kQuerySchemaFailure}) {
         const auto payload = batchResultStatus("1", "not-a-receipt", *status, "detalhe");
         EXPECT_EQ(payload.child("numeroRecibo"), nullptr);
-        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload), "lote_gnre_result_v2.00.xsd"),
+        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload),
+                                      "lote_gnre_result_v2.00.xsd"),
                   std::nullopt)
             << status->codigo;
     }
@@ -176,8 +185,17 @@ TEST(ConfigAnswer, UnknownStateGets453) {
 
 TEST(GuideAmount, ParsesLayoutDecimals) {
     const std::pair<const char*, std::int64_t> cases[] = {
-        {"1234.56", 123456}, {"0", 0}, {"12.5", 1250}, {"7", 700}, {"0.01", 1},
-        {"", 0},           {"1,50", 0}, {"-3.00", 0}, {"1.", 0},  {"1.234", 0}, {"12345678901234.00", 0},
+        {"1234.56", 123456},
+        {"0", 0},
+        {"12.5", 1250},
+        {"7", 700},
+        {"0.01", 1},
+        {"", 0},
+        {"1,50", 0},
+        {"-3.00", 0},
+        {"1.", 0},
+        {"1.234", 0},
+        {"12345678901234.00", 0},
     };
     for (const auto& [text, cents] : cases) {
         EXPECT_EQ(parseAmountCents(text), cents) << text;

@@ -48,7 +48,8 @@ TEST(BatchStore, ReceiptsAreTheYearFollowedByASequencePerYear) {
     EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("b")), "2500000002");
     EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("c")), "2600000001");
     EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("d")), "2500000003");
-    EXPECT_EQ(store.find("2500000002")->lote.child("guias")->child("TDadosGNRE")->childText("razaoSocial"), "b");
+    EXPECT_EQ(store.find("2500000002")->lote.child("guias")->child("TDadosGNRE")->childText("razaoSocial"),
+              "b");
     EXPECT_FALSE(store.find("2500000009").has_value());
 }
 
@@ -98,9 +99,11 @@ TEST(BatchRecord, RefusesWhatIsNotAWholeRecord) {
     const std::string broken[] = {
         "",
         "não é XML",
-        "<loteSimulado recibo=\"2600000001\" ambiente=\"2\" recebidoEm=\"1\">" + lote + "</loteSimulado>",  // no ns
+        "<loteSimulado recibo=\"2600000001\" ambiente=\"2\" recebidoEm=\"1\">" + lote +
+            "</loteSimulado>",  // no ns
         "<outro " + gnre + " recibo=\"2600000001\" ambiente=\"2\" recebidoEm=\"1\">" + lote + "</outro>",
-        "<loteSimulado " + gnre + " recibo=\"26-1\" ambiente=\"2\" recebidoEm=\"1\">" + lote + "</loteSimulado>",
+        "<loteSimulado " + gnre + " recibo=\"26-1\" ambiente=\"2\" recebidoEm=\"1\">" + lote +
+            "</loteSimulado>",
         "<loteSimulado " + gnre + " recibo=\"2600000001\" ambiente=\"2\" recebidoEm=\"ontem\">" + lote +
             "</loteSimulado>",
         "<loteSimulado " + gnre + " recibo=\"2600000001\" ambiente=\"2\" recebidoEm=\"1\"/>",  // no batch

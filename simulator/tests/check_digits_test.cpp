@@ -14,7 +14,9 @@ TEST(CheckDigits, Modulo10) {
     EXPECT_EQ(modulo10CheckDigit("99"), 2);    // 9*2 = 18 -> 9, + 9 = 18
     EXPECT_EQ(modulo10CheckDigit("0"), 0);     // a sum that is already a multiple of ten
     // The general digit (4th) of the bar code in the shared 403 result sample.
-    EXPECT_EQ(modulo10CheckDigit("858" "0000012345609021310120210615120210001000"), 8);
+    EXPECT_EQ(modulo10CheckDigit("858"
+                                 "0000012345609021310120210615120210001000"),
+              8);
 }
 
 TEST(CheckDigits, Modulo11) {
@@ -28,7 +30,8 @@ TEST(CheckDigits, Modulo11) {
 
 TEST(PaymentCodes, BarCodeCarriesValueCollectorAndFreeFieldBehindItsCheckDigit) {
     const std::string freeField = "2026063024000000010000010";
-    const auto codes = makePaymentCodes({.amountCents = 15000, .collectorId = "0029", .freeField = freeField});
+    const auto codes =
+        makePaymentCodes({.amountCents = 15000, .collectorId = "0029", .freeField = freeField});
 
     const auto& barcode = codes.codigoBarras;
     ASSERT_EQ(barcode.size(), 44u);
@@ -40,7 +43,8 @@ TEST(PaymentCodes, BarCodeCarriesValueCollectorAndFreeFieldBehindItsCheckDigit) 
 }
 
 TEST(PaymentCodes, TypeableLineIsTheBarCodeInFourBlocksEachWithItsCheckDigit) {
-    const auto codes = makePaymentCodes({.amountCents = 8990, .collectorId = "0033", .freeField = std::string(25, '7')});
+    const auto codes =
+        makePaymentCodes({.amountCents = 8990, .collectorId = "0033", .freeField = std::string(25, '7')});
 
     const auto& line = codes.linhaDigitavel;
     ASSERT_EQ(line.size(), 48u);
@@ -52,8 +56,8 @@ TEST(PaymentCodes, TypeableLineIsTheBarCodeInFourBlocksEachWithItsCheckDigit) {
 }
 
 TEST(PaymentCodes, AnAmountBeyondElevenDigitsIsLeftOutUnderTheReferenceIndicator) {
-    const auto codes =
-        makePaymentCodes({.amountCents = 100'000'000'000, .collectorId = "0029", .freeField = std::string(25, '1')});
+    const auto codes = makePaymentCodes(
+        {.amountCents = 100'000'000'000, .collectorId = "0029", .freeField = std::string(25, '1')});
 
     EXPECT_EQ(codes.codigoBarras.substr(0, 3), "857");
     EXPECT_EQ(codes.codigoBarras.substr(4, 11), std::string(11, '0'));
@@ -62,7 +66,11 @@ TEST(PaymentCodes, AnAmountBeyondElevenDigitsIsLeftOutUnderTheReferenceIndicator
 TEST(PaymentCodes, BlockDigitsFollowModulo11WhenTheIndicatorAsksForIt) {
     const std::string barcode = "85880000012345609021310120210615120210001000";
 
-    EXPECT_EQ(typeableLineOf(barcode), "858800000121" "345609021310" "012021061517" "202100010007");
+    EXPECT_EQ(typeableLineOf(barcode),
+              "858800000121"
+              "345609021310"
+              "012021061517"
+              "202100010007");
 }
 
 }  // namespace

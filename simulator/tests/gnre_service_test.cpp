@@ -64,8 +64,8 @@ TEST_F(GnreServiceTest, ResultQueryAnswers402WithEveryGuideOfTheBatch) {
     const auto service = makeService();
     const auto receipt = sendExampleBatch(service);
 
-    const auto answer = service.post(kResultPath, kSoap12Type,
-                                     libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
+    const auto answer =
+        service.post(kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
 
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
@@ -90,8 +90,8 @@ TEST_F(GnreServiceTest, ResultIsInProcessingUntilTheConfiguredTimeHasPassed) {
 }
 
 TEST_F(GnreServiceTest, UnknownReceiptGets602) {
-    const auto answer = makeService().post(kResultPath, kSoap12Type,
-                                           libraryEnvelope(Service::ResultadoLote, resultQuery("2699999999", "1")));
+    const auto answer = makeService().post(
+        kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery("2699999999", "1")));
 
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     const auto payload = payloadOf(answer.body);
@@ -101,8 +101,10 @@ TEST_F(GnreServiceTest, UnknownReceiptGets602) {
 
 TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
     const auto service = makeService();
-    const auto known = service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA")));
-    const auto unknown = service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("AC")));
+    const auto known =
+        service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA")));
+    const auto unknown =
+        service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("AC")));
 
     EXPECT_EQ(textOf(payloadOf(known.body).payload, "codigo"), "450");
     EXPECT_EQ(textOf(payloadOf(unknown.body).payload, "codigo"), "453");
@@ -113,8 +115,8 @@ TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
 TEST_F(GnreServiceTest, AnswersAreAsciiWithAccentsAsCharacterReferences) {
     const auto service = makeService();
     const auto receipt = sendExampleBatch(service);
-    const auto answer = service.post(kResultPath, kSoap12Type,
-                                     libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
+    const auto answer =
+        service.post(kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
 
     EXPECT_TRUE(std::all_of(answer.body.begin(), answer.body.end(),
                             [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
@@ -125,8 +127,8 @@ TEST_F(GnreServiceTest, UnsupportedVersionIsRefusedWithCode303InTheServiceAnswer
     const auto service = makeService();
     const auto batch = service.post(kLotePath, kSoap12Type,
                                     libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch(), "1.00"));
-    const auto query = service.post(kResultPath, kSoap12Type,
-                                    libraryEnvelope(Service::ResultadoLote, resultQuery("2600000001"), "1.00"));
+    const auto query = service.post(
+        kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery("2600000001"), "1.00"));
 
     EXPECT_EQ(textOf(payloadOf(batch.body).payload, "codigo"), "303");
     EXPECT_EQ(textOf(payloadOf(query.body).payload, "codigo"), "303");
@@ -146,17 +148,19 @@ TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithASoapFault) {
     const auto service = makeService();
     const auto good = libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch());
     const std::pair<std::string, std::string> cases[] = {
-        {"text/xml; charset=\"utf-8\"", good},                                  // SOAP 1.1 content type
-        {std::string(kSoap12Type), "isto não é XML"},                            // not XML
+        {"text/xml; charset=\"utf-8\"", good},         // SOAP 1.1 content type
+        {std::string(kSoap12Type), "isto não é XML"},  // not XML
         {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA"))},  // another service
     };
     for (const auto& [contentType, body] : cases) {
         const auto answer = service.post(kLotePath, contentType, body);
         EXPECT_EQ(answer.status, 500) << body.substr(0, 60);
         EXPECT_EQ(answer.contentType, kSoap12Type);
-        EXPECT_NE(answer.body.find("<soapenv:Fault><soapenv:Code><soapenv:Value>soapenv:Sender</soapenv:Value>"),
-                  std::string::npos);
-        EXPECT_EQ(answer.body.find("ns1:TRetLote_GNRE"), std::string::npos);  // nothing a client could take for a receipt
+        EXPECT_NE(
+            answer.body.find("<soapenv:Fault><soapenv:Code><soapenv:Value>soapenv:Sender</soapenv:Value>"),
+            std::string::npos);
+        EXPECT_EQ(answer.body.find("ns1:TRetLote_GNRE"),
+                  std::string::npos);  // nothing a client could take for a receipt
     }
     EXPECT_EQ(store_->size(), 0u);
 }
@@ -168,11 +172,12 @@ TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndT
     auto batch = testing::exampleBatch();
     batch.replace(batch.find("<ufFavorecida>BA"), 16, "<ufFavorecida>XX");
 
-    const auto refusedBatch = service.post(kLotePath, kSoap12Type, libraryEnvelope(Service::LoteRecepcao, batch));
-    const auto refusedQuery = service.post(kResultPath, kSoap12Type,
-                                           libraryEnvelope(Service::ResultadoLote, resultQuery("123")));
-    const auto refusedConfig = service.post(kConfigPath, kSoap12Type,
-                                            libraryEnvelope(Service::ConfigUF, configQuery("BA", "1")));
+    const auto refusedBatch =
+        service.post(kLotePath, kSoap12Type, libraryEnvelope(Service::LoteRecepcao, batch));
+    const auto refusedQuery =
+        service.post(kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery("123")));
+    const auto refusedConfig =
+        service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA", "1")));
 
     const auto batchPayload = payloadOf(refusedBatch.body);
     EXPECT_EQ(textOf(batchPayload.payload, "codigo"), "104");
@@ -183,8 +188,9 @@ TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndT
     EXPECT_EQ(answerSchemaProblem(refusedQuery.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(store_->size(), 0u);
-    EXPECT_NE(textOf(payloadOf(service.post(kLotePath, kSoap12Type,
-                                            libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()))
+    EXPECT_NE(textOf(payloadOf(service
+                                   .post(kLotePath, kSoap12Type,
+                                         libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()))
                                    .body)
                          .payload,
                      "numero"),

@@ -69,7 +69,8 @@ struct RunningSimulator {
         return tls;
     }
 
-    httplib::Result post(const std::string& path, const std::string& body, const char* type = kSoapType) const {
+    httplib::Result post(const std::string& path, const std::string& body,
+                         const char* type = kSoapType) const {
         return client()->Post(path, body, type);
     }
 
@@ -100,14 +101,17 @@ protected:
 RunningSimulator* SimulatorServerTest::shared_ = nullptr;
 
 TEST_F(SimulatorServerTest, ServesTheBatchRoadOverVerifiedTls) {
-    const auto sent = shared_->post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+    const auto sent =
+        shared_->post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
     ASSERT_TRUE(sent) << httplib::to_string(sent.error());
     ASSERT_EQ(sent->status, 200);
     EXPECT_EQ(sent->get_header_value("Content-Type"), kSoapType);
     const auto receipt = textOf(payloadOf(sent->body).payload, "numero");
 
-    const auto result = shared_->post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
-    const auto config = shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("PE")));
+    const auto result =
+        shared_->post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
+    const auto config =
+        shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("PE")));
 
     ASSERT_TRUE(result && config);
     EXPECT_EQ(textOf(payloadOf(result->body).payload, "codigo"), "402");
@@ -129,13 +133,15 @@ TEST_F(SimulatorServerTest, SwitchesSetThroughTheAdminPathChangeTheAnswerOfThatP
         int status;
         const char* contentType;
     };
-    for (const auto& [mode, status, contentType] : {Case{"404", 404, "text/html; charset=utf-8"},
-                                                    Case{"500", 500, kSoapType}, Case{"html", 200, "text/html"}}) {
+    for (const auto& [mode, status, contentType] :
+         {Case{"404", 404, "text/html; charset=utf-8"}, Case{"500", 500, kSoapType},
+          Case{"html", 200, "text/html"}}) {
         const auto set = shared_->post("/gnre-sim/falhas", std::string("GnreConfigUF=") + mode, "text/plain");
         ASSERT_TRUE(set && set->status == 200) << mode;
 
         const auto faulty = shared_->post(kConfigPath, request);
-        const auto other = shared_->post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery("2600000099")));
+        const auto other = shared_->post(
+            kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery("2600000099")));
 
         ASSERT_TRUE(faulty && other) << mode;
         EXPECT_EQ(faulty->status, status) << mode;
@@ -154,7 +160,8 @@ TEST_F(SimulatorServerTest, SwitchesSetThroughTheAdminPathChangeTheAnswerOfThatP
 TEST_F(SimulatorServerTest, DroppedConnectionGivesTheClientNoAnswer) {
     shared_->server->faults().set({kConfigPath, FaultMode::Drop});
 
-    const auto answer = shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")));
+    const auto answer =
+        shared_->post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")));
 
     EXPECT_FALSE(answer);
 }
@@ -172,7 +179,8 @@ TEST_F(SimulatorServerTest, SlowAnswerOutlastsAShortClientTimeoutButStillComes) 
 }
 
 TEST_F(SimulatorServerTest, AnUnknownSwitchIsRefusedAndChangesNothing) {
-    const auto refused = shared_->post("/gnre-sim/falhas", "GnreConfigUF=404\nGnreConfigUF=quebrar", "text/plain");
+    const auto refused =
+        shared_->post("/gnre-sim/falhas", "GnreConfigUF=404\nGnreConfigUF=quebrar", "text/plain");
 
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400);
@@ -206,7 +214,8 @@ TEST(SimulatorServer, RequiresAClientCertificateFromTheConfiguredCa) {
         const auto issued = authority.issueClient("EMPRESA EXEMPLO LTDA:11222333000181");
         const auto certificate = files.write(name + ".pem", issued.certificateChainPem());
         const auto key = files.write(name + ".key", issued.keyPem());
-        auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", simulator.port, certificate.string(), key.string());
+        auto tls = std::make_unique<httplib::SSLClient>("127.0.0.1", simulator.port, certificate.string(),
+                                                        key.string());
         tls->set_ca_cert_path(simulator.caFile.string());
         tls->enable_server_certificate_verification(true);
         tls->set_read_timeout(5s);
@@ -225,14 +234,18 @@ TEST(SimulatorServer, ARestartOnTheSameStateFolderKeepsTheBatches) {
     auto warnings = [](const std::string& warning) { FAIL() << warning; };
     std::string receipt;
     {
-        RunningSimulator first(std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
-        const auto sent = first.post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+        RunningSimulator first(
+            std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
+        const auto sent =
+            first.post(kLotePath, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
         ASSERT_TRUE(sent);
         receipt = textOf(payloadOf(sent->body).payload, "numero");
     }
-    RunningSimulator second(std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
+    RunningSimulator second(
+        std::make_shared<BatchStore>(std::make_shared<BatchFolder>(state.path(), warnings)));
 
-    const auto result = second.post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
+    const auto result =
+        second.post(kResultPath, libraryEnvelope(Service::ResultadoLote, testing::resultQuery(receipt)));
 
     ASSERT_TRUE(result);
     EXPECT_EQ(textOf(payloadOf(result->body).payload, "codigo"), "402");
@@ -245,8 +258,8 @@ TEST(SimulatorServer, StoppingCutsAPendingSlowAnswerShort) {
     RunningSimulator simulator(std::make_shared<BatchStore>(), options);
     simulator.server->faults().set({kConfigPath, FaultMode::Slow});
     auto pending = std::async(std::launch::async, [&] {
-        return simulator.client(30'000ms)->Post(kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")),
-                                                kSoapType);
+        return simulator.client(30'000ms)->Post(
+            kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")), kSoapType);
     });
     std::this_thread::sleep_for(1500ms);  // lets the request reach the server and start waiting
 

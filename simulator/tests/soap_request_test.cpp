@@ -30,10 +30,12 @@ std::string batchBody(std::string_view content,
            "</gnreDadosMsg></soap12:Body>";
 }
 
-const std::string kLote = "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias/></TLote_GNRE>";
+const std::string kLote =
+    "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias/></TLote_GNRE>";
 
 TEST(SoapRequest, AcceptsTheEnvelopeAsTheLibraryPostsIt) {
-    const auto reading = readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, exampleBatch()));
+    const auto reading =
+        readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, exampleBatch()));
 
     ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
     const auto& request = std::get<SoapRequest>(reading);
@@ -51,8 +53,9 @@ TEST(SoapRequest, AcceptsAMessageFileThatKeepsItsDeclarationAndByteOrderMark) {
 }
 
 TEST(SoapRequest, AcceptsServiceElementsWrittenWithAPrefix) {
-    const auto sample = testing::readFile(testing::sharedGnreDir() / "samples" /
-                                          "peer_req_soap12_GnreConfigUF_TConsultaConfigUf_prefixed_gnr_nfephp.xml");
+    const auto sample =
+        testing::readFile(testing::sharedGnreDir() / "samples" /
+                          "peer_req_soap12_GnreConfigUF_TConsultaConfigUf_prefixed_gnr_nfephp.xml");
     const auto reading = readSoapRequest(Service::ConfigUF, sample);
 
     ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
@@ -84,47 +87,52 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRequests,
     ::testing::Values(
         BrokenRequest{"not XML", "lote=1&uf=BA", FaultCode::Sender, "XML mal formado"},
-        BrokenRequest{"cut short", envelopeWith(batchHeader(), batchBody(kLote)).substr(0, 120), FaultCode::Sender,
-                      "XML mal formado"},
-        BrokenRequest{"Windows-1252 byte under a UTF-8 declaration",
-                      envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
-                                                            "versao=\"2.00\"><guias>S\xE3o</guias></TLote_GNRE>")),
+        BrokenRequest{"cut short", envelopeWith(batchHeader(), batchBody(kLote)).substr(0, 120),
                       FaultCode::Sender, "XML mal formado"},
-        BrokenRequest{"external entity",
-                      "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
-                          envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
-                                                                "versao=\"2.00\"><guias>&x;</guias></TLote_GNRE>")),
-                      FaultCode::Sender, "DOCTYPE"},
-        BrokenRequest{"SOAP 1.1 envelope",
-                      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
-                      FaultCode::VersionMismatch, "SOAP 1.1"},
+        BrokenRequest{
+            "Windows-1252 byte under a UTF-8 declaration",
+            envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                                                  "versao=\"2.00\"><guias>S\xE3o</guias></TLote_GNRE>")),
+            FaultCode::Sender, "XML mal formado"},
+        BrokenRequest{
+            "external entity",
+            "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+                envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                                                      "versao=\"2.00\"><guias>&x;</guias></TLote_GNRE>")),
+            FaultCode::Sender, "DOCTYPE"},
+        BrokenRequest{
+            "SOAP 1.1 envelope",
+            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
+            FaultCode::VersionMismatch, "SOAP 1.1"},
         BrokenRequest{"not an envelope", kLote, FaultCode::Sender, "soap12:Envelope"},
-        BrokenRequest{"no header", envelopeWith("", batchBody(kLote)), FaultCode::Sender, "gnreCabecMsg ausente"},
+        BrokenRequest{"no header", envelopeWith("", batchBody(kLote)), FaultCode::Sender,
+                      "gnreCabecMsg ausente"},
         BrokenRequest{"header without gnreCabecMsg", envelopeWith("<soap12:Header/>", batchBody(kLote)),
                       FaultCode::Sender, "gnreCabecMsg ausente"},
         BrokenRequest{"header of another service", envelopeWith(batchHeader(kConfigNs), batchBody(kLote)),
                       FaultCode::Sender, "gnreCabecMsg no namespace"},
         BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "soap12:Body"},
-        BrokenRequest{"body without gnreDadosMsg", envelopeWith(batchHeader(), "<soap12:Body/>"), FaultCode::Sender,
-                      "gnreDadosMsg ausente"},
+        BrokenRequest{"body without gnreDadosMsg", envelopeWith(batchHeader(), "<soap12:Body/>"),
+                      FaultCode::Sender, "gnreDadosMsg ausente"},
         BrokenRequest{"data of another service", envelopeWith(batchHeader(), batchBody(kLote, kConfigNs)),
                       FaultCode::Sender, "gnreDadosMsg no namespace"},
         BrokenRequest{"empty gnreDadosMsg", envelopeWith(batchHeader(), batchBody("")), FaultCode::Sender,
                       "gnreDadosMsg vazio"},
         BrokenRequest{"message of another service",
-                      envelopeWith(batchHeader(), batchBody(testing::resultQuery("2400000001"))), FaultCode::Sender,
-                      "espera TLote_GNRE"},
+                      envelopeWith(batchHeader(), batchBody(testing::resultQuery("2400000001"))),
+                      FaultCode::Sender, "espera TLote_GNRE"},
         BrokenRequest{"message outside the GNRE namespace",
-                      envelopeWith(batchHeader(), batchBody("<TLote_GNRE versao=\"2.00\"/>")), FaultCode::Sender,
-                      "espera TLote_GNRE"},
-        BrokenRequest{"two messages", envelopeWith(batchHeader(), batchBody(kLote + kLote)), FaultCode::Sender,
-                      "uma única mensagem"},
-        BrokenRequest{"no versaoDados",
-                      envelopeWith("<soap12:Header><gnreCabecMsg "
-                                   "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\"><cUF>29</cUF>"
-                                   "</gnreCabecMsg></soap12:Header>",
-                                   batchBody(kLote)),
-                      FaultCode::Sender, "versaoDados ausente"}),
+                      envelopeWith(batchHeader(), batchBody("<TLote_GNRE versao=\"2.00\"/>")),
+                      FaultCode::Sender, "espera TLote_GNRE"},
+        BrokenRequest{"two messages", envelopeWith(batchHeader(), batchBody(kLote + kLote)),
+                      FaultCode::Sender, "uma única mensagem"},
+        BrokenRequest{
+            "no versaoDados",
+            envelopeWith("<soap12:Header><gnreCabecMsg "
+                         "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\"><cUF>29</cUF>"
+                         "</gnreCabecMsg></soap12:Header>",
+                         batchBody(kLote)),
+            FaultCode::Sender, "versaoDados ausente"}),
     [](const ::testing::TestParamInfo<BrokenRequest>& testCase) {
         std::string name = testCase.param.defect;
         for (auto& c : name) {

@@ -71,12 +71,14 @@ std::string exampleBatch() {
     return text.substr(text.find("<TLote_GNRE"));
 }
 
-std::string libraryEnvelope(Service service, std::string_view message, std::string_view versaoDados, int cUF) {
+std::string libraryEnvelope(Service service, std::string_view message, std::string_view versaoDados,
+                            int cUF) {
     const auto ns = serviceNamespace(service);
     std::string envelope =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
         "<soap12:Header><gnreCabecMsg xmlns=\"" +
         ns + "\"><cUF>" + std::to_string(cUF) + "</cUF><versaoDados>" + std::string(versaoDados) +
         "</versaoDados></gnreCabecMsg></soap12:Header><soap12:Body><gnreDadosMsg xmlns=\"" + ns + "\">" +

@@ -12,10 +12,11 @@ TEST(XmlWriter, PayloadDeclaresTheGnreNamespaceAsNs1AndAsDefaultAndPrefixesEvery
     root.add("ambiente", "2");
     root.add("recibo").add("numero", "2400000001");
 
-    EXPECT_EQ(writeGnreElement(root, kPayloadStyle),
-              "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
-              "<ns1:ambiente>2</ns1:ambiente><ns1:recibo><ns1:numero>2400000001</ns1:numero></ns1:recibo>"
-              "</ns1:TRetLote_GNRE>");
+    EXPECT_EQ(
+        writeGnreElement(root, kPayloadStyle),
+        "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
+        "<ns1:ambiente>2</ns1:ambiente><ns1:recibo><ns1:numero>2400000001</ns1:numero></ns1:recibo>"
+        "</ns1:TRetLote_GNRE>");
 }
 
 TEST(XmlWriter, AttributesStayUnprefixedAndEscaped) {
@@ -24,7 +25,8 @@ TEST(XmlWriter, AttributesStayUnprefixedAndEscaped) {
     root.add("valor", "1.00").addAttribute("tipo", "a\"b<&");
 
     EXPECT_EQ(writeGnreElement(root, kPayloadStyle),
-              "<ns1:guia xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">"
+              "<ns1:guia xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\" "
+              "versao=\"2.00\">"
               "<ns1:valor tipo=\"a&quot;b&lt;&amp;\">1.00</ns1:valor></ns1:guia>");
 }
 
@@ -44,10 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeXmlText,
     ::testing::Values(EscapeCase{"Irmãos & Cia <Matriz>", true, "Irm&#xE3;os &amp; Cia &lt;Matriz&gt;"},
                       EscapeCase{"já", true, "j&#xE1;"},
-                      EscapeCase{"Ação", false, "Ação"},                         // plain style keeps UTF-8
-                      EscapeCase{"\xE3o", true, "&#xFFFD;o"},                    // a lone Windows-1252 byte
-                      EscapeCase{"\xF0\x9F\x98\x80", true, "&#x1F600;"},         // outside the BMP
-                      EscapeCase{"aspas \"duplas\"", true, "aspas \"duplas\""}));  // quotes need no escape in text
+                      EscapeCase{"Ação", false, "Ação"},                  // plain style keeps UTF-8
+                      EscapeCase{"\xE3o", true, "&#xFFFD;o"},             // a lone Windows-1252 byte
+                      EscapeCase{"\xF0\x9F\x98\x80", true, "&#x1F600;"},  // outside the BMP
+                      EscapeCase{"aspas \"duplas\"", true,
+                                 "aspas \"duplas\""}));  // quotes need no escape in text
 
 TEST(XmlWriter, PlainStyleReadsBackAsTheSameTree) {
     XmlElement root{"TLote_GNRE"};
