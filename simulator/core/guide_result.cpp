@@ -1,7 +1,6 @@
 #include "guide_result.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
@@ -16,10 +15,6 @@ namespace {
 
 // Printed on every simulated guide, so that nobody takes it for a real one.
 constexpr std::string_view kSimulatedGuideNote = "Guia simulada pelo gnre-sim, sem valor fiscal";
-
-// Layout 1.00 result guides carry c30_nossoNumero just before these fields.
-constexpr std::array<std::string_view, 4> kLayout100Tail{"c33_dataPagamento", "c05_referencia",
-                                                         "c39_camposExtras", "c42_identificadorGuia"};
 
 bool isLayout100(const XmlElement& guide) {
     return guide.attribute("versao") == "1.00" || guide.child("c01_UfFavorecida") != nullptr;
@@ -98,8 +93,9 @@ void appendLayout200Data(XmlElement& guia, const XmlElement& sent, const std::st
 
 void appendLayout100Data(XmlElement& guia, const XmlElement& sent, const std::string& nossoNumero) {
     const XmlElement nosso{"c30_nossoNumero", nossoNumero};
+    // A layout 1.00 result guide carries c30_nossoNumero just before these fields.
     copyWithInsertion(guia, sent, nosso,
-                      {kLayout100Tail[0], kLayout100Tail[1], kLayout100Tail[2], kLayout100Tail[3]});
+                      {"c33_dataPagamento", "c05_referencia", "c39_camposExtras", "c42_identificadorGuia"});
 }
 
 }  // namespace

@@ -137,12 +137,12 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
         return refuse("O elemento raiz não é um envelope SOAP 1.2 (soap12:Envelope)");
     }
     const auto& traits = traitsOf(service);
-    auto elements = findServiceElements(envelope, serviceNamespace(service));
+    const std::string serviceNs = serviceNamespace(service);
+    auto elements = findServiceElements(envelope, serviceNs);
     if (auto* refusal = std::get_if<RequestRefusal>(&elements)) {
         return std::move(*refusal);
     }
     const auto [cabec, data] = std::get<ServiceElements>(elements);
-    const std::string serviceNs = serviceNamespace(service);
     const xmlNode* versao = findChildElement(cabec, serviceNs, "versaoDados");
     if (versao == nullptr || directText(versao).empty()) {
         return refuse("versaoDados ausente em gnreCabecMsg");

@@ -7,93 +7,53 @@ const std::vector<CodeAndDescription> kInvoiceDocuments{{"10", "Nota Fiscal"},
                                                         {"22", "Chave de acesso da NF-e"}};
 const ExtraFieldRule kInvoiceKeyField{true, 52, 'T', 44, -1, "Chave de acesso da NF-e"};
 
+// A revenue paid per operation: the guide names the invoice it comes from.
+RevenueRule perOperation(std::string_view codigo, std::string_view descricao) {
+    RevenueRule rule;
+    rule.codigo = codigo;
+    rule.descricao = descricao;
+    rule.exigeDocumentoOrigem = 'S';
+    rule.tiposDocumentoOrigem = kInvoiceDocuments;
+    return rule;
+}
+
 RevenueRule substitutionPerOperation(std::vector<CodeAndDescription> produtos) {
-    return {.codigo = "100099",
-            .descricao = "ICMS Substituição Tributária por Operação",
-            .courier = false,
-            .exigeDetalhamentoReceita = 'N',
-            .detalhamentos = {},
-            .exigeProduto = produtos.empty() ? 'N' : 'S',
-            .produtos = std::move(produtos),
-            .exigePeriodoReferencia = 'N',
-            .periodosApuracao = {},
-            .exigeParcela = 'N',
-            .valorExigido = "P",
-            .exigeDocumentoOrigem = 'S',
-            .tiposDocumentoOrigem = kInvoiceDocuments,
-            .exigeContribuinteDestinatario = 'S',
-            .exigeDataVencimento = 'S',
-            .exigeDataPagamento = 'S',
-            .exigeConvenio = 'N',
-            .exigeValorFecp = 'N',
-            .camposAdicionais = {kInvoiceKeyField}};
+    auto rule = perOperation("100099", "ICMS Substituição Tributária por Operação");
+    rule.exigeProduto = produtos.empty() ? 'N' : 'S';
+    rule.produtos = std::move(produtos);
+    rule.exigeContribuinteDestinatario = 'S';
+    rule.camposAdicionais = {kInvoiceKeyField};
+    return rule;
 }
 
 RevenueRule finalConsumerPerOperation() {
-    return {
-        .codigo = "100102",
-        .descricao = "ICMS Consumidor Final Não Contribuinte Outra UF por Operação",
-        .courier = false,
-        .exigeDetalhamentoReceita = 'N',
-        .detalhamentos = {},
-        .exigeProduto = 'N',
-        .produtos = {},
-        .exigePeriodoReferencia = 'N',
-        .periodosApuracao = {},
-        .exigeParcela = 'N',
-        .valorExigido = "P",
-        .exigeDocumentoOrigem = 'S',
-        .tiposDocumentoOrigem = {{"10", "Nota Fiscal"}, {"24", "Chave de acesso da NF-e (consumidor final)"}},
-        .exigeContribuinteDestinatario = 'S',
-        .exigeDataVencimento = 'S',
-        .exigeDataPagamento = 'S',
-        .exigeConvenio = 'N',
-        .exigeValorFecp = 'S',
-        .camposAdicionais = {}};
+    auto rule = perOperation("100102", "ICMS Consumidor Final Não Contribuinte Outra UF por Operação");
+    rule.tiposDocumentoOrigem = {{"10", "Nota Fiscal"}, {"24", "Chave de acesso da NF-e (consumidor final)"}};
+    rule.exigeContribuinteDestinatario = 'S';
+    rule.exigeValorFecp = 'S';
+    return rule;
 }
 
 RevenueRule povertyFundPerOperation() {
-    return {.codigo = "100129",
-            .descricao = "ICMS Fundo de Pobreza por Operação",
-            .courier = false,
-            .exigeDetalhamentoReceita = 'N',
-            .detalhamentos = {},
-            .exigeProduto = 'N',
-            .produtos = {},
-            .exigePeriodoReferencia = 'N',
-            .periodosApuracao = {},
-            .exigeParcela = 'N',
-            .valorExigido = "P",
-            .exigeDocumentoOrigem = 'S',
-            .tiposDocumentoOrigem = kInvoiceDocuments,
-            .exigeContribuinteDestinatario = 'N',
-            .exigeDataVencimento = 'S',
-            .exigeDataPagamento = 'S',
-            .exigeConvenio = 'N',
-            .exigeValorFecp = 'O',
-            .camposAdicionais = {}};
+    auto rule = perOperation("100129", "ICMS Fundo de Pobreza por Operação");
+    rule.exigeValorFecp = 'O';
+    return rule;
 }
 
 RevenueRule substitutionByPeriod(bool courier) {
-    return {.codigo = "100048",
-            .descricao = "ICMS Substituição Tributária por Apuração",
-            .courier = courier,
-            .exigeDetalhamentoReceita = 'S',
-            .detalhamentos = {{"000001", "Apuração mensal do contribuinte inscrito"}},
-            .exigeProduto = 'N',
-            .produtos = {},
-            .exigePeriodoReferencia = 'S',
-            .periodosApuracao = {{"0", "Mensal"}},
-            .exigeParcela = 'S',
-            .valorExigido = "T",
-            .exigeDocumentoOrigem = 'N',
-            .tiposDocumentoOrigem = {},
-            .exigeContribuinteDestinatario = 'N',
-            .exigeDataVencimento = 'S',
-            .exigeDataPagamento = 'S',
-            .exigeConvenio = 'S',
-            .exigeValorFecp = 'N',
-            .camposAdicionais = {{false, 7, 'N', 15, 2, "Base de cálculo"}}};
+    RevenueRule rule;
+    rule.codigo = "100048";
+    rule.descricao = "ICMS Substituição Tributária por Apuração";
+    rule.courier = courier;
+    rule.exigeDetalhamentoReceita = 'S';
+    rule.detalhamentos = {{"000001", "Apuração mensal do contribuinte inscrito"}};
+    rule.exigePeriodoReferencia = 'S';
+    rule.periodosApuracao = {{"0", "Mensal"}};
+    rule.exigeParcela = 'S';
+    rule.valorExigido = "T";
+    rule.exigeConvenio = 'S';
+    rule.camposAdicionais = {{false, 7, 'N', 15, 2, "Base de cálculo"}};
+    return rule;
 }
 
 std::vector<StateRules> makeTable() {

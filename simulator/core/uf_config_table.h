@@ -27,22 +27,22 @@ struct ExtraFieldRule {
 struct RevenueRule {
     std::string_view codigo;
     std::string_view descricao;
-    bool courier;
-    char exigeDetalhamentoReceita;
+    bool courier = false;
+    char exigeDetalhamentoReceita = 'N';
     std::vector<CodeAndDescription> detalhamentos;
-    char exigeProduto;
+    char exigeProduto = 'N';
     std::vector<CodeAndDescription> produtos;
-    char exigePeriodoReferencia;
+    char exigePeriodoReferencia = 'N';
     std::vector<CodeAndDescription> periodosApuracao;
-    char exigeParcela;
-    std::string_view valorExigido;  // P, T, A, N, PO, TO, AO
-    char exigeDocumentoOrigem;
+    char exigeParcela = 'N';
+    std::string_view valorExigido = "P";  // P, T, A, N, PO, TO, AO
+    char exigeDocumentoOrigem = 'N';
     std::vector<CodeAndDescription> tiposDocumentoOrigem;
-    char exigeContribuinteDestinatario;
-    char exigeDataVencimento;
-    char exigeDataPagamento;
-    char exigeConvenio;
-    char exigeValorFecp;
+    char exigeContribuinteDestinatario = 'N';
+    char exigeDataVencimento = 'S';
+    char exigeDataPagamento = 'S';
+    char exigeConvenio = 'N';
+    char exigeValorFecp = 'N';
     std::vector<ExtraFieldRule> camposAdicionais;
 };
 
