@@ -68,6 +68,12 @@ export KESTREL32_CA_FILE="$out/gnre-sim/ca.pem"
 export KESTREL32_APP_DIR="$out/app"
 export KESTREL32_CONNECT_TIMEOUT=10
 export KESTREL32_RECEIVE_TIMEOUT=20
+# No certificate window and an empty certificate store of the demo's own: the demo never
+# waits for a click and never touches the user's certificates. The library notes that no
+# certificate was chosen (in demo-output/kestrel.log) and sends without one, which the
+# simulator accepts unless started with --ca-cliente.
+export KESTREL32_UI=headless
+export KESTREL32_CERT_STORE="$out/certificados"
 say "kestrel32 aponta para 127.0.0.1:$port e confia na CA de teste $KESTREL32_CA_FILE"
 
 # Runs kestrel; its messages go to demo-output/kestrel.log, its last line is shown on failure.

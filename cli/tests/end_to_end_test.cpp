@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "library_loader.h"
@@ -82,6 +83,9 @@ protected:
         ::setenv("KESTREL32_RECEIVE_TIMEOUT", "1", 1);
         ::setenv("KESTREL32_CODEPAGE", "UTF-8", 1);
         ::setenv("KESTREL32_LIBRARY", kLibrary.c_str(), 1);
+        // No window and no personal certificates: the library's messages go to standard error.
+        ::setenv("KESTREL32_UI", "headless", 1);
+        ::setenv("KESTREL32_CERT_STORE", (folder_->path() / "certificados").c_str(), 1);
         library_ = kestrel::cli::Kestrel32::load(kLibrary).release();
     }
 
@@ -154,6 +158,18 @@ TemporaryFolder* EndToEnd::folder_ = nullptr;
 BackgroundProcess* EndToEnd::simulator_ = nullptr;
 kestrel::cli::Kestrel32* EndToEnd::library_ = nullptr;
 int EndToEnd::port_ = 0;
+
+// The lines kestrel itself wrote to standard error (the library writes its own notes there too).
+std::vector<std::string> kestrelLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream stream(err);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.starts_with("kestrel: ")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
 
 std::string resultQuery(const std::string& receipt) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + gnre_sim::testing::resultQuery(receipt) + "\n";
@@ -254,13 +270,13 @@ TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
                 {{"KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(closedPort())}});
 
     EXPECT_EQ(badEnvironment.exitCode, 3);
-    EXPECT_TRUE(badEnvironment.err.starts_with("kestrel: -3 ERRO")) << badEnvironment.err;
+    EXPECT_EQ(kestrelLines(badEnvironment.err).at(0).substr(0, 16), "kestrel: -3 ERRO") << badEnvironment.err;
     EXPECT_EQ(badState.exitCode, 3);
-    EXPECT_TRUE(badState.err.starts_with("kestrel: -4 ERRO")) << badState.err;
+    EXPECT_EQ(kestrelLines(badState.err).at(0).substr(0, 16), "kestrel: -4 ERRO") << badState.err;
     EXPECT_EQ(unreachable.exitCode, 4);
-    EXPECT_TRUE(unreachable.err.starts_with("kestrel: -1 ERRO")) << unreachable.err;
+    EXPECT_EQ(kestrelLines(unreachable.err).at(0).substr(0, 16), "kestrel: -1 ERRO") << unreachable.err;
     for (const auto& result : {badEnvironment, badState, unreachable}) {
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(kestrelLines(result.err).size(), 1u) << result.err;  // the library may add its own notes
     }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
