@@ -9,6 +9,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeLoteCommand());
     commands.push_back(makeResultadoCommand());
     commands.push_back(makeConfigUfCommand());
+    commands.push_back(makeCertificadosCommand());
     return commands;
 }
 

@@ -10,5 +10,6 @@ namespace kestrel::cli {
 std::unique_ptr<Command> makeLoteCommand();
 std::unique_ptr<Command> makeResultadoCommand();
 std::unique_ptr<Command> makeConfigUfCommand();
+std::unique_ptr<Command> makeCertificadosCommand();
 
 }  // namespace kestrel::cli

@@ -1,0 +1,92 @@
+#include "password_input.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include <openssl/crypto.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "portuguese_cli.h"
+
+namespace kestrel::cli {
+
+namespace {
+
+std::string withoutLineEnd(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// The terminal's settings while echo is off, so that an interrupt can give the echo back.
+termios savedTerminal{};
+volatile std::sig_atomic_t echoIsOff = 0;
+
+void restoreEchoAndDie(int signal) {
+    if (echoIsOff != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+std::string readFromTerminal(const std::string& prompt) {
+    std::cerr << prompt << std::flush;
+    if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
+        throw std::runtime_error("não foi possível ler a senha do terminal");
+    }
+    termios silent = savedTerminal;
+    silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    silent.c_lflag |= ECHONL;
+    auto previousInterrupt = std::signal(SIGINT, restoreEchoAndDie);
+    auto previousTerminate = std::signal(SIGTERM, restoreEchoAndDie);
+    echoIsOff = 1;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    std::string line;
+    std::getline(std::cin, line);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    echoIsOff = 0;
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+    return withoutLineEnd(std::move(line));
+}
+
+std::string readFirstLineOfFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("não foi possível abrir o arquivo de senha '" + file + "'");
+    }
+    std::string line;
+    std::getline(in, line);
+    return withoutLineEnd(std::move(line));
+}
+
+}  // namespace
+
+std::string readPassword(const PasswordSource& source, const std::string& prompt) {
+    if (!source.file.empty()) {
+        return readFirstLineOfFile(source.file);
+    }
+    if (source.standardInput) {
+        std::string line;
+        std::getline(std::cin, line);
+        return withoutLineEnd(std::move(line));
+    }
+    if (::isatty(STDIN_FILENO) == 0) {
+        throw UsageError(
+            "a entrada não é um terminal: informe a senha com --senha-arquivo ARQUIVO ou --senha-stdin");
+    }
+    return readFromTerminal(prompt);
+}
+
+void forgetPassword(std::string& password) {
+    OPENSSL_cleanse(password.data(), password.size());
+    password.clear();
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,211 @@
+// kestrel certificados, run as a process as a user runs it: the store the library reads, filled
+// from PKCS#12 files, and the test certificates made for the simulator.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <kestrel/pki.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <openssl/x509v3.h>
+
+#include "process_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kestrel::testing::ProcessOptions;
+using kestrel::testing::ProcessResult;
+using kestrel::testing::readFile;
+using kestrel::testing::runProcess;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const fs::path kKestrel = KESTREL_PROGRAM;
+constexpr const char* kPassword = "senha com espaço";
+
+// Runs a program on a new pseudo-terminal, typing input after the prompt appears; returns what the
+// terminal showed (the program's output and the terminal's echo) and the exit code.
+struct TerminalRun {
+    int exitCode = -1;
+    std::string screen;
+};
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::string& prompt,
+                          const std::string& typed, const std::map<std::string, std::string>& environment) {
+    int terminal = -1;
+    pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        for (const auto& [name, value] : environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv{const_cast<char*>(kKestrel.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    TerminalRun run;
+    bool typedYet = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[512];
+            ssize_t count = ::read(terminal, buffer, sizeof buffer);
+            if (count <= 0) {
+                break;  // the program ended and closed the terminal
+            }
+            run.screen.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (!typedYet && run.screen.find(prompt) != std::string::npos) {
+            ::usleep(100 * 1000);  // let the program turn the echo off after printing the prompt
+            ssize_t written = ::write(terminal, typed.data(), typed.size());
+            typedYet = written == static_cast<ssize_t>(typed.size());
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        run.exitCode = -1;
+    } else {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(terminal);
+    return run;
+}
+
+class CertificadosCli : public kestrel::testing::TemporaryFolderTest {
+protected:
+    CertificadosCli() { kestrel::pki::writeFile(passwordFile(), std::string(kPassword) + "\n", true); }
+
+    fs::path store() const { return folder().path() / "MY"; }
+    std::string passwordFile() const { return folder().file("senha.txt"); }
+
+    ProcessResult kestrel(std::vector<std::string> arguments, std::string input = {}) const {
+        arguments.insert(arguments.begin(), "certificados");
+        ProcessOptions options;
+        options.environment["KESTREL32_CERT_STORE"] = store().string();
+        options.input = std::move(input);
+        options.timeLimit = std::chrono::seconds(60);
+        return runProcess(kKestrel, arguments, options);
+    }
+
+    // A test CA and taxpayer certificate in folder name; returns the .pfx path.
+    std::string createTestCertificate(const std::string& name, const std::string& cnpj) const {
+        const ProcessResult created =
+            kestrel({"criar-teste", folder().file(name), "--cnpj", cnpj, "--senha-arquivo", passwordFile()});
+        EXPECT_EQ(created.exitCode, 0) << created.err;
+        return folder().file(name) + "/empresa-teste.pfx";
+    }
+};
+
+TEST_F(CertificadosCli, ImportsListsAndRemovesInRowOrder) {
+    const std::string first = createTestCertificate("a", "11222333000181");
+    const std::string second = createTestCertificate("b", "99888777000166");
+
+    const ProcessResult imported = kestrel({"importar", first, "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_THAT(imported.out, HasSubstr("Importado na linha 0: EMPRESA DE TESTE LTDA:11222333000181"));
+    EXPECT_EQ(kestrel({"importar", second, "--senha-stdin"}, std::string(kPassword) + "\n").exitCode, 0);
+
+    const ProcessResult listed = kestrel({"listar"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_THAT(listed.out, HasSubstr("Repositório: " + store().string()));
+    EXPECT_THAT(listed.out,
+                ::testing::ContainsRegex("Linha +Certificado ID +Empresa Certificada +Empresa Certificadora "
+                                         "+Válidade De +Válido Até +Chave Privada"));
+    EXPECT_THAT(listed.out,
+                ::testing::ContainsRegex("\n0 +[0-9A-F ]+ +EMPRESA DE TESTE LTDA:11222333000181 +AC KESTREL "
+                                         "TESTE +[0-9/: ]+ +Yes\n1 +.*:99888777000166 .* Yes\n"));
+
+    const ProcessResult removed = kestrel({"remover", "0"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_THAT(removed.out, HasSubstr("As linhas seguintes subiram uma posição"));
+    EXPECT_THAT(kestrel({"listar"}).out, ::testing::ContainsRegex("\n0 +.*:99888777000166 "));
+}
+
+TEST_F(CertificadosCli, RefusalsLeaveTheStoreAsItWas) {
+    const std::string pfx = createTestCertificate("a", "11222333000181");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"importar", pfx, "--senha-stdin"}, "errada\n", 5, "Senha incorreta para o arquivo PKCS#12."},
+        {{"importar", pfx}, "", 2, "a entrada não é um terminal"},
+        {{"importar", pfx, "--senha-stdin", "--senha-arquivo", passwordFile()},
+         "",
+         2,
+         "combinação de opções"},
+        {{"importar", folder().file("nao-existe.pfx"), "--senha-stdin"}, kPassword, 5, "não existe"},
+        {{"importar", passwordFile(), "--senha-arquivo", passwordFile()},
+         "",
+         5,
+         "não é um certificado PKCS#12"},
+        {{"remover", "0"}, "", 5, "Não existe certificado na linha 0 (o repositório tem 0)."},
+        {{"remover", "-1"}, "", 2, "fora do intervalo"},
+        {{}, "", 2, "informe o que fazer"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = kestrel(c.arguments, c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.message << ": " << result.err;
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+    }
+    EXPECT_FALSE(fs::exists(store()) && !fs::is_empty(store())) << "nothing was added";
+}
+
+TEST_F(CertificadosCli, AsksThePasswordOnTheTerminalWithoutEcho) {
+    const std::string pfx = createTestCertificate("a", "11222333000181");
+    const TerminalRun run =
+        runOnTerminal({"certificados", "importar", pfx}, "Senha do arquivo", std::string(kPassword) + "\n",
+                      {{"KESTREL32_CERT_STORE", store().string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.screen;
+    EXPECT_THAT(run.screen, HasSubstr("Importado na linha 0"));
+    EXPECT_THAT(run.screen, Not(HasSubstr(kPassword))) << "the password was echoed";
+}
+
+TEST_F(CertificadosCli, ListingWarnsOfAKeyOthersCanRead) {
+    kestrel({"importar", createTestCertificate("a", "11222333000181"), "--senha-arquivo", passwordFile()});
+    fs::permissions(fs::directory_iterator(store())->path(), fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::add);
+    const ProcessResult listed = kestrel({"listar"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_THAT(listed.out, ::testing::ContainsRegex("\n0 .* No\n"));
+    EXPECT_THAT(listed.err, HasSubstr("linha 0: A chave privada em"));
+    EXPECT_THAT(listed.err, HasSubstr("chmod 600"));
+}
+
+TEST_F(CertificadosCli, TheTestCertificateIsAnECnpjLikeClientCertificateOfItsCa) {
+    const std::string pfx = createTestCertificate("a", "11222333000181");
+    const std::string caFile = folder().file("a") + "/ac-teste.pem";
+    const std::string before = readFile(caFile);
+
+    const ProcessResult again =
+        kestrel({"criar-teste", folder().file("a"), "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(again.exitCode, 5);
+    EXPECT_THAT(again.err, HasSubstr("já existe"));
+    EXPECT_EQ(readFile(caFile), before) << "an existing file is never replaced";
+
+    kestrel({"importar", pfx, "--senha-arquivo", passwordFile()});
+    const std::string stored = readFile(fs::directory_iterator(store())->path());
+    const kestrel::pki::Certificate taxpayer = kestrel::pki::Certificate::fromPem(stored);
+    const kestrel::pki::Certificate ca = kestrel::pki::Certificate::fromPem(before);
+    EXPECT_THAT(taxpayer.subject(), HasSubstr("CN=EMPRESA DE TESTE LTDA:11222333000181"));
+    EXPECT_EQ(taxpayer.issuer(), ca.subject());
+    EXPECT_EQ(X509_check_purpose(taxpayer.native(), X509_PURPOSE_SSL_CLIENT, 0), 1)
+        << "client authentication";
+    EXPECT_EQ(X509_check_issued(ca.native(), taxpayer.native()), X509_V_OK);
+}
+
+}  // namespace
