@@ -35,8 +35,8 @@ void restoreEchoAndDie(int signal) {
     std::raise(signal);
 }
 
+// Echo goes off before the prompt shows, so nothing typed after the prompt can appear.
 std::string readFromTerminal(const std::string& prompt) {
-    std::cerr << prompt << std::flush;
     if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
         throw std::runtime_error("não foi possível ler a senha do terminal");
     }
@@ -47,6 +47,7 @@ std::string readFromTerminal(const std::string& prompt) {
     auto previousTerminate = std::signal(SIGTERM, restoreEchoAndDie);
     echoIsOff = 1;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    std::cerr << prompt << std::flush;
     std::string line;
     std::getline(std::cin, line);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);

@@ -67,18 +67,21 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
             run.screen.append(buffer, static_cast<std::size_t>(count));
         }
         if (!typedYet && run.screen.find(prompt) != std::string::npos) {
-            ::usleep(100 * 1000);  // let the program turn the echo off after printing the prompt
             ssize_t written = ::write(terminal, typed.data(), typed.size());
             typedYet = written == static_cast<ssize_t>(typed.size());
         }
     }
+    // The terminal closes as the program exits; give it until the deadline to be reaped.
     int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == 0) {
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(10 * 1000);
+    }
+    if (ended == child) {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        run.exitCode = -1;
-    } else {
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ::close(terminal);
     return run;
