@@ -196,8 +196,11 @@ void SimulatorServer::logRequest(const httplib::Request& request, int status, co
 }
 
 bool SimulatorServer::waitUnlessStopping(std::chrono::seconds delay) {
+    ++heldAnswers_;
     std::unique_lock lock(stopMutex_);
-    return !stopSignal_.wait_for(lock, delay, [this] { return stopping_; });
+    const bool stopped = stopSignal_.wait_for(lock, delay, [this] { return stopping_; });
+    --heldAnswers_;
+    return !stopped;
 }
 
 int SimulatorServer::start() {

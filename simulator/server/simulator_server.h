@@ -11,6 +11,7 @@
 //   DELETE /gnre-sim/falhas                                       clears them all
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -64,6 +65,8 @@ public:
 
     int port() const { return port_; }
     FaultSwitches& faults() { return *faults_; }
+    // Answers the slow switch is holding back right now.
+    int heldAnswers() const { return heldAnswers_.load(); }
 
 private:
     void installRoutes();
@@ -85,6 +88,7 @@ private:
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     bool stopping_ = false;
+    std::atomic<int> heldAnswers_{0};
 };
 
 }  // namespace gnre_sim

@@ -261,7 +261,10 @@ TEST(SimulatorServer, StoppingCutsAPendingSlowAnswerShort) {
         return simulator.client(30'000ms)->Post(
             kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("BA")), kSoapType);
     });
-    std::this_thread::sleep_for(1500ms);  // lets the request reach the server and start waiting
+    for (int attempt = 0; attempt < 1000 && simulator.server->heldAnswers() == 0; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(simulator.server->heldAnswers(), 1);
 
     auto stopping = std::async(std::launch::async, [&] { simulator.server->stop(); });
 
