@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include "ui/headless_user_interface.h"
+#include "ui/x_display_probe.h"
 
 namespace kestrel::ui {
 
@@ -26,8 +27,12 @@ std::string_view requestedInterface() {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+// An X display is asked first: Qt would abort the host on one that does not answer.
 bool displayAvailable() {
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+    if (isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM")) {
+        return true;
+    }
+    return isSet("DISPLAY") && xDisplayReachable(std::getenv("DISPLAY"));
 }
 
 // The folder of the shared object this code is linked into.

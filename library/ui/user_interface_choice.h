@@ -2,7 +2,8 @@
 //   - a test's own interface, when one is set;
 //   - KESTREL32_UI=headless forces the headless interface, KESTREL32_UI=qt asks for Qt even
 //     without a display variable;
-//   - otherwise Qt when a display is available (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set);
+//   - otherwise Qt when a display is available (WAYLAND_DISPLAY or QT_QPA_PLATFORM set, or a
+//     DISPLAY whose X server answers);
 //   - the headless interface when there is no display or the Qt plugin cannot be loaded.
 // The Qt plugin, libkestrel32-qt.so, is looked for beside the library, then on the loader's path;
 // once loaded it stays loaded.

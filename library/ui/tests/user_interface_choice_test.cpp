@@ -73,6 +73,10 @@ TEST(UserInterfaceChoiceTest, HeadlessWithoutADisplayQtWithOne) {
     setVariable("KESTREL32_UI", nullptr);
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "no display";
 
+    setVariable("DISPLAY", ":59999");
+    EXPECT_TRUE(isHeadless(chosenUserInterface())) << "an X display that does not answer";
+    setVariable("DISPLAY", nullptr);
+
     setVariable("QT_QPA_PLATFORM", "offscreen");
     setVariable("KESTREL32_UI", "headless");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "headless asked for";
