@@ -130,6 +130,21 @@ TEST_F(ClientCertificateExportsTest, TheIndexPresentsThatRowOfTheStore) {
     }
 }
 
+TEST_F(ClientCertificateExportsTest, AnIndexStaysInForceForLaterCallsOfEveryForm) {
+    ASSERT_THAT(call(requiring, 1).result, Not(StartsWith("-")));
+    auto configUf = reinterpret_cast<decltype(&fncGNREConfigUF)>(::dlsym(library, "fncGNREConfigUF"));
+    ASSERT_NE(configUf, nullptr);
+    std::string plain = configUf("<TConsultaConfigUf/>", 35, 2, "1.00", 1, 0);
+    EXPECT_THAT(plain, Not(StartsWith("-"))) << plain;
+    ASSERT_EQ(requiring.requests().size(), 2u);
+    EXPECT_EQ(requiring.requests()[1].clientCertificateSubject, subjectOfRow(1)) << "the plain form kept row 1";
+
+    // -1 brings back the usual choice: here no default file, so the (headless) dialog.
+    CallOutcome usual = call(requiring, -1);
+    EXPECT_THAT(usual.standardError, HasSubstr(kNoCertificate));
+    EXPECT_THAT(usual.result, StartsWith("-1 ERRO: "));
+}
+
 TEST_F(ClientCertificateExportsTest, TheDefaultFileChoosesWhenNoIndexIsSet) {
     writeDefault("1\r\n");
     CallOutcome outcome = call(requiring, -1);
