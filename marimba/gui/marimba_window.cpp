@@ -9,12 +9,14 @@
 #include "batch/batch_composition.h"
 #include "gnre/lote_gnre_v200.h"
 #include "gui/key_value_grid.h"
+#include "gui/page_control.h"
 #include "receipt/lote_gnre_recibo_v100.h"
 #include "receipt/receipt_fields.h"
 
 namespace kestrel::marimba {
 
 using editor::KeyValueGrid;
+using editor::NewPageControl;
 
 namespace {
 
@@ -31,12 +33,6 @@ const editor::EditorTexts kTexts{
     QStringLiteral("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"),
     QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
 };
-
-QTabWidget* NewPageControl(const QString& objectName, QWidget* parent) {
-    auto* pages = new QTabWidget(parent);
-    pages->setObjectName(objectName);
-    return pages;
-}
 
 // A tab holding `top` (fixed height when given) above `bottom`.
 QWidget* StackedTab(QWidget* top, int topHeight, QWidget* bottom, QWidget* parent) {

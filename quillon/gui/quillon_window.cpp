@@ -7,6 +7,7 @@
 #include "config/config_fill.h"
 #include "config/config_uf_v100.h"
 #include "gui/key_value_grid.h"
+#include "gui/page_control.h"
 #include "query/consulta_config_uf_v100.h"
 #include "query/query_fields.h"
 #include "xml/xml_error.h"
@@ -14,6 +15,7 @@
 namespace kestrel::quillon {
 
 using editor::KeyValueGrid;
+using editor::NewPageControl;
 
 namespace {
 
@@ -26,12 +28,6 @@ const editor::EditorTexts kTexts{
     QStringLiteral("Retorno da Mensagem de Consulta configurações da UF no Portal GNRE (TConfigUf)"),
     QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE"),
 };
-
-QTabWidget* NewPageControl(const QString& objectName, QWidget* parent) {
-    auto* pages = new QTabWidget(parent);
-    pages->setObjectName(objectName);
-    return pages;
-}
 
 // Makes `grid` exactly as high as its title row and rows.
 void FitHeightToRows(KeyValueGrid* grid) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "gui/key_value_grid.h"
+#include "gui/page_control.h"
 #include "query/lote_gnre_consulta_v100.h"
 #include "query/query_fields.h"
 #include "result/lote_gnre_result_v200.h"
@@ -13,6 +14,7 @@
 namespace kestrel::tessera {
 
 using editor::KeyValueGrid;
+using editor::NewPageControl;
 
 namespace {
 
@@ -33,12 +35,6 @@ KeyValueGrid* EmptyGrid(const QString& objectName, const QStringList& keys) {
         rows.append({key, QString()});
     }
     return new KeyValueGrid(objectName, rows);
-}
-
-QTabWidget* NewPageControl(const QString& objectName, QWidget* parent) {
-    auto* pages = new QTabWidget(parent);
-    pages->setObjectName(objectName);
-    return pages;
 }
 
 // Makes a short grid exactly as tall as its title row and data rows.
