@@ -17,14 +17,7 @@ using editor::KeyValueGrid;
 
 namespace {
 
-const QString kDescription = QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida");
-const QString kComposed = " - " + kDescription +
-                          " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
-                          kDescription + ".";
-const QString kComposeFailed = " - Erro ao tentar gerar " + kDescription + "!";
-const QString kLoaded = " - Arquivo de " + kDescription + " carregado com sucesso!";
-const QString kLoadFailed = " - Erro ao tentar carregar arquivo de " + kDescription +
-                            "! Selecione a opção \"Validar\" para mais informações";
+const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"));
 
 const char* const kAllGrids[] = {"ValueListEditor7",  "ValueListEditor2",  "ValueListEditor8",  "ValueListEditor9",
                                  "ValueListEditor3",  "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
@@ -153,7 +146,7 @@ private slots:
         QCOMPARE(ReadFile(path), kDesignTimeBatch);
         QCOMPARE(SchemaErrors(path), QString());
         QCOMPARE(LogTexts(*window_),
-                 QStringList({kComposed, " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!"}));
+                 QStringList({kLog.composed, kLog.saved(path)}));
         QCOMPARE(window_->preview()->shownPath(), path);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
     }
@@ -167,7 +160,7 @@ private slots:
         grid("ValueListEditor10")->setValue("Tipo", "10");
         grid("ValueListEditor12")->setValue("Tipo", "11");
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kComposed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
         QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comercio Sao Joao Filial Ltda"));
         QCOMPARE(grid("ValueListEditor8")->value("Telefone"), QString("7133224455"));
         QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("ba"));
@@ -190,7 +183,7 @@ private slots:
         fillValidItem();
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString path = saveAs("valido.xml");
-        QCOMPARE(LogTexts(*window_).last(), " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!");
+        QCOMPARE(LogTexts(*window_).last(), kLog.saved(path));
         QVERIFY(ReadFile(path).contains("<camposExtras>"));
         QCOMPARE(SchemaErrors(path), QString());
     }
@@ -239,7 +232,7 @@ private slots:
         this->grid("ValueListEditor15")->setValue("Tipo", " T ");
         QVERIFY(Click(*window_, "ButtonNovo"));
 
-        QCOMPARE(LogTexts(*window_), QStringList{kComposeFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composeFailed});
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
         QVERIFY(window_->currentMessage().has_value());
         const QByteArray partial = window_->currentMessage()->document().toBytes();
@@ -272,7 +265,7 @@ private slots:
 
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         open(first);
-        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
         QCOMPARE(window_->preview()->shownPath(), first);
         QVERIFY(window_->preview()->toPlainText().contains("  <guias>"));
         QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("2021-01-02"));
@@ -288,7 +281,7 @@ private slots:
         }
         // The stored dates compose again into the same file.
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_).last(), kComposed);
+        QCOMPARE(LogTexts(*window_).last(), kLog.composed);
         QCOMPARE(ReadFile(saveAs("segundo.xml")), ReadFile(first));
     }
 
@@ -299,7 +292,7 @@ private slots:
         file.write("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"9.99\"><guias/></TLote_GNRE>");
         file.close();
         open(path);
-        QCOMPARE(LogTexts(*window_), QStringList{kLoadFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
         QCOMPARE(grid("ValueListEditor7")->value("Versao"), QString("9.99"));
         QCOMPARE(grid("ValueListEditor2")->value("Versao"), QString("2.00"));
         QVERIFY(window_->currentMessage().has_value());
@@ -322,7 +315,7 @@ private slots:
         QFETCH(QStringList, rows);
         QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
         open(SharedFile(file), "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         const QStringList shown{grid("ValueListEditor1")->value("Ambiente"),
                                 grid("ValueListEditor4")->value("Codigo"),
@@ -348,7 +341,7 @@ private slots:
                    "<ns1:tempoEstimadoProc>030</ns1:tempoEstimadoProc></ns1:recibo></ns1:TRetLote_GNRE>\r\n");
         file.close();
         open(path, "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(grid("ValueListEditor5")->value("Numero"), QString("2100257819"));
         QCOMPARE(grid("ValueListEditor5")->value("TempoEstimadoProc"), QString("30"));
     }
@@ -359,7 +352,7 @@ private slots:
         const QString shownBefore = window_->preview()->shownPath();
         open(SharedFile("samples/constructed_resp_TRetLote_GNRE_102_cnpj_nao_habilitado_sem_recibo.xml"),
              "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loadFailed}));
         QCOMPARE(grid("ValueListEditor1")->value("Ambiente"), QString("2"));
         QCOMPARE(grid("ValueListEditor4")->value("Codigo"), QString("102"));
         QCOMPARE(grid("ValueListEditor4")->value("Descricao"), QString("CNPJ não habilitado para uso do serviço."));
@@ -374,7 +367,7 @@ private slots:
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString batch = saveAs("lote.xml");
         open(batch, "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loadFailed);
         for (const char* name : {"ValueListEditor1", "ValueListEditor4", "ValueListEditor5"}) {
             for (const QString& key : grid(name)->keys()) {
                 QCOMPARE(grid(name)->value(key), QString());
@@ -383,7 +376,7 @@ private slots:
         QVERIFY(!window_->currentResponse().has_value());
         // ... and a receipt is no batch.
         open(SharedFile("samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"));
-        QCOMPARE(LogTexts(*window_).last(), kLoadFailed);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loadFailed);
         QCOMPARE(grid("ValueListEditor7")->value("Versao"), QString("2.00"));
     }
 
@@ -405,7 +398,7 @@ private slots:
         QVERIFY(LogTexts(*window_).isEmpty());
         // "0" is no date: compose stops at DataVencimento.
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kComposeFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composeFailed});
     }
 
     void cancelledDialogsAndTestaRetornoDoNothing() {

@@ -17,13 +17,7 @@ using editor::KeyValueGrid;
 
 namespace {
 
-const QString kDescription = QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida");
-const QString kComposed = " - " + kDescription +
-                          " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
-                          kDescription + ".";
-const QString kLoaded = " - Arquivo de " + kDescription + " carregado com sucesso!";
-const QString kLoadFailed = " - Erro ao tentar carregar arquivo de " + kDescription +
-                            "! Selecione a opção \"Validar\" para mais informações";
+const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"));
 
 const QStringList kQueryKeys{"ambiente", "numeroRecibo", "IncluirPDFGuias", "IncluirArquivoPagamento"};
 
@@ -383,7 +377,7 @@ private slots:
         QFETCH(QByteArray, elements);
         setQueryRows(typed);
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kComposed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
         QCOMPARE(queryRows(), cleaned);
 
@@ -395,13 +389,13 @@ private slots:
                 : "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\">" + elements + "</TConsLote_GNRE>";
         QCOMPARE(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root + "\n");
         QCOMPARE(LogTexts(*window_).last(),
-                 " - Arquivo de " + kDescription + "(" + path + ") salvo com sucesso!");
+                 kLog.saved(path));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->preview()->shownPath(), path);
 
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         open(path);
-        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
         QCOMPARE(queryRows(), cleaned);
         QCOMPARE(window_->preview()->shownPath(), path);
     }
@@ -453,7 +447,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, rows);
         open(path);
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(queryRows(), rows);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->preview()->shownPath(), path);
@@ -473,7 +467,7 @@ private slots:
     void aResultFileIsNoQuery() {
         setQueryRows({"1", "123", "S", "S"});
         open(writeFile("resultado.xml", AsTheLibraryWritesIt(kEveryFieldResult)));
-        QCOMPARE(LogTexts(*window_), QStringList{kLoadFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
         QCOMPARE(queryRows(), QStringList({"1", "123", "S", "S"}));
         QVERIFY(!window_->currentMessage().has_value());
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
@@ -482,7 +476,7 @@ private slots:
 
     void aResultWithOneGuideShowsItInEveryGrid() {
         const QString path = openResult("resultado.xml", kEveryFieldResult);
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->preview()->shownPath(), path);
         QVERIFY(window_->currentResponse().has_value());
@@ -498,7 +492,7 @@ private slots:
         const QString sample =
             "samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml";
         openResult("resultado403.xml", ReadFile(SharedFile(sample)));
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QMap<QString, QStringList> expected;
         for (const auto& [name, keys] : kResultGrids) {
             expected[name] = QStringList(keys.size(), QString());
@@ -528,7 +522,7 @@ private slots:
             "</camposExtras></item></itensGNRE></guia>"
             "</resultado></TResultLote_GNRE>";
         openResult("duas.xml", twoGuides);
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QCOMPARE(resultRows()["ValueListEditor5"], QStringList({"21", "", "segunda, 1o"}));
         QCOMPARE(resultRows()["ValueListEditor14"], QStringList({"23", "T", ""}));
     }
@@ -555,7 +549,7 @@ private slots:
         QFETCH(QStringList, batchRows);
         openResult("primeiro.xml", kEveryFieldResult);
         const QString path = openResult("segundo.xml", answer);
-        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoaded}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loaded}));
         QCOMPARE(window_->preview()->shownPath(), path);
         QMap<QString, QStringList> expected = kEveryFieldShown;
         expected["ValueListEditor1"] = batchRows.mid(0, 2);
@@ -569,7 +563,7 @@ private slots:
         openResult("sem_c03.xml",
                    "<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><resultado><guia>"
                    "<situacaoGuia>0</situacaoGuia></guia></resultado></TResultLote_GNRE>");
-        QCOMPARE(LogTexts(*window_).last(), kLoaded);
+        QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
         QCOMPARE(resultRows()["ValueListEditor6"], QStringList({"", ""}));
     }
 
@@ -589,7 +583,7 @@ private slots:
         const QString first = openResult("primeiro.xml", kEveryFieldResult);
         window_->pageControl()->setCurrentIndex(2);
         open(writeFile("outro.xml", bytes), "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loadFailed}));
         QCOMPARE(resultRows(), kEveryFieldShown);
         QCOMPARE(window_->currentResponse()->readText("numeroRecibo"), QString("2100257819"));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
@@ -605,7 +599,7 @@ private slots:
             "<c05_referencia><periodo>novo</periodo></c05_referencia>"
             "<c39_camposExtras><campoExtra><codigo></codigo><tipo>T</tipo></campoExtra></c39_camposExtras>"
             "<ufFavorecida>SP</ufFavorecida></guia></resultado></TResultLote_GNRE>");
-        QCOMPARE(LogTexts(*window_), QStringList({kLoaded, kLoadFailed}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loadFailed}));
         const QMap<QString, QStringList> shown = resultRows();
         QCOMPARE(shown["ValueListEditor1"], QStringList({"", "2200000001"}));
         QCOMPARE(shown["ValueListEditor2"][1], QString("novo"));  // before the extra field
@@ -628,7 +622,7 @@ private slots:
         for (const auto& [name, keys] : kResultGrids) {
             QCOMPARE(shown[name], QStringList(keys.size(), "0"));
         }
-        QCOMPARE(LogTexts(*window_), QStringList{kLoaded});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         QVERIFY(window_->currentResponse().has_value());
     }
 
