@@ -3,6 +3,7 @@
 #include "service_call.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace {
 constexpr std::string_view kMarker = "ns1:TConfigUf";
 
 std::string sample(const std::string& name) {
-    return kestrel::testing::readFile(std::filesystem::path(KESTREL_SHARED_DIR) / "gnre" / "samples" / name);
+    return kestrel::testing::readFile(kestrel::testing::sharedGnreFolder() / "samples" / name);
 }
 
 ServiceResult extracted(std::string response, std::string_view marker, bool complete = false) {
@@ -51,6 +52,7 @@ TEST(Extraction, CutsFromTheStartTagToTheFirstEndTag) {
 }
 
 TEST(Extraction, PayloadOfARealAnswerIsTheServicesElement) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     // The element cut from the real answer is byte for byte the published payload.
     for (const auto& [answer, payload] :
          {std::pair{"real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_guiaErro_2013_helderklemp.xml",
@@ -74,6 +76,7 @@ TEST(Extraction, PayloadOfARealAnswerIsTheServicesElement) {
 }
 
 TEST(Extraction, AnswerWithoutMarkerOrAskedWholeComesBackAsReceived) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     std::string fault = sample("real_resp_soap12_fault_axis_userException_2013_helderklemp.xml");
     ServiceResult result = extracted(fault, "ns1:TRetLote_GNRE");
     EXPECT_EQ(result.kind, ResultKind::WholeResponse);

@@ -1,4 +1,5 @@
 // Drives the real marimba window: compose, save, open, clear and the receipt tab.
+#include <kestrel/testing/shared_material.h>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -140,6 +141,7 @@ private slots:
     }
 
     void composeWithDesignValuesSavesTheExpectedBatch() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString path = saveAs("lote.xml");
         QCOMPARE(dialogs_->suggestedNames(), QStringList{"-GNRE.xml"});
@@ -180,6 +182,7 @@ private slots:
     }
 
     void aFilledItemValidatesAgainstTheSchema() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         fillValidItem();
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString path = saveAs("valido.xml");
@@ -300,6 +303,7 @@ private slots:
     }
 
     void receiptsFromTheLibraryOpenOnTheResponseTab_data() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("rows");  // Ambiente, Codigo, Descricao, Numero, DataHoraRecibo, Tempo
         QTest::newRow("2019, accents as references")
@@ -347,6 +351,7 @@ private slots:
     }
 
     void receiptWithoutReciboFailsAfterTheStatusRows() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         open(SharedFile("samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"),
              "ButtonAbrirRetorno");
         const QString shownBefore = window_->preview()->shownPath();
@@ -364,6 +369,7 @@ private slots:
     }
 
     void aBatchFileIsNoReceipt() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString batch = saveAs("lote.xml");
         open(batch, "ButtonAbrirRetorno");

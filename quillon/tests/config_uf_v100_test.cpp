@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 
 #include "qstring_printer.h"
 
@@ -176,6 +177,7 @@ TEST_F(ConfigUfV100Test, VersionListsHoldTheirItemsAsText) {
 }
 
 TEST_F(ConfigUfV100Test, TheRefusalSampleOpensWithoutReceitas) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const TXMLTConfigUf config =
         OpenConfigDocument(SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml"));
     EXPECT_EQ(config.uf(), "SP");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 
 #include "qstring_printer.h"
 
@@ -31,6 +32,7 @@ TEST(ConsultaConfigUfV100Test, CourierCreatesReceitaAfterTheFieldsWrittenBefore)
 }
 
 TEST(ConsultaConfigUfV100Test, ReadsThePlainAndThePrefixedForm) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     TempFiles files;
     ASSERT_TRUE(files.isValid());
     const TXMLTConsultaConfigUf sample =

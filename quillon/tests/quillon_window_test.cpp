@@ -1,5 +1,6 @@
 // Drives the real quillon window: the query tab (compose, save, open, clear)
 // and the configuration tab (open and the row-by-row fill).
+#include <kestrel/testing/shared_material.h>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -258,6 +259,7 @@ private slots:
     }
 
     void openShowsQueriesAsStored_data() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QString>("file");  // a shared sample, or the text of a file to write
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("sample with receita text and courier S")
@@ -376,6 +378,7 @@ private slots:
     }
 
     void theRefusalSampleFillsTheFirstSixRows() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         const QString sample = SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml");
         open(sample, "ButtonAbrirRetorno");

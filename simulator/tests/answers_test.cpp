@@ -1,6 +1,7 @@
 #include "answers.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 
 #include <algorithm>
 
@@ -39,6 +40,7 @@ std::vector<std::string> childNames(const XmlElement& element) {
 }
 
 TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto accepted =
         batchReceipt("2", status::kBatchReceived, ReceiptDetails{"2600000007", "2026-05-28 10:00:00", 0});
     const auto refused = batchReceipt("1", status::kBatchSchemaFailure, std::nullopt, std::string(400, 'x'));
@@ -58,6 +60,7 @@ TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
 }
 
 TEST(BatchResult, ProcessedBatchHasOneValidResultGuidePerGuideSent) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto envelope = answerEnvelope(Service::ResultadoLote, processedBatchResult("2", exampleBatch()));
 
     EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd"), std::nullopt);
@@ -128,6 +131,7 @@ TEST(BatchResult, Layout100GuideGetsItsBankNumberBeforeThePaymentDate) {
 }
 
 TEST(BatchResult, BatchWithoutGuidesHasNoResultElement) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     XmlElement lote{"TLote_GNRE"};
     lote.add("guias");
     const auto payload = processedBatchResult("2", {"2600000008", "2", kReceived, lote});
@@ -139,6 +143,7 @@ TEST(BatchResult, BatchWithoutGuidesHasNoResultElement) {
 }
 
 TEST(BatchResult, RefusalsFollowTheResultSchema) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     for (const auto* status :
          {&status::kUnknownReceipt, &status::kBatchProcessing, &status::kQuerySchemaFailure}) {
         const auto payload = batchResultStatus("1", "not-a-receipt", *status, "detalhe");
@@ -151,6 +156,7 @@ TEST(BatchResult, RefusalsFollowTheResultSchema) {
 }
 
 TEST(ConfigAnswer, EveryBuiltInStateAnswersWithAValidConfiguration) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     for (const auto& state : builtInStateRules()) {
         const auto payload = configAnswer({"2", std::string(state.uf), ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "450");
@@ -173,6 +179,7 @@ TEST(ConfigAnswer, AskingForOneRevenueCodeNarrowsTheList) {
 }
 
 TEST(ConfigAnswer, UnknownStateGets453) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     for (const char* uf : {"AC", "XX", ""}) {
         const auto payload = configAnswer({"1", uf, ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "453") << uf;

@@ -1,6 +1,7 @@
 #include "gnre_service.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ protected:
 };
 
 TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto answer = makeService().post(kLotePath, kSoap12Type,
                                            libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
 
@@ -61,6 +63,7 @@ TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
 }
 
 TEST_F(GnreServiceTest, ResultQueryAnswers402WithEveryGuideOfTheBatch) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto service = makeService();
     const auto receipt = sendExampleBatch(service);
 
@@ -90,6 +93,7 @@ TEST_F(GnreServiceTest, ResultIsInProcessingUntilTheConfiguredTimeHasPassed) {
 }
 
 TEST_F(GnreServiceTest, UnknownReceiptGets602) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto answer = makeService().post(
         kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery("2699999999", "1")));
 
@@ -100,6 +104,7 @@ TEST_F(GnreServiceTest, UnknownReceiptGets602) {
 }
 
 TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto service = makeService();
     const auto known =
         service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA")));
@@ -136,6 +141,7 @@ TEST_F(GnreServiceTest, UnsupportedVersionIsRefusedWithCode303InTheServiceAnswer
 }
 
 TEST_F(GnreServiceTest, OversizedBodyGets103WithoutBeingRead) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const std::string body(kMessageSizeLimit + 1, '<');
     const auto answer = makeService().post(kLotePath, "text/plain", body);
 
@@ -166,6 +172,7 @@ TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithASoapFault) {
 }
 
 TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndTheReason) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     ServiceSettings settings;
     settings.schemas = std::make_shared<RequestSchemas>(testing::xsdDir());
     const auto service = makeService(settings);

@@ -1,6 +1,7 @@
 #include "soap_request.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 
 #include <cctype>
 
@@ -53,6 +54,7 @@ TEST(SoapRequest, AcceptsAMessageFileThatKeepsItsDeclarationAndByteOrderMark) {
 }
 
 TEST(SoapRequest, AcceptsServiceElementsWrittenWithAPrefix) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto sample =
         testing::readFile(testing::sharedGnreDir() / "samples" /
                           "peer_req_soap12_GnreConfigUF_TConsultaConfigUf_prefixed_gnr_nfephp.xml");

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <kestrel/testing/shared_material.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,8 +45,7 @@ const xmlNode* firstDescendant(const xmlNode* node, std::string_view localName) 
 }  // namespace
 
 std::filesystem::path sharedGnreDir() {
-    const char* fromEnvironment = std::getenv("KESTREL_SHARED_DIR");
-    return std::filesystem::path(fromEnvironment ? fromEnvironment : KESTREL_SHARED_DIR) / "gnre";
+    return kestrel::testing::sharedGnreFolder();
 }
 
 std::filesystem::path xsdDir() {

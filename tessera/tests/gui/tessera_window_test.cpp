@@ -1,5 +1,6 @@
 // Drives the real tessera window: the query tab (compose, save, open, clear)
 // and the result tab (open a result as the transmission library writes it).
+#include <kestrel/testing/shared_material.h>
 #include <QFile>
 #include <QMap>
 #include <QTabWidget>
@@ -434,6 +435,7 @@ private slots:
     }
 
     void queryFilesOpenIntoTheGrid_data() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("minimal query of another client")
@@ -489,6 +491,7 @@ private slots:
     }
 
     void aResultWithThreeGuidesShowsTheLast() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         const QString sample =
             "samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml";
         openResult("resultado403.xml", ReadFile(SharedFile(sample)));
@@ -528,6 +531,7 @@ private slots:
     }
 
     void aResultWithoutGuidesKeepsTheGuideGrids_data() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("batchRows");  // Ambiente, NumeroRecibo, Codigo, Descricao
         QTest::newRow("still processing, no resultado")
