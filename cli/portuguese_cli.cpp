@@ -31,6 +31,10 @@ void usePortuguese(CLI::App& app) {
     app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
 }
 
+void addVersionFlag(CLI::App& app, const std::string& program) {
+    app.set_version_flag("--version", program + " " + KESTREL_VERSION, "Mostra a versão e sai");
+}
+
 void usePortugueseInSubcommand(CLI::App& subcommand) {
     if (auto* help = subcommand.get_help_ptr()) {
         help->group("Opções");

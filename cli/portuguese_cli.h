@@ -26,6 +26,10 @@ void usePortuguese(CLI::App& app);
 // the defaults apply).
 void usePortugueseInSubcommand(CLI::App& subcommand);
 
+// --version: prints "<program> <version>" and ends with 0 (catch CLI::CallForVersion and
+// print app.version()).
+void addVersionFlag(CLI::App& app, const std::string& program);
+
 // One Portuguese line for a CLI11 parse error (unknown option, missing value...).
 std::string describeParseError(const CLI::ParseError& error);
 

@@ -117,11 +117,15 @@ std::variant<SimOptions, int> parseSimOptions(int argc, char** argv) {
     cli::usePortuguese(app);
     RawOptions raw;
     declareOptions(app, raw);
+    cli::addVersionFlag(app, "gnre-sim");
     try {
         app.parse(argc, argv);
         return convert(raw);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << "gnre-sim: " << cli::describeParseError(error) << "\n";
