@@ -8,9 +8,11 @@
 #include <optional>
 #include <sstream>
 
+#include "answer_summary.h"
 #include "exit_codes.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
+#include "uf_code.h"
 
 namespace kestrel::cli {
 namespace {
@@ -31,6 +33,7 @@ struct RawOptions {
     std::string certificateIndex;
     bool complete = false;
     bool ignoreInvalidCertificate = false;
+    bool xml = false;
 };
 
 struct CallOptions {
@@ -43,6 +46,7 @@ struct CallOptions {
     std::optional<int> certificateIndex;
     unsigned char complete = 0;
     unsigned char ignoreInvalidCertificate = 0;
+    bool xml = false;  // the raw text instead of the summary
 };
 
 // The library's texts end with CR LF in the file forms; the terminal gets one line.
@@ -94,8 +98,8 @@ public:
             ->type_name("ENTRADA");
         command
             .add_option("--uf", raw_.uf,
-                        "Código IBGE da UF enviado em cUF, por exemplo 29 (BA) (obrigatório)")
-            ->type_name("CODIGO");
+                        "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
+            ->type_name("UF");
         command.add_option("--ambiente", raw_.ambiente, "1 produção, 2 homologação (padrão 2)")
             ->type_name("1|2");
         command
@@ -117,6 +121,8 @@ public:
                          "Devolve a resposta inteira do serviço (bRetornoCompleto)");
         command.add_flag("--ignorar-certificado-invalido", raw_.ignoreInvalidCertificate,
                          "Aceita certificado do servidor com data ou nome inválidos (bIgnoraCertInvalido)");
+        command.add_flag("--xml", raw_.xml,
+                         "Mostra o XML devolvido pela biblioteca em vez do resumo (sem --saida)");
         command
             .add_option("--certificado", raw_.certificateIndex,
                         "Linha do certificado do cliente a usar (formas idx); -1 volta à escolha usual")
@@ -143,10 +149,10 @@ private:
                              " (ou - para a entrada padrão)");
         }
         if (raw_.uf.empty()) {
-            throw UsageError("--uf é obrigatório (código IBGE da UF, por exemplo 29)");
+            throw UsageError("--uf é obrigatório (sigla ou código IBGE da UF, por exemplo BA ou 29)");
         }
         options.input = raw_.input;
-        options.uf = parseInteger("--uf", raw_.uf, INT32_MIN, INT32_MAX);
+        options.uf = parseUf(raw_.uf);
         options.ambiente = parseInteger("--ambiente", raw_.ambiente, INT32_MIN, INT32_MAX);
         options.versaoDados = raw_.versaoDados.empty() ? spec_.defaultVersion : raw_.versaoDados;
         if (!raw_.output.empty()) {
@@ -166,6 +172,7 @@ private:
             options.certificateIndex =
                 parseInteger("--certificado", raw_.certificateIndex, INT32_MIN, INT32_MAX);
         }
+        options.xml = raw_.xml;
         options.complete = raw_.complete ? 1 : 0;
         options.ignoreInvalidCertificate = raw_.ignoreInvalidCertificate ? 1 : 0;
         return options;
@@ -194,12 +201,32 @@ private:
             } catch (const std::runtime_error& error) {
                 throw FileFailure(error.what());
             }
-        } else {
+        }
+        const auto summary = code == kSuccess ? summarizeAnswer(text) : std::nullopt;
+        if (!options.output && (options.xml || !summary)) {
             environment.out << text;
             if (::isatty(STDOUT_FILENO) && !text.ends_with('\n')) {
                 environment.out << "\n";
             }
             environment.out.flush();
+        }
+        return finish(code, summary, options, environment);
+    }
+
+    // The summary (unless --xml) and the exit code of an answer that reached kestrel.
+    int finish(int code, const std::optional<AnswerSummary>& summary, const CallOptions& options,
+               const CommandEnvironment& environment) const {
+        if (summary && !options.xml) {
+            for (const auto& line : summary->lines) {
+                environment.out << line << "\n";
+            }
+            if (options.output) {
+                environment.out << "resposta gravada em " << options.output->string() << "\n";
+            }
+            environment.out.flush();
+        }
+        if (summary && summary->refused) {
+            return kServiceRefusal;
         }
         return reportMissingAnswer(code, environment);
     }
@@ -226,9 +253,11 @@ private:
                                options.ignoreInvalidCertificate);
         switch (code) {
             case 0: {
-                const int exitCode = exitCodeOfResult(readOutcome(pending.path()), spec_.answer);
+                const auto text = readOutcome(pending.path());
+                const int exitCode = exitCodeOfResult(text, spec_.answer);
                 commit(pending);
-                return reportMissingAnswer(exitCode, environment);
+                return finish(exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options,
+                              environment);
             }
             case -1:
                 throw FileFailure("arquivo de entrada não encontrado: " + options.input);

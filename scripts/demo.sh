@@ -92,9 +92,9 @@ export KESTREL32_RECEIVE_TIMEOUT=20
 export KESTREL32_UI=headless
 say "kestrel32 aponta para 127.0.0.1:$port, confia na CA de teste $KESTREL32_CA_FILE e apresenta o certificado da linha 0"
 
-# Runs kestrel; its messages go to demo-output/kestrel.log, its last line is shown on failure.
+# Runs kestrel; its summary and messages go to demo-output/kestrel.log, its last line is shown on failure.
 call_kestrel() {
-    if ! "$kestrel" "$@" 2>>"$out/kestrel.log"; then
+    if ! "$kestrel" "$@" >>"$out/kestrel.log" 2>&1; then
         fail "kestrel $1 terminou com erro: $(tail -n 1 "$out/kestrel.log")"
     fi
 }

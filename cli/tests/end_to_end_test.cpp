@@ -3,6 +3,7 @@
 // whole test process; fault switches are changed through its admin path.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,11 +99,13 @@ protected:
     static void startSimulator() {
         const auto portFile = folder_->path() / "porta";
         std::filesystem::remove(portFile);
-        simulator_ = new BackgroundProcess(
-            kSimulator,
-            {"--estado", (folder_->path() / "estado").string(), "--arquivo-porta", portFile.string(),
-             "--schemas", gnre_sim::testing::xsdDir().string(), "--atraso-lento", "3"},
-            folder_->path() / "gnre-sim.log");
+        std::vector<std::string> arguments{"--estado",        (folder_->path() / "estado").string(),
+                                           "--arquivo-porta", portFile.string(),
+                                           "--atraso-lento",  "3"};
+        if (kestrel::testing::haveSharedGnreFolder()) {
+            arguments.insert(arguments.end(), {"--schemas", gnre_sim::testing::xsdDir().string()});
+        }
+        simulator_ = new BackgroundProcess(kSimulator, arguments, folder_->path() / "gnre-sim.log");
         for (int attempt = 0; attempt < 300 && !std::filesystem::exists(portFile); ++attempt) {
             std::this_thread::sleep_for(50ms);
         }
@@ -176,6 +179,7 @@ std::string resultQuery(const std::string& receipt) {
 }
 
 TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto logBefore = simulatorLog();
     const auto logLinesBefore = std::count(logBefore.begin(), logBefore.end(), '\n');
     const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
@@ -183,6 +187,7 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     const auto sent =
         kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_TRUE(sent.out.starts_with("situação 100")) << sent.out;
     const auto receipt = readPayloadFile(file("recibo.xml"));
     EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(textOf(receipt.root, "codigo"), "100");
@@ -195,6 +200,11 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
                                  "--uf", "29", "--forma", "arquivo", "--saida", file("config-uf.xml")});
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The summary: each guide with its situation and linha digitável.
+    EXPECT_TRUE(result.out.starts_with("situação 402")) << result.out;
+    EXPECT_NE(result.out.find("guia 2: UF RJ, valor 89.90, situação 0 (processada)"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7) << result.out;
     const auto guides = readPayloadFile(file("resultado.xml"));
     EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     EXPECT_EQ(textOf(guides.root, "codigo"), "402");
@@ -211,16 +221,21 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     EXPECT_NE(log.find("GnreLoteRecepcao 100 recibo " + number), std::string::npos) << log;
 }
 
-TEST_F(EndToEnd, UnknownReceiptAndUnknownStateAreAnswersNotFailures) {
-    const auto result =
-        kestrel({"resultado", write("consulta.xml", resultQuery("2699999999")), "--uf", "35"});
-    const auto config =
-        kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")), "--uf", "12"});
+TEST_F(EndToEnd, UnknownReceiptAndUnknownStateAreRefusalsWithTheirOwnExitCode) {
+    const auto query = write("consulta.xml", resultQuery("2699999999"));
+    const auto result = kestrel({"resultado", query, "--uf", "SP"});
+    const auto raw = kestrel({"resultado", query, "--uf", "SP", "--xml"});
+    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")),
+                                 "--uf", "AC", "--saida", file("config.xml")});
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("<ns1:codigo>602</ns1:codigo>"), std::string::npos) << result.out;
-    EXPECT_EQ(config.exitCode, 0) << config.err;
-    EXPECT_NE(config.out.find("<ns1:codigo>453</ns1:codigo>"), std::string::npos) << config.out;
+    EXPECT_EQ(result.exitCode, 8) << result.err;
+    EXPECT_TRUE(result.out.starts_with("situação 602")) << result.out;
+    EXPECT_EQ(raw.exitCode, 8) << raw.err;
+    EXPECT_NE(raw.out.find("<ns1:codigo>602</ns1:codigo>"), std::string::npos) << raw.out;
+    EXPECT_EQ(config.exitCode, 8) << config.err;
+    EXPECT_TRUE(config.out.starts_with("situação 453")) << config.out;
+    EXPECT_NE(config.out.find("resposta gravada em " + file("config.xml")), std::string::npos) << config.out;
+    EXPECT_NE(readFile(file("config.xml")).find("<ns1:codigo>453</ns1:codigo>"), std::string::npos);
 }
 
 TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
@@ -283,7 +298,7 @@ TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
 
 TEST_F(EndToEnd, ARestartKeepsTheReceipts) {
     const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
-    const auto sent = kestrel({"lote", example, "--uf", "29"});
+    const auto sent = kestrel({"lote", example, "--uf", "29", "--xml"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const auto number = sent.out.substr(sent.out.find("<ns1:numero>") + 12, 10);
 
@@ -291,7 +306,8 @@ TEST_F(EndToEnd, ARestartKeepsTheReceipts) {
     const auto result = kestrel({"resultado", write("consulta.xml", resultQuery(number)), "--uf", "29"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("<ns1:codigo>402</ns1:codigo>"), std::string::npos) << result.out;
+    EXPECT_TRUE(result.out.starts_with("situação 402")) << result.out;
+    EXPECT_NE(result.out.find("recibo " + number), std::string::npos) << result.out;
     EXPECT_NE(simulatorLog().find("lote(s) guardado(s)"), std::string::npos);
 }
 
