@@ -3,6 +3,7 @@
 #include "kestrel32.h"
 
 #include "before_post_hook.h"
+#include "call_trace.h"
 #include "file_form.h"
 #include "host_program_folder.h"
 #include "library_settings.h"
@@ -32,7 +33,13 @@ ServiceResult runTextForm(Service service, std::string_view sMensagem, int iUF, 
     ServiceCallEnvironment environment{
         gnreHostsFromSettings(),
         codePage,
-        [] { return createTransport(transportSettingsFromSettings()); },
+        [] {
+            auto transport = createTransport(transportSettingsFromSettings());
+            if (auto traceFile = traceFileFromSettings()) {
+                return tracedTransport(std::move(transport), std::move(*traceFile));
+            }
+            return transport;
+        },
         [] { return fncLeProxyConfig(hostProgramFolder()); },
         HTTPReqRespBeforePost,
     };

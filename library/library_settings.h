@@ -3,6 +3,7 @@
 //   KESTREL32_CONNECT_TIMEOUT   seconds to connect (default 60)
 //   KESTREL32_RECEIVE_TIMEOUT   seconds without a byte sent or received before giving up (default 30)
 //   KESTREL32_CA_FILE           PEM file of CA certificates trusted besides the system's
+//   KESTREL32_LOG               file that receives a record of every exchange (call_trace.h)
 //   KESTREL32_CODEPAGE, KESTREL32_APP_DIR: see ansi_code_page.h and host_program_folder.h
 #pragma once
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/https_test_server.h>
 #include <kestrel/testing/local_proxy.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -35,7 +37,7 @@ const char* const kExports[] = {
 constexpr const char* kFailurePrefix = "-1 ERRO: Exception disparada durante transmiss\xE3o. Mensagem: ";
 
 std::string sample(const std::string& name) {
-    return readFile(std::filesystem::path(KESTREL_SHARED_DIR) / "gnre" / "samples" / name);
+    return readFile(kestrel::testing::sharedGnreFolder() / "samples" / name);
 }
 
 TestAuthority& authority() {
@@ -57,8 +59,8 @@ class Exports : public TemporaryFolderTest {
 protected:
     void SetUp() override {
         ASSERT_NE(library(), nullptr) << dlerror();
-        for (const char* name :
-             {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "KESTREL32_CODEPAGE"}) {
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "KESTREL32_CODEPAGE",
+                                 "KESTREL32_LOG"}) {
             ::unsetenv(name);
         }
         useServer(server);
@@ -104,6 +106,35 @@ TEST_F(Exports, LibraryExportsTheTwelveFunctionsOnly) {
     EXPECT_EQ(dlsym(library(), "DllRegisterServer"), nullptr);  // Windows build only
 }
 
+TEST_F(Exports, TheTraceRecordsEachExchangeWhenAsked) {
+    const auto trace = folder().path() / "kestrel32.log";
+    answer(200, "<ns1:TConfigUf xmlns:ns1=\"http://www.gnre.pe.gov.br\">ok</ns1:TConfigUf>");
+    configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
+    EXPECT_FALSE(std::filesystem::exists(trace));  // off unless KESTREL32_LOG is set
+
+    ::setenv("KESTREL32_LOG", trace.c_str(), 1);
+    configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
+    answer(404, "<html/>", "text/html");
+    configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
+    ::unsetenv("KESTREL32_LOG");
+
+    const std::string records = readFile(trace);
+    std::size_t headers = 0;
+    for (auto at = records.find("=== kestrel32 "); at != std::string::npos;
+         at = records.find("=== kestrel32 ", at + 1)) {
+        ++headers;
+    }
+    EXPECT_EQ(headers, 2u) << records;
+    EXPECT_THAT(records, HasSubstr("URL: " + url("GnreConfigUF") + "\n"));
+    EXPECT_THAT(records,
+                HasSubstr("SOAPAction: \"http://www.gnre.pe.gov.br/webservice/GnreConfigUF/consultar\""));
+    EXPECT_THAT(records, HasSubstr("<cUF>29</cUF>"));
+    EXPECT_THAT(records, HasSubstr("status HTTP: 200 (após "));
+    EXPECT_THAT(records, HasSubstr("resposta (71 bytes):\n<ns1:TConfigUf"));
+    EXPECT_THAT(records, HasSubstr("status HTTP: 404 (após "));
+    EXPECT_THAT(records, HasSubstr("falha: "));
+}
+
 TEST_F(Exports, RefusedParametersAnswerAtOnceWithoutTheNetwork) {
     EXPECT_STREQ(configUF("<a/>", 99, 3, "1.00", 0, 0),
                  "-3 ERRO: Valor do par\xE2metro iTipo desconhecido pela kestrel32.dll");
@@ -115,6 +146,7 @@ TEST_F(Exports, RefusedParametersAnswerAtOnceWithoutTheNetwork) {
 }
 
 TEST_F(Exports, TextFormPostsTheEnvelopeAndReturnsThePayload) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     answer(200, sample("real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_guiaErro_2013_helderklemp.xml"));
     std::string result = loteRecepcao("<TLote_GNRE>\n<guias/>\n</TLote_GNRE>", 35, 1, "2.00", 0, 0);
     EXPECT_THAT(result, StartsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE xmlns="));
@@ -147,6 +179,7 @@ TEST_F(Exports, WholeResponseWhenAskedOrWithoutTheMarker) {
 }
 
 TEST_F(Exports, HttpOutcomesBecomeTheResultTexts) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     std::string fault = sample("real_resp_soap12_fault_axis_userException_2013_helderklemp.xml");
     answer(500, fault);
     EXPECT_EQ(std::string(configUF("<a/>", 35, 1, "1.00", 0, 0)), fault);
@@ -212,6 +245,7 @@ TEST_F(Exports, ProxyConfigBesideTheHostProgramIsUsed) {
 }
 
 TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     answer(200, sample("real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_accents_charrefs_2019.xml"));
     std::string input = folder().write("lote.xml", "\xEF\xBB\xBF<TLote_GNRE>\n</TLote_GNRE>").string();
     std::string output = folder().file("recibo.xml");

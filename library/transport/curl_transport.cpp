@@ -241,6 +241,9 @@ std::string CurlTransport::post(const PostRequest& request) {
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (request.statusObserver) {
+        request.statusObserver(status);
+    }
     if (status >= 300 && status != 500) {
         throw TransportError(exchange.statusText + " (" + std::to_string(status) + ") - '" + request.url +
                              "'");

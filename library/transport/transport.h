@@ -14,6 +14,7 @@
 #include "proxy_config.h"
 #include "transport/outgoing_request.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,8 @@ struct PostRequest {
     // Without one, the system's proxy settings apply (the usual proxy environment variables).
     std::optional<ProxyConfig> proxy;
     BeforePostHook beforePost;
+    // Told the HTTP status of the answer, whatever it is, before the status is judged (the trace).
+    std::function<void(long status)> statusObserver;
 };
 
 class Transport {
