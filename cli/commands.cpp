@@ -10,6 +10,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeResultadoCommand());
     commands.push_back(makeConfigUfCommand());
     commands.push_back(makeCertificadosCommand());
+    commands.push_back(makeDiagnosticarCommand());
     return commands;
 }
 

@@ -11,5 +11,6 @@ std::unique_ptr<Command> makeLoteCommand();
 std::unique_ptr<Command> makeResultadoCommand();
 std::unique_ptr<Command> makeConfigUfCommand();
 std::unique_ptr<Command> makeCertificadosCommand();
+std::unique_ptr<Command> makeDiagnosticarCommand();
 
 }  // namespace kestrel::cli

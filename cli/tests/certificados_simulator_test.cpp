@@ -3,12 +3,14 @@
 // from the test CA it is given.
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
 #include <kestrel/testing/temporary_folder.h>
+#include <kestrel/testing/test_pki.h>
 
 #include "process_runner.h"
 
@@ -96,7 +98,7 @@ TEST_F(CertificadosWithSimulator, OnlyTheCertificateOfTheSimulatorsCaGetsThrough
     createAndImport("estranha");                               // row 1: another CA
     ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
 
-    const ProcessResult accepted = queryConfiguration({"--certificado", "0"});
+    const ProcessResult accepted = queryConfiguration({"--certificado", "0", "--xml"});
     EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_THAT(accepted.out, HasSubstr("TConfigUf"));
     EXPECT_THAT(accepted.out, HasSubstr("<ns1:codigo>450</ns1:codigo>"));
@@ -124,6 +126,75 @@ TEST_F(CertificadosWithSimulator, ARowKeptInDefCertificadoResIsUsedWithoutAnInde
     const ProcessResult accepted = queryConfiguration();
     EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
     EXPECT_EQ(accepted.err, "") << "no window, no message";
+}
+
+// The lines of kestrel diagnosticar, numbered 1 to 6, then its conclusion.
+std::vector<std::string> outputLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCertificate) {
+    kestrel::testing::TestAuthority authority("AC DIAGNOSTICO TESTE");
+    const auto valid = authority.issueClient("EMPRESA VALIDA LTDA:11222333000181");
+    const auto expired = authority.issue({.subject = {.commonName = "EMPRESA VENCIDA LTDA:99888777000166"},
+                                          .notBefore = -48h,
+                                          .notAfter = -24h,
+                                          .usage = kestrel::pki::Usage::Client});
+    for (const auto* issued : {&valid, &expired}) {
+        const auto pfx = folder().file("cliente.pfx");
+        kestrel::pki::writeFile(
+            pfx, kestrel::pki::toPkcs12(issued->key, issued->certificate, issued->chain, "senha de teste"),
+            true);
+        const ProcessResult imported =
+            kestrel({"certificados", "importar", pfx, "--senha-arquivo", passwordFile()});
+        ASSERT_EQ(imported.exitCode, 0) << imported.err;  // rows 0 and 1
+    }
+    createAndImport("estranha");  // row 2: from a CA the simulator does not trust
+    kestrel::pki::writeFile(folder().file("ac-diagnostico.pem"), authority.certificatePem());
+    ASSERT_NO_FATAL_FAILURE(startSimulator(folder().file("ac-diagnostico.pem")));
+
+    const ProcessResult good = kestrel({"diagnosticar", "--certificado", "0"});
+    EXPECT_EQ(good.exitCode, 0) << good.out << good.err;
+    const auto lines = outputLines(good.out);
+    ASSERT_EQ(lines.size(), 7u) << good.out;
+    const char* const steps[] = {
+        "1. configurações: OK",          "2. nome: OK",          "3. TCP: OK", "4. TLS: OK",
+        "5. certificado do cliente: OK", "6. proxy: OK — nenhum"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_THAT(lines[i], StartsWith(steps[i])) << good.out;
+    }
+    EXPECT_THAT(lines[4], HasSubstr("CNPJ 11222333000181"));
+    EXPECT_THAT(lines[4], HasSubstr("o servidor aceitou o certificado"));
+    EXPECT_THAT(lines[6], StartsWith("diagnóstico: tudo certo"));
+
+    const ProcessResult old = kestrel({"diagnosticar", "--certificado", "1"});
+    EXPECT_EQ(old.exitCode, 9) << old.out;
+    EXPECT_THAT(old.out,
+                HasSubstr("5. certificado do cliente: FALHA — linha 1, EMPRESA VENCIDA LTDA:99888777000166: "
+                          "venceu em "));
+    EXPECT_THAT(old.out, HasSubstr("renove o e-CNPJ"));
+    EXPECT_THAT(old.out, HasSubstr("4. TLS: OK"));  // the server itself is fine
+
+    const ProcessResult refused = kestrel({"diagnosticar", "--certificado", "2"});
+    EXPECT_EQ(refused.exitCode, 9) << refused.out;
+    EXPECT_THAT(refused.out, HasSubstr("o servidor recusou este certificado"));
+
+    // Nothing listens: the TCP step fails and the TLS step is not tried; the certificate is still checked.
+    const int port = port_;
+    simulator_.reset();
+    port_ = port;
+    const ProcessResult closed = kestrel({"diagnosticar", "--certificado", "0"});
+    EXPECT_EQ(closed.exitCode, 9) << closed.out;
+    EXPECT_THAT(closed.out, HasSubstr("3. TCP: FALHA — 127.0.0.1:" + std::to_string(port)));
+    EXPECT_THAT(closed.out, HasSubstr("4. TLS: NÃO VERIFICADO"));
+    EXPECT_THAT(closed.out, HasSubstr("5. certificado do cliente: OK"));
+    EXPECT_EQ(readFile(folder().path() / "gnre-sim.log").find(" POST "), std::string::npos)
+        << "diagnosticar sends no message";
 }
 
 }  // namespace
