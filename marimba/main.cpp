@@ -1,12 +1,9 @@
-#include <QApplication>
-
-#include "gui/editor_locale.h"
+#include "gui/editor_application.h"
 #include "gui/marimba_window.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    kestrel::editor::UseEditorLocale();
-    kestrel::marimba::MarimbaWindow window;
-    window.showMaximized();
-    return app.exec();
+    return kestrel::editor::RunEditor(
+        argc, argv, QStringLiteral("marimba"),
+        QStringLiteral("marimba: editor do lote de guias da GNRE (TLote_GNRE) e do recibo (TRetLote_GNRE)"),
+        [] { return std::make_unique<kestrel::marimba::MarimbaWindow>(); });
 }

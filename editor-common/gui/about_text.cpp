@@ -4,7 +4,8 @@ namespace kestrel::editor {
 
 QString AboutText() {
     return QStringLiteral(
-        "<h2>kestrel</h2>"
+        "<h2>kestrel " KESTREL_VERSION
+        "</h2>"
         "<p>Kit de ferramentas para os web services da GNRE (Guia Nacional de Recolhimento de Tributos "
         "Estaduais).</p>"
         "<ul>"

@@ -1,11 +1,15 @@
 #include "gui/editor_window.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 #include "gui/about_text.h"
 #include "gui/append_log.h"
@@ -37,6 +41,21 @@ QString HelpText(const QString& description) {
                "resposta gravada pela biblioteca.\n"
                "Cada arquivo salvo ou aberto aparece acima; cada ação deixa uma linha no registro abaixo.")
         .arg(description);
+}
+
+// The local name of a file's root element; empty when the file is unreadable or no XML.
+QString RootElementName(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            return reader.name().toString();
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -71,9 +90,73 @@ EditorWindow::EditorWindow(EditorTexts texts, QWidget* parent)
     pages_->addTab(about, QStringLiteral("Como Comprar?"));
 
     pages_->setCurrentIndex(RequestPage);
+    addShortcuts();
 }
 
 EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::rememberFile(const QString& path) {
+    constexpr int kRecentFiles = 8;
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentFiles) {
+        recentFiles_.removeLast();
+    }
+}
+
+void EditorWindow::openRecentFile(const QString& path, Page tab) {
+    if (tab == ResponsePage) {
+        openPath(path, currentResponse_, &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids);
+    } else {
+        openPath(path, currentMessage_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
+    }
+}
+
+void EditorWindow::addRecentFilesMenu(const QString& buttonName, Page tab) {
+    auto* button = findChild<QPushButton*>(buttonName);
+    if (button == nullptr) {
+        return;
+    }
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QPushButton::customContextMenuRequested, this, [this, button, tab](const QPoint& where) {
+        QMenu menu(button);
+        menu.addSection(QStringLiteral("Arquivos recentes"));
+        if (recentFiles_.isEmpty()) {
+            menu.addAction(QStringLiteral("(nenhum arquivo aberto ou salvo ainda)"))->setEnabled(false);
+        }
+        for (const QString& path : recentFiles_) {
+            connect(menu.addAction(path), &QAction::triggered, this, [this, path, tab] { openRecentFile(path, tab); });
+        }
+        menu.exec(button->mapToGlobal(where));
+    });
+}
+
+void EditorWindow::addShortcuts() {
+    addRecentFilesMenu(QStringLiteral("ButtonAbrir"), RequestPage);
+    addRecentFilesMenu(QStringLiteral("ButtonAbrirRetorno"), ResponsePage);
+    // Keys that act on the tab in view; the buttons keep their captions and show the keys in a tip.
+    const auto onTab = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::New), QKeySequence(Qt::Key_F5)}) {
+        onTab(keys, [this] { composeMessage(); });
+    }
+    onTab(QKeySequence(QKeySequence::Save), [this] { saveMessage(); });
+    onTab(QKeySequence(QKeySequence::Open),
+          [this] { pages_->currentIndex() == ResponsePage ? openResponse() : openMessage(); });
+    onTab(QKeySequence(QKeySequence::Quit), [this] { close(); });
+    const std::pair<const char*, const char*> tips[] = {
+        {"ButtonNovo", "Ctrl+N ou F5"},
+        {"ButtonAbrir", "Ctrl+O; botão direito: arquivos recentes"},
+        {"ButtonSalvar", "Ctrl+S"},
+        {"ButtonAbrirRetorno", "Ctrl+O nesta aba; botão direito: arquivos recentes"},
+    };
+    for (const auto& [name, keys] : tips) {
+        if (auto* button = findChild<QPushButton*>(QString::fromLatin1(name))) {
+            button->setToolTip(QStringLiteral("Atalho: ") + QString::fromUtf8(keys));
+        }
+    }
+}
 
 void EditorWindow::setFileDialogs(std::shared_ptr<FileDialogs> dialogs) {
     dialogs_ = std::move(dialogs);
@@ -174,6 +257,7 @@ void EditorWindow::saveMessage() {
         }
         currentMessage_->document().save(*path);
         preview_->showFile(*path);
+        rememberFile(*path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription + u'(' + *path +
                   QStringLiteral(") salvo com sucesso!"));
     } catch (...) {
@@ -194,17 +278,37 @@ void EditorWindow::openInto(std::optional<xml::XmlNode>& current, OpenStep open,
     if (!path) {
         return;
     }
+    openPath(*path, current, open, fill);
+}
+
+bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& current, OpenStep open,
+                            FillStep fill) {
     try {
         pages_->setCurrentIndex(InfoPage);
-        current = (this->*open)(*path);
+        current = (this->*open)(path);
         (this->*fill)(*current);
-        preview_->showFile(*path);
+        preview_->showFile(path);
+        rememberFile(path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));
+        return true;
     } catch (...) {
         appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
                   QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));
+        return false;
     }
+}
+
+bool EditorWindow::openFile(const QString& path) {
+    const bool response = !texts_.responseRoot.isEmpty() && RootElementName(path) == texts_.responseRoot;
+    const bool opened = response ? openPath(path, currentResponse_, &EditorWindow::openResponseFile,
+                                            &EditorWindow::fillResponseGrids)
+                                 : openPath(path, currentMessage_, &EditorWindow::openMessageFile,
+                                            &EditorWindow::fillRequestGrids);
+    if (opened) {
+        pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
+    }
+    return opened;
 }
 
 void EditorWindow::clearFields() {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,10 @@ struct EditorTexts {
     QString responseTabCaption;
     // Names the request message in every log line.
     QString messageDescription;
+    // Root elements of the request and response messages ("TLote_GNRE", "TRetLote_GNRE"): a file
+    // given on the command line opens on the tab of its root.
+    QString requestRoot;
+    QString responseRoot;
 };
 
 // The window shared by the editors: four tabs ("Informações", request,
@@ -52,6 +57,17 @@ public:
     QTabWidget* pageControl() const { return pages_; }
 
     void appendLog(const QString& text);
+
+    // Opens a file given on the command line: a response file (by its root element) into the
+    // response grids, anything else into the request grids, as the tab's "Abrir" does, then
+    // shows that tab. Returns whether it opened.
+    bool openFile(const QString& path);
+
+    // Files opened or saved while the program runs, the latest first (at most 8; the editors keep no
+    // settings file). A right click on "Abrir" lists them; openRecentFile opens one as that tab's
+    // "Abrir" would.
+    const QStringList& recentFiles() const { return recentFiles_; }
+    void openRecentFile(const QString& path, Page tab);
 
 public slots:
     void composeMessage();  // "1.Novo"
@@ -83,6 +99,9 @@ protected:
     virtual QString suggestedFileName() const = 0;
 
 private:
+    void addShortcuts();
+    void addRecentFilesMenu(const QString& buttonName, Page tab);
+    void rememberFile(const QString& path);
     QWidget* buildMessagePage(const QString& objectName, QVBoxLayout*& area, QHBoxLayout*& buttons);
     QPushButton* addButton(QHBoxLayout* bar, const QString& text, const QString& objectName);
     void buildRequestButtons();
@@ -92,6 +111,7 @@ private:
     // The open frame: dialog, tab 0, read (the result becomes `current`),
     // fill, preview, log.
     void openInto(std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill);
+    bool openPath(const QString& path, std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill);
 
     EditorTexts texts_;
     std::shared_ptr<FileDialogs> dialogs_;
@@ -104,6 +124,7 @@ private:
     QHBoxLayout* responseButtons_ = nullptr;
     std::optional<xml::XmlNode> currentMessage_;
     std::optional<xml::XmlNode> currentResponse_;
+    QStringList recentFiles_;
 };
 
 }  // namespace kestrel::editor

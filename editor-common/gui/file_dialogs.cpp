@@ -2,16 +2,26 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace kestrel::editor {
 
 namespace {
 
+// The folder of the last file chosen in either dialog, while the program runs (the editors keep
+// no settings file).
+QString& LastFolder() {
+    static QString folder = QDir::homePath();
+    return folder;
+}
+
 std::optional<QString> ChosenFile(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    LastFolder() = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 }  // namespace
@@ -22,7 +32,7 @@ std::optional<QString> QtFileDialogs::askSavePath(QWidget* parent, const QString
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setNameFilter(QStringLiteral("Arquivos XML (*.xml)"));
-    dialog.setDirectory(QDir::homePath());
+    dialog.setDirectory(LastFolder());
     dialog.selectFile(suggestedName);
     return ChosenFile(dialog);
 }
@@ -31,6 +41,9 @@ std::optional<QString> QtFileDialogs::askOpenPath(QWidget* parent) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Arquivos XML (*.xml *.XML)"), QStringLiteral("Todos os arquivos (*)")});
+    dialog.setDirectory(LastFolder());
     return ChosenFile(dialog);
 }
 

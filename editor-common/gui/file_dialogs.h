@@ -13,12 +13,14 @@ public:
     virtual ~FileDialogs() = default;
     // Save dialog for XML files, preset with `suggestedName`.
     virtual std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) = 0;
-    // Open dialog: no filter, no default extension.
+    // Open dialog for an existing file.
     virtual std::optional<QString> askOpenPath(QWidget* parent) = 0;
 };
 
 // Qt's own dialogs. The save dialog adds ".xml" when the name has no
-// extension, filters "Arquivos XML (*.xml)" and starts in the home folder.
+// extension and filters "Arquivos XML (*.xml)"; the open dialog shows XML
+// files first ("Todos os arquivos" shows the rest). Both start in the folder
+// of the last file chosen while the program runs, the home folder at first.
 class QtFileDialogs : public FileDialogs {
 public:
     std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) override;

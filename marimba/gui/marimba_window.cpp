@@ -32,6 +32,8 @@ const editor::EditorTexts kTexts{
     QStringLiteral("Mensagem de Entrada de Recepção de lote de GNRE (Tlote_GNRE)"),
     QStringLiteral("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"),
     QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
+    QStringLiteral("TLote_GNRE"),
+    QStringLiteral("TRetLote_GNRE"),
 };
 
 // A tab holding `top` (fixed height when given) above `bottom`.

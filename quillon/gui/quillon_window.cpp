@@ -27,6 +27,8 @@ const editor::EditorTexts kTexts{
     QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE (TConsultaConfigUf)"),
     QStringLiteral("Retorno da Mensagem de Consulta configurações da UF no Portal GNRE (TConfigUf)"),
     QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE"),
+    QStringLiteral("TConsultaConfigUf"),
+    QStringLiteral("TConfigUf"),
 };
 
 // Makes `grid` exactly as high as its title row and rows.

@@ -26,6 +26,8 @@ const editor::EditorTexts kTexts{
     QStringLiteral("Mensagem de Consulta processamento de Lote de GNRE (consLote_GNRE)"),
     QStringLiteral("Retorno da Mensagem de Consulta processamento de Lote de GNRE (resultLote_GNRE)"),
     QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
+    QStringLiteral("TConsLote_GNRE"),
+    QStringLiteral("TResultLote_GNRE"),
 };
 
 // A grid whose rows are `keys`, all empty.

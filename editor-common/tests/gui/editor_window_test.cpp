@@ -1,6 +1,7 @@
 // The shared window frame, driven through a two-grid editor written for the test.
 #include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,7 @@ const QString kDescription = QStringLiteral("Mensagem de teste");
 
 class TestEditor : public EditorWindow {
 public:
-    TestEditor() : EditorWindow({"Editor de Teste", "Entrada", "Retorno", kDescription}) {
+    TestEditor() : EditorWindow({"Editor de Teste", "Entrada", "Retorno", kDescription, "R", "S"}) {
         request_ = new KeyValueGrid("ValueListEditor1", {{"Nome", "Fulano"}, {"Falhar", ""}});
         requestArea()->addWidget(request_);
         response_ = new KeyValueGrid("ValueListEditor2", {{"Codigo", ""}});
@@ -202,6 +203,89 @@ private slots:
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
         QCOMPARE(LogTexts(*window_).last(), QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
         QCOMPARE(window_->preview()->shownPath(), wrongRoot.fileName());
+    }
+
+    void aFileFromTheCommandLineOpensOnTheTabOfItsRoot_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("codigo");
+        const QByteArray ns = "xmlns=\"http://www.gnre.pe.gov.br\"";
+        QTest::newRow("request") << "<R " + ns + "><nome>Beltrano</nome></R>" << true << 1 << "Beltrano"
+                                 << "";
+        QTest::newRow("response, prefixed, after a declaration")
+            << "<?xml version=\"1.0\"?>\n<g:S "
+               "xmlns:g=\"http://www.gnre.pe.gov.br\"><g:codigo>7</g:codigo></g:S>"
+            << true << 2 << "Fulano"
+            << "7";
+        // Neither root: the request tab's open refuses it, as its "Abrir" would.
+        QTest::newRow("other root") << "<T " + ns + "/>" << false << 0 << "Fulano"
+                                    << "";
+        QTest::newRow("no XML") << QByteArray("not xml") << false << 0 << "Fulano"
+                                << "";
+    }
+
+    void aFileFromTheCommandLineOpensOnTheTabOfItsRoot() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opens);
+        QFETCH(int, tab);
+        QFETCH(QString, nome);
+        QFETCH(QString, codigo);
+        QFile file(dir_.filePath("argumento.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        QCOMPARE(window_->openFile(file.fileName()), opens);
+        QCOMPARE(window_->pageControl()->currentIndex(), tab);
+        QCOMPARE(Grid(*window_, "ValueListEditor1")->value("Nome"), nome);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), codigo);
+        QCOMPARE(LogTexts(*window_).size(), 1);
+        QCOMPARE(window_->preview()->shownPath(), opens ? file.fileName() : QString());
+    }
+
+    void keysRunTheButtonsActions() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QTest::keyClick(window_.get(), Qt::Key_F5);
+        QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(LogTexts(*window_).size(), 2);
+        QVERIFY(LogTexts(*window_).constLast().contains(" gerado com Sucesso!"));
+
+        const QString saved = dir_.filePath("atalho.xml");
+        dialogs_->answerSave(saved);
+        QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+
+        // Ctrl+O opens into the grids of the tab in view.
+        window_->pageControl()->setCurrentIndex(2);
+        dialogs_->answerOpen(saved);
+        QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!window_->currentResponse().has_value());  // a request file is no response
+        window_->pageControl()->setCurrentIndex(1);
+        dialogs_->answerOpen(saved);
+        QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window_->currentMessage().has_value());
+        QCOMPARE(LogTexts(*window_).constLast(),
+                 QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
+
+        // What was saved and opened is listed once, the latest first; a recent file opens on the tab asked for.
+        QCOMPARE(window_->recentFiles(), QStringList{saved});
+        QFile response(dir_.filePath("retorno.xml"));
+        QVERIFY(response.open(QIODevice::WriteOnly));
+        response.write("<S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>9</codigo></S>");
+        response.close();
+        window_->openRecentFile(response.fileName(), EditorWindow::ResponsePage);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("9"));
+        QCOMPARE(window_->recentFiles(), QStringList({response.fileName(), saved}));
+        window_->openRecentFile(saved, EditorWindow::RequestPage);
+        QCOMPARE(window_->recentFiles(), QStringList({saved, response.fileName()}));
+
+        // The captions stay as they are; the keys are in the tips.
+        QCOMPARE(Named<QPushButton>(*window_, "ButtonNovo")->text(), QString("1.Novo"));
+        QCOMPARE(Named<QPushButton>(*window_, "ButtonNovo")->toolTip(), QString("Atalho: Ctrl+N ou F5"));
     }
 
     void clearFieldsWritesZeroEverywhereAndShowsTheRequestTab() {
