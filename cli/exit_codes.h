@@ -12,6 +12,9 @@ enum ExitCode : int {
     kFileError = 5,           // an input file missing or unreadable, an output file not writable
     kLibraryUnavailable = 6,  // libkestrel32 not found or missing an export
     kNoServiceMessage = 7,    // the service answered without its message (a SOAP fault, another page)
+    kServiceRefusal = 8,      // the service answered with a refusal code (situacaoRecepcao other than 100,
+                              // situacaoProcess outside 400-403, situacaoConsulta other than 450)
+    kDiagnosisFailed = 9,     // kestrel diagnosticar found a step that fails
 };
 
 }  // namespace kestrel::cli

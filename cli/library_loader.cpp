@@ -72,6 +72,8 @@ std::vector<std::string> libraryCandidates(const std::optional<std::string>& cho
             candidates.push_back((folder / relative / kLibraryName).lexically_normal().string());
         }
     }
+    // Then the system's library folders: the runtime package's SONAME first, the -dev package's name after.
+    candidates.emplace_back(KESTREL32_SONAME);
     candidates.emplace_back(kLibraryName);
     return candidates;
 }
@@ -82,11 +84,16 @@ std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chose
         return Kestrel32::load(candidates.front());
     }
     std::string searched;
-    for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
+    const std::size_t systemNames = 2;  // KESTREL32_SONAME and kLibraryName, searched by the loader
+    for (std::size_t i = 0; i + systemNames < candidates.size(); ++i) {
         if (std::filesystem::exists(candidates[i])) {
             return Kestrel32::load(candidates[i]);
         }
         searched += (searched.empty() ? "" : ", ") + candidates[i];
+    }
+    try {
+        return Kestrel32::load(candidates[candidates.size() - 2]);
+    } catch (const LibraryError&) {
     }
     try {
         return Kestrel32::load(candidates.back());

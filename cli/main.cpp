@@ -1,6 +1,8 @@
 // kestrel: command-line host of the kestrel32 library.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "command.h"
 #include "exit_codes.h"
@@ -20,6 +22,9 @@ constexpr const char* kFooter = R"(Códigos de saída:
   6  biblioteca kestrel32 não encontrada ou incompleta
   7  o serviço respondeu sem a mensagem esperada (falha SOAP ou outra página); a resposta
      foi mostrada ou gravada inteira
+  8  o serviço respondeu com um código de recusa (por exemplo 102: CNPJ não habilitado; 602:
+     recibo desconhecido; 453: UF não cadastrada); o resumo mostra o código e o motivo
+  9  diagnosticar encontrou um passo com FALHA
 
 Variáveis de ambiente:
   KESTREL32_LIBRARY            caminho da libkestrel32.so (se --biblioteca não for dado)
@@ -35,6 +40,24 @@ struct ParsedCommand {
     int exitCode = kSuccess;  // when no command is to run
 };
 
+// The first word that is neither an option nor an option's value: where a command is expected.
+std::optional<std::string> firstWord(int argc, char** argv,
+                                     const std::vector<std::string>& optionsWithValue) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            return i + 1 < argc ? std::optional(std::string(argv[i + 1])) : std::nullopt;
+        }
+        if (!argument.starts_with("-")) {
+            return argument;
+        }
+        if (std::find(optionsWithValue.begin(), optionsWithValue.end(), argument) != optionsWithValue.end()) {
+            ++i;  // its value
+        }
+    }
+    return std::nullopt;
+}
+
 ParsedCommand parse(CLI::App& app, std::vector<std::pair<CLI::App*, Command*>>& subcommands, int argc,
                     char** argv) {
     try {
@@ -42,7 +65,23 @@ ParsedCommand parse(CLI::App& app, std::vector<std::pair<CLI::App*, Command*>>& 
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return {nullptr, kSuccess};
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
+        return {nullptr, kSuccess};
     } catch (const CLI::ParseError& error) {
+        const auto word = firstWord(argc, argv, {"--biblioteca"});
+        const bool known =
+            word && std::any_of(subcommands.begin(), subcommands.end(),
+                                [&](const auto& entry) { return entry.second->name() == *word; });
+        if (word && !known) {
+            std::string names;
+            for (const auto& [subcommand, command] : subcommands) {
+                names += (names.empty() ? "" : ", ") + command->name();
+            }
+            std::cerr << "kestrel: comando desconhecido: '" << *word << "' (os comandos são " << names
+                      << "; kestrel --help mostra a lista)\n";
+            return {nullptr, kUsageError};
+        }
         std::cerr << "kestrel: " << describeParseError(error) << "\n";
         return {nullptr, kUsageError};
     }
@@ -60,6 +99,7 @@ ParsedCommand parse(CLI::App& app, std::vector<std::pair<CLI::App*, Command*>>& 
 int main(int argc, char** argv) {
     CLI::App app("kestrel: envia mensagens aos web services da GNRE pela biblioteca kestrel32", "kestrel");
     usePortuguese(app);
+    addVersionFlag(app, "kestrel");
     app.footer(kFooter);
     std::string libraryPath;
     app.add_option("--biblioteca", libraryPath, "Caminho da libkestrel32.so a carregar")

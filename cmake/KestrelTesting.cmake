@@ -18,6 +18,8 @@ function(kestrel_add_gtest name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KESTREL_SHARED_DIR="${KESTREL_SHARED_DIR}")
+  # kestrel/testing/shared_material.h: the shared GNRE folder, or one line saying it is missing.
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/testing/include")
   kestrel_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT arg_TIMEOUT)
@@ -37,6 +39,7 @@ function(kestrel_add_qttest name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} Qt6::Test Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE KESTREL_SHARED_DIR="${KESTREL_SHARED_DIR}")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/testing/include")
   kestrel_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT arg_TIMEOUT)
@@ -46,4 +49,15 @@ function(kestrel_add_qttest name)
     ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
     TIMEOUT ${arg_TIMEOUT}
     LABELS "gui;${arg_LABELS}")
+endfunction()
+
+# kestrel_add_version_test(TARGET): `TARGET --version` prints "TARGET <version>" and ends with 0.
+function(kestrel_add_version_test target)
+  add_test(NAME ${target}_version COMMAND ${target} --version)
+  string(REPLACE "." "\\." version "${PROJECT_VERSION}")
+  set_tests_properties(${target}_version PROPERTIES
+    ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
+    PASS_REGULAR_EXPRESSION "^${target} ${version}\n$"
+    TIMEOUT 60
+    LABELS "editors")
 endfunction()

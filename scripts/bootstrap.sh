@@ -12,6 +12,10 @@ packages=(
   libcpp-httplib-dev libcli11-dev
   tinyproxy
   xvfb xauth
+  # Qt's own dialogs in Portuguese; SVG icons of the editors
+  qt6-translations-l10n libqt6svg6
+  # Debian packages (cpack, dpkg-shlibdeps) and their man pages
+  dpkg-dev file help2man desktop-file-utils
 )
 
 missing=()

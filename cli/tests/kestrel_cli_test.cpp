@@ -17,6 +17,7 @@ using kestrel::testing::runProcess;
 using kestrel::testing::TemporaryFolderTest;
 
 const std::filesystem::path kKestrel = KESTREL_PROGRAM;
+const std::filesystem::path kSimulator = GNRE_SIM_PROGRAM;
 const std::string kFake = FAKE_KESTREL32;
 
 int lineCount(const std::string& text) {
@@ -66,7 +67,8 @@ TEST_F(KestrelCli, RefusedParametersGiveOneLineAndExitCode2) {
         {"enviar"},
         {"lote", input},
         {"lote", "--uf", "29"},
-        {"lote", input, "--uf", "BA"},
+        {"lote", input, "--uf", "XX"},
+        {"lote", input, "--uf", "B"},
         {"lote", input, "--uf", "29", "--ambiente", "2x"},
         {"lote", input, "--uf", "29", "--forma", "arquivo"},
         {"lote", input, "--uf", "29", "--forma", "email"},
@@ -80,6 +82,41 @@ TEST_F(KestrelCli, RefusedParametersGiveOneLineAndExitCode2) {
         EXPECT_EQ(lineCount(result.err), 1) << result.err;
     }
     EXPECT_EQ(calls(), "");  // nothing reached the library
+}
+
+TEST_F(KestrelCli, AnUnknownCommandIsNamedAsSuch) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"cfg.xml", "consultar"},
+                                                      {"--biblioteca", kFake, "consultar", "cfg.xml"}}) {
+        const auto result = runProcess(kKestrel, arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        const auto word = arguments[arguments.size() == 2 ? 0 : 2];
+        EXPECT_TRUE(result.err.starts_with("kestrel: comando desconhecido: '" + word + "'")) << result.err;
+        EXPECT_NE(result.err.find("lote, resultado, config-uf"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(KestrelCli, UfTakesTheStatesLettersOrItsIbgeCode) {
+    const auto input = folder().write("msg.xml", "<Mensagem/>").string();
+    for (const char* uf : {"BA", "ba", "29"}) {
+        const auto result = kestrel({"config-uf", input, "--uf", uf});
+        EXPECT_EQ(result.exitCode, 0) << uf << ": " << result.err;
+    }
+    // A number is the library's to judge (its -4 text), so it goes through as it is.
+    kestrel({"config-uf", input, "--uf", "99"});
+    EXPECT_EQ(calls(),
+              "fncGNREConfigUF|<Mensagem/>|29|2|1.00|0|0\n"
+              "fncGNREConfigUF|<Mensagem/>|29|2|1.00|0|0\n"
+              "fncGNREConfigUF|<Mensagem/>|29|2|1.00|0|0\n"
+              "fncGNREConfigUF|<Mensagem/>|99|2|1.00|0|0\n");
+}
+
+TEST_F(KestrelCli, VersionOfKestrelAndGnreSim) {
+    for (const auto& [program, name] : {std::pair{kKestrel, "kestrel"}, std::pair{kSimulator, "gnre-sim"}}) {
+        const auto result = runProcess(program, {"--version"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, std::string(name) + " " + KESTREL_VERSION + "\n");
+    }
 }
 
 TEST_F(KestrelCli, MissingLibraryGivesExitCode6) {

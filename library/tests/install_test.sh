@@ -7,7 +7,8 @@ consumer="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-timeout 120 cmake --install "$build" --component Unspecified --prefix "$work/prefix" >/dev/null
+timeout 120 cmake --install "$build" --component library --prefix "$work/prefix" >/dev/null
+timeout 120 cmake --install "$build" --component development --prefix "$work/prefix" >/dev/null
 libdir="$(find "$work/prefix" -name libkestrel32.so -printf '%h\n' | head -n1)"
 test -f "$work/prefix/include/kestrel32.h"
 

@@ -1,0 +1,63 @@
+# bash completion for kestrel (installed as share/bash-completion/completions/kestrel).
+_kestrel() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="lote resultado config-uf certificados"
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            --biblioteca) ((i++)) ;;
+            -*) ;;
+            *) command=${words[i]}; break ;;
+        esac
+    done
+
+    case $prev in
+        --biblioteca | --saida | --senha-arquivo)
+            _filedir
+            return ;;
+        --uf)
+            COMPREPLY=($(compgen -W "AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE PI PR RJ RN RO RR RS SC SE SP TO" -- "${cur^^}"))
+            return ;;
+        --ambiente)
+            COMPREPLY=($(compgen -W "1 2" -- "$cur"))
+            return ;;
+        --forma)
+            COMPREPLY=($(compgen -W "texto arquivo" -- "$cur"))
+            return ;;
+        --versao-dados | --certificado)
+            return ;;
+    esac
+
+    case $command in
+        "")
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--biblioteca --help --version" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+            fi ;;
+        lote | resultado | config-uf)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--uf --ambiente --versao-dados --saida --forma --completo
+                    --ignorar-certificado-invalido --certificado --xml --help" -- "$cur"))
+            else
+                _filedir xml
+            fi ;;
+        certificados)
+            local sub="" j
+            for ((j = i + 1; j < cword; j++)); do
+                [[ ${words[j]} != -* ]] && sub=${words[j]} && break
+            done
+            if [[ -z $sub ]]; then
+                COMPREPLY=($(compgen -W "importar listar remover criar-teste" -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--senha-arquivo --senha-stdin --help" -- "$cur"))
+            elif [[ $sub == importar ]]; then
+                _filedir '@(pfx|p12|PFX|P12)'
+            else
+                _filedir -d
+            fi ;;
+    esac
+}
+complete -F _kestrel kestrel

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from an already built tree (cpack), unpacks each into a scratch root
+# (dpkg -x, nothing is installed on the machine) and uses what was unpacked: the installed
+# kestrel, and a C host compiled through the installed pkg-config file.
+# Arguments: build folder, source of the C host.
+set -euo pipefail
+build="$1"
+consumer="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FALHOU: $*" >&2; exit 1; }
+
+(cd "$build" && timeout 240 cpack -G DEB -B "$work/dist" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log" >&2; fail "cpack"; }
+for package in libkestrel32-0 libkestrel32-dev libkestrel32-qt kestrel kestrel-editores; do
+    deb=$(ls "$work/dist/${package}_"*.deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || fail "pacote $package não foi gerado: $(ls "$work/dist")"
+    dpkg-deb --info "$deb" >/dev/null || fail "$deb ilegível"
+    dpkg -x "$deb" "$work/root"
+    test -f "$work/root/usr/share/doc/$package/copyright" || fail "$package sem copyright"
+done
+
+root="$work/root"
+lib=$(find "$root" -name 'libkestrel32.so.0' -printf '%h\n' | head -n1)
+[ -n "$lib" ] || fail "libkestrel32.so.0 não está nos pacotes"
+objdump -p "$lib/libkestrel32.so.0" | grep -q 'SONAME *libkestrel32\.so\.0$' || fail "SONAME não é libkestrel32.so.0"
+dpkg -c "$(ls "$work/dist"/libkestrel32-0_*.deb)" | grep -q 'libkestrel32\.so$' && fail "libkestrel32.so no pacote de execução"
+test -L "$lib/libkestrel32.so" || fail "o -dev não traz o link libkestrel32.so"
+test -f "$lib/libkestrel32-qt.so" || fail "libkestrel32-qt.so não está no libkestrel32-qt"
+
+# The installed kestrel: its version, and a call through the installed library found by its SONAME.
+version=$("$root/usr/bin/kestrel" --version) || fail "kestrel --version"
+echo "$version" | grep -q '^kestrel [0-9]' || fail "kestrel --version: $version"
+"$root/usr/bin/gnre-sim" --version | grep -q '^gnre-sim [0-9]' || fail "gnre-sim --version"
+echo '<TConsultaConfigUf/>' >"$work/consulta.xml"
+set +e
+LD_LIBRARY_PATH="$lib" "$root/usr/bin/kestrel" config-uf "$work/consulta.xml" --uf 29 --ambiente 3 2>"$work/err"
+code=$?
+set -e
+[ "$code" -eq 3 ] && grep -q -- '-3 ERRO' "$work/err" || fail "kestrel com a biblioteca instalada: saída $code, $(cat "$work/err")"
+
+# A C host built through the installed pkg-config file, run against the installed library.
+export PKG_CONFIG_PATH="$lib/pkgconfig"
+cc -std=c99 -Wall -Werror "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/host"
+LD_LIBRARY_PATH="$lib" "$work/host" | grep -q '^-3 ERRO: Valor do par' || fail "o programa C não rodou"
+
+# Man pages, completion, the editors' entries, icons and file types.
+for file in usr/share/man/man1/kestrel.1.gz usr/share/man/man1/gnre-sim.1.gz \
+            usr/share/bash-completion/completions/kestrel usr/share/mime/packages/kestrel-gnre.xml \
+            usr/bin/marimba usr/bin/tessera usr/bin/quillon; do
+    test -e "$root/$file" || fail "falta $file"
+done
+for editor in marimba tessera quillon; do
+    test -f "$root/usr/share/applications/$editor.desktop" || fail "falta $editor.desktop"
+    test -f "$root/usr/share/icons/hicolor/scalable/apps/$editor.svg" || fail "falta o ícone de $editor"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$root/usr/share/applications/$editor.desktop" || fail "$editor.desktop inválido"
+    fi
+done
+echo "pacotes gerados, desempacotados e usados: ok"
