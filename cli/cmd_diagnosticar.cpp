@@ -506,12 +506,18 @@ private:
         std::string failure;
         Ssl ssl = handshake(context.get(), socket_.get(), verifyResult, failure);
         if (ssl) {
-            // With TLS 1.3 a refusal of the client certificate arrives after the handshake.
+            // With TLS 1.3 a refusal of the client certificate comes as an alert after the handshake;
+            // session tickets, silence or the server's own idle close mean it was accepted.
+            timeval limit{2, 0};
+            ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
             pollfd wait{socket_.get(), POLLIN, 0};
             if (::poll(&wait, 1, 2000) > 0) {
                 char byte = 0;
                 if (SSL_peek(ssl.get(), &byte, 1) <= 0) {
-                    failure = openSslError();
+                    const std::string error = openSslError();
+                    if (error.find("alert") != std::string::npos) {
+                        failure = error;
+                    }
                 }
             }
         }

@@ -16,15 +16,17 @@ function(kestrel_add_man_page target summary)
     return()
   endif()
   set(page "${CMAKE_CURRENT_BINARY_DIR}/${target}.1")
-  add_custom_command(OUTPUT "${page}"
+  # Compressed, as Debian keeps man pages.
+  add_custom_command(OUTPUT "${page}.gz"
     COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
             "${KESTREL_HELP2MAN}" --no-info --section=1 "--name=${summary}" "--output=${page}"
             "$<TARGET_FILE:${target}>"
+    COMMAND gzip -n -9 -f "${page}"
     DEPENDS ${target}
     COMMENT "Man page ${target}.1"
     VERBATIM)
-  add_custom_target(${target}_man_page ALL DEPENDS "${page}")
-  install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT programs OPTIONAL)
+  add_custom_target(${target}_man_page ALL DEPENDS "${page}.gz")
+  install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT programs OPTIONAL)
 endfunction()
 
 # kestrel_install_desktop_entry(EDITOR): the menu entry and the icon of an editor.

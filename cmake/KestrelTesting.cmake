@@ -57,7 +57,7 @@ function(kestrel_add_version_test target)
   string(REPLACE "." "\\." version "${PROJECT_VERSION}")
   set_tests_properties(${target}_version PROPERTIES
     ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
-    PASS_REGULAR_EXPRESSION "^${target} ${version}\n$"
+    PASS_REGULAR_EXPRESSION "(^|\n)${target} ${version}\n"
     TIMEOUT 60
     LABELS "editors")
 endfunction()

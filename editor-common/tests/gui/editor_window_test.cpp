@@ -212,18 +212,14 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("codigo");
         const QByteArray ns = "xmlns=\"http://www.gnre.pe.gov.br\"";
-        QTest::newRow("request") << "<R " + ns + "><nome>Beltrano</nome></R>" << true << 1 << "Beltrano"
-                                 << "";
+        QTest::newRow("request") << QByteArray("<R " + ns + "><nome>Beltrano</nome></R>") << true << 1
+                                 << QString("Beltrano") << QString();
         QTest::newRow("response, prefixed, after a declaration")
-            << "<?xml version=\"1.0\"?>\n<g:S "
-               "xmlns:g=\"http://www.gnre.pe.gov.br\"><g:codigo>7</g:codigo></g:S>"
-            << true << 2 << "Fulano"
-            << "7";
+            << QByteArray("<?xml version=\"1.0\"?>\n<g:S xmlns:g=\"http://www.gnre.pe.gov.br\"><g:codigo>7</g:codigo></g:S>")
+            << true << 2 << QString("Fulano") << QString("7");
         // Neither root: the request tab's open refuses it, as its "Abrir" would.
-        QTest::newRow("other root") << "<T " + ns + "/>" << false << 0 << "Fulano"
-                                    << "";
-        QTest::newRow("no XML") << QByteArray("not xml") << false << 0 << "Fulano"
-                                << "";
+        QTest::newRow("other root") << QByteArray("<T " + ns + "/>") << false << 0 << QString("Fulano") << QString();
+        QTest::newRow("no XML") << QByteArray("not xml") << false << 0 << QString("Fulano") << QString();
     }
 
     void aFileFromTheCommandLineOpensOnTheTabOfItsRoot() {
