@@ -543,7 +543,9 @@ private:
             return {"proxy", StepOutcome::Skipped, where + ": sem conexão com o proxy", ""};
         }
         if (failure) {
-            const bool credentials = failure->find(" 407") != std::string::npos;
+            // 407 is the standard answer; some proxies (tinyproxy) answer 401.
+            const bool credentials =
+                failure->find(" 407") != std::string::npos || failure->find(" 401") != std::string::npos;
             return {"proxy", StepOutcome::Failure, where + ": " + *failure,
                     credentials
                         ? "usuário ou senha do proxy recusados: confira as linhas 2 e 3 do proxy_config.res"

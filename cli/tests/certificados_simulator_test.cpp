@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
+#include <kestrel/testing/local_proxy.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 
@@ -195,6 +196,36 @@ TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCe
     EXPECT_THAT(closed.out, HasSubstr("5. certificado do cliente: OK"));
     EXPECT_EQ(readFile(folder().path() / "gnre-sim.log").find(" POST "), std::string::npos)
         << "diagnosticar sends no message";
+}
+
+TEST_F(CertificadosWithSimulator, DiagnosticarGoesThroughTheProxyAndNeverShowsItsPassword) {
+    if (!kestrel::testing::LocalProxy::available()) {
+        GTEST_SKIP() << "tinyproxy is not installed";
+    }
+    const std::string trusted = createAndImport("confiavel");
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
+    kestrel::testing::LocalProxy proxy("usuario", "senha123");
+    const auto proxyConfig = folder().path() / "app" / "proxy_config.res";
+
+    kestrel::pki::writeFile(proxyConfig, proxy.address() + "\r\nusuario\r\nsenha123\r\n", true);
+    const ProcessResult through = kestrel({"diagnosticar", "--certificado", "0"});
+    EXPECT_EQ(through.exitCode, 0) << through.out;
+    EXPECT_THAT(through.out, HasSubstr("3. TCP: OK — conectado a " + proxy.address()));
+    EXPECT_THAT(through.out, HasSubstr("4. TLS: OK"));
+    EXPECT_THAT(through.out, HasSubstr("6. proxy: OK — " + proxy.address()));
+    EXPECT_THAT(through.out, HasSubstr("com usuário: túnel aberto"));
+    EXPECT_THAT(proxy.log(), HasSubstr("CONNECT"));
+
+    kestrel::pki::writeFile(proxyConfig, proxy.address() + "\r\nusuario\r\nerrada99\r\n", true);
+    const ProcessResult refused = kestrel({"diagnosticar", "--certificado", "0"});
+    EXPECT_EQ(refused.exitCode, 9) << refused.out;
+    EXPECT_THAT(refused.out, HasSubstr("4. TLS: NÃO VERIFICADO"));
+    EXPECT_THAT(refused.out, HasSubstr("6. proxy: FALHA"));
+    EXPECT_THAT(refused.out, HasSubstr("linhas 2 e 3 do proxy_config.res"));
+    for (const auto& result : {through, refused}) {
+        EXPECT_EQ(result.out.find("senha123"), std::string::npos);
+        EXPECT_EQ(result.out.find("errada99"), std::string::npos);
+    }
 }
 
 }  // namespace
