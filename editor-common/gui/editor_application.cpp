@@ -11,18 +11,15 @@
 
 namespace kestrel::editor {
 
-namespace {
-
-// Qt's own texts in Portuguese (Debian: qt6-translations-l10n); English when not installed.
-void LoadQtTranslation(QApplication& app) {
+bool InstallPortugueseQtTexts(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
+    if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
     }
+    return QCoreApplication::installTranslator(translator);
 }
-
-}  // namespace
 
 int RunEditor(int& argc, char** argv, const QString& programName, const QString& description,
               const std::function<std::unique_ptr<EditorWindow>()>& makeWindow) {
@@ -32,7 +29,7 @@ int RunEditor(int& argc, char** argv, const QString& programName, const QString&
     QApplication::setWindowIcon(
         QIcon::fromTheme(programName, QIcon(QStringLiteral(":/icons/icons/%1.svg").arg(programName))));
     UseEditorLocale();
-    LoadQtTranslation(app);
+    InstallPortugueseQtTexts(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(description);

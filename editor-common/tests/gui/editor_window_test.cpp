@@ -7,7 +7,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QLibraryInfo>
+
 #include "editor_gui_test_support.h"
+#include "gui/editor_application.h"
 #include "gui/append_log.h"
 #include "gui/xml_preview.h"
 #include "text/sanitize_value.h"
@@ -239,6 +242,14 @@ private slots:
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), codigo);
         QCOMPARE(LogTexts(*window_).size(), 1);
         QCOMPARE(window_->preview()->shownPath(), opens ? file.fileName() : QString());
+    }
+
+    void qtsOwnTextsAreInPortuguese() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm")) {
+            QSKIP("qt6-translations-l10n is not installed");
+        }
+        QVERIFY(InstallPortugueseQtTexts(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Procurar em:"));
     }
 
     void keysRunTheButtonsActions() {
