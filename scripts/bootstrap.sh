@@ -15,7 +15,7 @@ packages=(
   # Qt's own dialogs in Portuguese; SVG icons of the editors
   qt6-translations-l10n libqt6svg6
   # Debian packages (cpack, dpkg-shlibdeps) and their man pages
-  dpkg-dev file help2man desktop-file-utils
+  dpkg-dev file help2man desktop-file-utils bash-completion
 )
 
 missing=()

@@ -3,7 +3,7 @@ _kestrel() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="lote resultado config-uf certificados"
+    local commands="lote resultado config-uf certificados diagnosticar"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -44,6 +44,8 @@ _kestrel() {
             else
                 _filedir xml
             fi ;;
+        diagnosticar)
+            COMPREPLY=($(compgen -W "--ambiente --certificado --help" -- "$cur")) ;;
         certificados)
             local sub="" j
             for ((j = i + 1; j < cword; j++)); do
