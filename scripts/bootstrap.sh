@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcli11-dev
+  libcairo2-dev fonts-dejavu-core poppler-utils
   tinyproxy
   xvfb xauth
   # Qt's own dialogs in Portuguese; SVG icons of the editors
