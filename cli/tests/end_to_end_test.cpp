@@ -300,7 +300,7 @@ TEST_F(EndToEnd, ARestartKeepsTheReceipts) {
     const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
     const auto sent = kestrel({"lote", example, "--uf", "29", "--xml"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
-    const auto number = sent.out.substr(sent.out.find("<ns1:numero>") + 12, 10);
+    const auto number = sent.out.substr(sent.out.find("<ns1:numero>") + 12, 14);
 
     EXPECT_EQ(restartSimulator(), 0);
     const auto result = kestrel({"resultado", write("consulta.xml", resultQuery(number)), "--uf", "29"});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "guide_print.h"
 #include "guide_result.h"
 
 namespace gnre_sim {
@@ -32,15 +33,24 @@ std::string cutCharacters(const std::string& text, std::size_t limit) {
     return text;
 }
 
-bool isReceiptNumber(const std::string& text) {
-    return text.size() == 10 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 void addSituation(XmlElement& parent, std::string name, const StatusCode& status, const std::string& detail) {
     auto& situation = parent.add(std::move(name));
     situation.add("codigo", std::string(status.codigo));
     situation.add("descricao", describe(status, detail));
+}
+
+void addExtras(XmlElement& resultado, const ResultExtras& extras) {
+    const auto guias = resultado.childrenNamed("guia");
+    if (extras.pdfGuias) {
+        if (auto pdf = pdfGuiasOf(guias); !pdf.empty()) {
+            resultado.add("pdfGuias", std::move(pdf));
+        }
+    }
+    if (extras.arquivoPagamento) {
+        if (auto file = arquivoPagamentoOf(guias); !file.empty()) {
+            resultado.add("arquivoPagamento", std::move(file));
+        }
+    }
 }
 
 }  // namespace
@@ -86,7 +96,8 @@ XmlElement batchResultStatus(const std::string& ambiente, const std::string& num
     return root;
 }
 
-XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch) {
+XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch,
+                                const ResultExtras& extras) {
     XmlElement root = batchResultStatus(ambiente, batch.receipt, status::kBatchProcessed);
     const auto* guias = batch.lote.child("guias");
     const auto sent = guias ? guias->childrenNamed("TDadosGNRE") : std::vector<const XmlElement*>{};
@@ -99,6 +110,7 @@ XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& 
     for (const auto* guide : sent) {
         resultado.children.push_back(resultGuide(*guide, {batch.receipt, ++position, receivedDate}));
     }
+    addExtras(resultado, extras);
     return root;
 }
 

@@ -12,7 +12,7 @@
 namespace gnre_sim {
 
 struct ReceiptDetails {
-    std::string numero;          // 10 digits
+    std::string numero;          // 14 digits
     std::string dataHoraRecibo;  // "YYYY-MM-DD HH:MM:SS"
     long tempoEstimadoProcMs = 0;
 };
@@ -21,12 +21,20 @@ struct ReceiptDetails {
 XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
                         const std::optional<ReceiptDetails>& recibo, const std::string& descricaoDetail = {});
 
-// TResultLote_GNRE without guides; numeroRecibo is written only when it is ten digits.
+// TResultLote_GNRE without guides; numeroRecibo is written only when it is 10 or 14 digits.
 XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo,
                              const StatusCode& status, const std::string& descricaoDetail = {});
 
-// TResultLote_GNRE of a processed batch: one result guide per guide sent.
-XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch);
+// What a result query asks for besides the guides (incluirPDFGuias, incluirArquivoPagamento).
+struct ResultExtras {
+    bool pdfGuias = false;
+    bool arquivoPagamento = false;
+};
+
+// TResultLote_GNRE of a processed batch: one result guide per guide sent, then the
+// guides' PDF and the payment file when asked for.
+XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch,
+                                const ResultExtras& extras = {});
 
 // "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD" in local time.
 std::string localDateTimeText(Clock::time_point when);

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view kRecordRoot = "loteSimulado";
 
-bool isReceipt(std::string_view text) {
-    return text.size() == 10 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 }  // namespace
 
 std::string formatBatchRecord(const StoredBatch& batch) {
@@ -46,7 +41,7 @@ std::optional<StoredBatch> parseBatchRecord(std::string_view text) {
     long long seconds = 0;
     const auto [end, error] =
         std::from_chars(receivedText.data(), receivedText.data() + receivedText.size(), seconds);
-    if (lote == nullptr || !isReceipt(record.attribute("recibo")) || error != std::errc() ||
+    if (lote == nullptr || !isReceiptNumber(record.attribute("recibo")) || error != std::errc() ||
         end != receivedText.data() + receivedText.size()) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "batch_store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
@@ -8,7 +10,7 @@
 namespace gnre_sim {
 namespace {
 
-constexpr long kLastSequence = 99'999'999;
+constexpr long long kLastSequence = 999'999'999'999;  // 12 digits after the year
 
 int localYearTwoDigits(Clock::time_point when) {
     const std::time_t seconds = Clock::to_time_t(when);
@@ -19,9 +21,14 @@ int localYearTwoDigits(Clock::time_point when) {
 
 }  // namespace
 
-std::string receiptNumber(int yearTwoDigits, long sequence) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d%08ld", yearTwoDigits % 100, sequence);
+bool isReceiptNumber(std::string_view text) {
+    return (text.size() == 10 || text.size() == kReceiptDigits) &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string receiptNumber(int yearTwoDigits, long long sequence) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%02d%012lld", yearTwoDigits % 100, sequence);
     return buffer;
 }
 
@@ -36,20 +43,19 @@ BatchStore::BatchStore(std::shared_ptr<BatchArchive> archive) : archive_(std::mo
 }
 
 std::string BatchStore::nextReceipt(Clock::time_point receivedAt) const {
-    const int year = localYearTwoDigits(receivedAt);
-    // Receipts are ten digits, so text order is number order within a year's prefix.
-    const auto afterYear = batches_.upper_bound(receiptNumber(year, kLastSequence));
-    long sequence = 1;
-    if (afterYear != batches_.begin()) {
-        const auto& last = std::prev(afterYear)->first;
-        if (last.starts_with(receiptNumber(year, 0).substr(0, 2))) {
-            sequence = std::stol(last.substr(2)) + 1;
+    const auto year = receiptNumber(localYearTwoDigits(receivedAt), 0).substr(0, 2);
+    // Ten-digit receipts of an older state folder keep their numbers; the sequence
+    // continues after the highest fourteen-digit receipt of the year.
+    long long last = 0;
+    for (const auto& [receipt, batch] : batches_) {
+        if (receipt.size() == kReceiptDigits && receipt.starts_with(year)) {
+            last = std::max(last, std::stoll(receipt.substr(2)));
         }
     }
-    if (sequence > kLastSequence) {
+    if (last >= kLastSequence) {
         throw std::runtime_error("números de recibo esgotados para o ano");
     }
-    return receiptNumber(year, sequence);
+    return receiptNumber(localYearTwoDigits(receivedAt), last + 1);
 }
 
 std::string BatchStore::add(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote) {

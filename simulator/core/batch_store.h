@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml_element.h"
@@ -16,7 +17,7 @@ namespace gnre_sim {
 using Clock = std::chrono::system_clock;
 
 struct StoredBatch {
-    std::string receipt;   // 10 digits
+    std::string receipt;   // 14 digits (10 in state folders of older versions)
     std::string ambiente;  // "1" or "2"
     Clock::time_point receivedAt;
     XmlElement lote;  // the TLote_GNRE message as received
@@ -51,7 +52,12 @@ private:
     std::map<std::string, StoredBatch> batches_;
 };
 
-// Two digits of the year, then a sequence of eight digits: "2400000001".
-std::string receiptNumber(int yearTwoDigits, long sequence);
+inline constexpr std::size_t kReceiptDigits = 14;
+
+// Two digits of the year, then a sequence of twelve digits: "26000000000001".
+std::string receiptNumber(int yearTwoDigits, long long sequence);
+
+// A receipt number the service answers for: 14 digits, or 10 as older receipts have.
+bool isReceiptNumber(std::string_view text);
 
 }  // namespace gnre_sim

@@ -38,9 +38,21 @@ std::string ambienteOf(const SoapRequest* request, const std::string& fallback) 
     return (ambiente == "1" || ambiente == "2") ? ambiente : fallback;
 }
 
-HttpAnswer soapAnswer(Service service, const XmlElement& payload, std::string summary) {
-    return {200, std::string(kAnswerContentType), answerEnvelope(service, payload),
+HttpAnswer soapAnswer(Service service, const XmlElement& payload, std::string summary, SoapVersion version) {
+    return {200, std::string(answerContentType(version)), answerEnvelope(service, payload, version),
             std::string(traitsOf(service).name) + " " + std::move(summary)};
+}
+
+// 301 without gnreCabecMsg, 302 without versaoDados, 303 for a layout the service
+// does not answer; nothing when the header is in order.
+const StatusCode* headerRefusal(Service service, const SoapRequest& request) {
+    if (!request.headerFound) {
+        return &status::kHeaderMissing;
+    }
+    if (request.versaoDados.empty()) {
+        return &status::kVersionMissing;
+    }
+    return acceptsVersion(service, request.versaoDados) ? nullptr : &status::kVersionNotSupported;
 }
 
 std::string codeOf(const XmlElement& payload, std::string_view situation) {
@@ -88,29 +100,29 @@ HttpAnswer GnreService::post(std::string_view path, std::string_view contentType
 
 HttpAnswer GnreService::handleService(Service service, std::string_view contentType,
                                       std::string_view body) const {
+    const auto announced = soapVersionOfContentType(contentType);
     if (body.size() > kMessageSizeLimit) {
         return refusedMessage(service, nullptr, status::kMessageTooLarge,
-                              std::to_string(body.size()) + " bytes recebidos");
+                              std::to_string(body.size()) + " bytes recebidos",
+                              announced.value_or(SoapVersion::Soap12));
     }
-    if (!isSoap12ContentType(contentType)) {
+    if (!announced) {
         return faultAnswer("soapenv:Sender", "Content-Type '" + std::string(contentType) +
-                                                 "' não é de SOAP 1.2; use application/soap+xml");
+                                                 "' não é de SOAP: use application/soap+xml (SOAP 1.2) "
+                                                 "ou text/xml (SOAP 1.1)");
     }
-    auto reading = readSoapRequest(service, body);
+    auto reading = readSoapRequest(service, body, *announced);
     if (const auto* refusal = std::get_if<RequestRefusal>(&reading)) {
-        return {500, std::string(kAnswerContentType), faultEnvelope(*refusal),
+        return {500, std::string(answerContentType(refusal->version)), faultEnvelope(*refusal),
                 "falha SOAP: " + refusal->reason};
     }
     const auto& request = std::get<SoapRequest>(reading);
-    const auto& traits = traitsOf(service);
-    if (request.versaoDados != traits.supportedVersion) {
-        return refusedMessage(service, &request, status::kVersionNotSupported,
-                              "versaoDados " + request.versaoDados + "; este serviço aceita " +
-                                  std::string(traits.supportedVersion));
+    if (const auto* refusal = headerRefusal(service, request)) {
+        return refusedMessage(service, &request, *refusal, {}, request.version);
     }
     if (settings_.schemas) {
         if (const auto problem = settings_.schemas->validate(service, request.message)) {
-            return refusedMessage(service, &request, schemaFailureOf(service), *problem);
+            return refusedMessage(service, &request, schemaFailureOf(service), *problem, request.version);
         }
     }
     return answerMessage(service, request);
@@ -142,9 +154,9 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request) const {
     }
     const ReceiptDetails details{receipt, localDateTimeText(receivedAt),
                                  static_cast<long>(settings_.processingTime.count() * 1000)};
-    return soapAnswer(Service::LoteRecepcao,
-                      batchReceipt(settings_.ambiente, status::kBatchReceived, details),
-                      "100 recibo " + receipt + " (" + std::to_string(guideCount) + " guias)");
+    return soapAnswer(
+        Service::LoteRecepcao, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
+        "100 recibo " + receipt + " (" + std::to_string(guideCount) + " guias)", request.version);
 }
 
 HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
@@ -157,21 +169,24 @@ HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
     } else if (now_() < batch->receivedAt + settings_.processingTime) {
         payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
     } else {
-        payload = processedBatchResult(ambiente, *batch);
+        payload = processedBatchResult(ambiente, *batch,
+                                       {messageField(&request, "incluirPDFGuias") == "S",
+                                        messageField(&request, "incluirArquivoPagamento") == "S"});
     }
     return soapAnswer(Service::ResultadoLote, payload,
-                      codeOf(payload, "situacaoProcess") + " recibo " + receipt);
+                      codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);
 }
 
 HttpAnswer GnreService::answerConfigQuery(const SoapRequest& request) const {
     ConfigQuery query{ambienteOf(&request, settings_.ambiente), messageField(&request, "uf"),
                       messageField(&request, "receita")};
     const auto payload = configAnswer(query, builtInStateRules());
-    return soapAnswer(Service::ConfigUF, payload, codeOf(payload, "situacaoConsulta") + " UF " + query.uf);
+    return soapAnswer(Service::ConfigUF, payload, codeOf(payload, "situacaoConsulta") + " UF " + query.uf,
+                      request.version);
 }
 
 HttpAnswer GnreService::refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
-                                       const std::string& detail) const {
+                                       const std::string& detail, SoapVersion version) const {
     const auto ambiente = ambienteOf(request, settings_.ambiente);
     XmlElement payload;
     switch (service) {
@@ -185,7 +200,7 @@ HttpAnswer GnreService::refusedMessage(Service service, const SoapRequest* reque
             payload = configStatus(ambiente, messageField(request, "uf"), status, detail);
             break;
     }
-    return soapAnswer(service, payload, std::string(status.codigo) + " " + detail);
+    return soapAnswer(service, payload, std::string(status.codigo) + " " + detail, version);
 }
 
 }  // namespace gnre_sim

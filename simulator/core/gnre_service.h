@@ -53,7 +53,7 @@ private:
     HttpAnswer answerResultQuery(const SoapRequest& request) const;
     HttpAnswer answerConfigQuery(const SoapRequest& request) const;
     HttpAnswer refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
-                              const std::string& detail) const;
+                              const std::string& detail, SoapVersion version) const;
 
     std::shared_ptr<BatchStore> store_;
     ServiceSettings settings_;

@@ -101,9 +101,12 @@ void appendLayout100Data(XmlElement& guia, const XmlElement& sent, const std::st
 }  // namespace
 
 std::string nossoNumeroOf(const GuideContext& context) {
+    // 16 digits in all: a 14-digit receipt leaves two for the position, a 10-digit one six.
+    const int positionDigits = context.receipt.size() >= 14 ? 2 : 6;
+    const int modulus = positionDigits == 2 ? 100 : 1'000'000;
     char position[8];
-    std::snprintf(position, sizeof position, "%06d", context.position % 1'000'000);
-    return context.receipt + position;
+    std::snprintf(position, sizeof position, "%0*d", positionDigits, context.position % modulus);
+    return context.receipt.substr(0, 14) + position;
 }
 
 XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context) {

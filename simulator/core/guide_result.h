@@ -10,7 +10,7 @@
 namespace gnre_sim {
 
 struct GuideContext {
-    std::string receipt;       // receipt number of the batch, 10 digits
+    std::string receipt;       // receipt number of the batch, 14 (or 10) digits
     int position = 1;          // 1-based position of the guide in the batch
     std::string receivedDate;  // "YYYY-MM-DD", the deadline when the guide names no date
 };

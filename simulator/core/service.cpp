@@ -9,10 +9,10 @@ namespace {
 // operations, and the real result service wraps its payload in gnreRespostaMsg.
 constexpr std::array<ServiceTraits, 3> kServices{{
     {Service::LoteRecepcao, "GnreLoteRecepcao", "TLote_GNRE", "TRetLote_GNRE", "processarResponse", "2.00",
-     "lote_gnre_v2.00.xsd"},
+     "", "lote_gnre_v2.00.xsd"},
     {Service::ResultadoLote, "GnreResultadoLote", "TConsLote_GNRE", "TResultLote_GNRE", "gnreRespostaMsg",
-     "2.00", "lote_gnre_consulta_v1.00.xsd"},
-    {Service::ConfigUF, "GnreConfigUF", "TConsultaConfigUf", "TConfigUf", "gnreRespostaMsg", "1.00",
+     "2.00", "", "lote_gnre_consulta_v1.00.xsd"},
+    {Service::ConfigUF, "GnreConfigUF", "TConsultaConfigUf", "TConfigUf", "gnreRespostaMsg", "1.00", "2.00",
      "consulta_config_uf_v1.00.xsd"},
 }};
 
@@ -25,6 +25,17 @@ const ServiceTraits& traitsOf(Service service) {
         }
     }
     return kServices.front();
+}
+
+bool acceptsVersion(Service service, std::string_view versaoDados) {
+    const auto& traits = traitsOf(service);
+    return versaoDados == traits.supportedVersion ||
+           (!traits.otherVersion.empty() && versaoDados == traits.otherVersion);
+}
+
+bool isEnvelopeNamespaceOf(Service service, std::string_view namespaceUri) {
+    return namespaceUri == serviceNamespace(service) || namespaceUri == kProcessarWsdlNamespace ||
+           namespaceUri == kConsultarWsdlNamespace;
 }
 
 std::optional<Service> serviceForPath(std::string_view path) {

@@ -12,6 +12,9 @@ namespace gnre_sim {
 inline constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
 inline constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 inline constexpr std::string_view kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+// Operation namespaces of the portal's WSDL, in which some clients send the header.
+inline constexpr std::string_view kProcessarWsdlNamespace = "http://www.gnre.pe.gov.br/wsdl/processar";
+inline constexpr std::string_view kConsultarWsdlNamespace = "http://www.gnre.pe.gov.br/wsdl/consultar";
 inline constexpr std::string_view kServicesPathPrefix = "/gnreWS/services/";
 
 enum class Service { LoteRecepcao, ResultadoLote, ConfigUF };
@@ -22,11 +25,19 @@ struct ServiceTraits {
     std::string_view requestRoot;       // message carried in gnreDadosMsg
     std::string_view answerRoot;        // payload element of the answer
     std::string_view answerWrapper;     // element of the service namespace around the payload
-    std::string_view supportedVersion;  // versaoDados accepted in gnreCabecMsg
+    std::string_view supportedVersion;  // versaoDados of the current layout
+    std::string_view otherVersion;      // a second versaoDados the portal also takes, or ""
     std::string_view mainSchema;        // XSD of the request message
 };
 
 const ServiceTraits& traitsOf(Service service);
+
+// True when gnreCabecMsg/versaoDados names a layout the service answers.
+bool acceptsVersion(Service service, std::string_view versaoDados);
+
+// The namespaces in which the portal finds gnreCabecMsg and gnreDadosMsg: the
+// service's own and the WSDL operation namespaces that clients in use send.
+bool isEnvelopeNamespaceOf(Service service, std::string_view namespaceUri);
 
 // "/gnreWS/services/GnreLoteRecepcao" -> LoteRecepcao; anything else -> nothing.
 std::optional<Service> serviceForPath(std::string_view path);

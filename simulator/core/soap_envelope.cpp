@@ -5,9 +5,9 @@
 namespace gnre_sim {
 namespace {
 
-std::string envelopeStart() {
+std::string envelopeStart(SoapVersion version = SoapVersion::Soap12) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope xmlns:soapenv=\"";
-    out += kSoap12Namespace;
+    out += version == SoapVersion::Soap11 ? kSoap11Namespace : kSoap12Namespace;
     out +=
         "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>";
@@ -15,12 +15,32 @@ std::string envelopeStart() {
 }
 
 constexpr std::string_view kEnvelopeEnd = "</soapenv:Body></soapenv:Envelope>";
+constexpr std::string_view kAxisDetail =
+    "<ns1:hostname xmlns:ns1=\"http://xml.apache.org/axis/\">gnre-sim</ns1:hostname>";
+
+// Axis writes a SOAP 1.1 fault with unqualified faultcode/faultstring/detail.
+std::string soap11FaultEnvelope(std::string_view faultCode, std::string_view reason) {
+    std::string out = envelopeStart(SoapVersion::Soap11);
+    out += "<soapenv:Fault><faultcode>";
+    out += faultCode;
+    out += "</faultcode><faultstring>";
+    out += escapeXmlText(reason, true);
+    out += "</faultstring><detail>";
+    out += kAxisDetail;
+    out += "</detail></soapenv:Fault>";
+    out += kEnvelopeEnd;
+    return out;
+}
 
 }  // namespace
 
-std::string answerEnvelope(Service service, const XmlElement& payload) {
+std::string_view answerContentType(SoapVersion version) {
+    return version == SoapVersion::Soap11 ? kSoap11ContentType : kAnswerContentType;
+}
+
+std::string answerEnvelope(Service service, const XmlElement& payload, SoapVersion version) {
     const auto wrapper = std::string(traitsOf(service).answerWrapper);
-    std::string out = envelopeStart();
+    std::string out = envelopeStart(version);
     out += "<" + wrapper + " xmlns=\"" + serviceNamespace(service) + "\">";
     out += writeGnreElement(payload, kPayloadStyle);
     out += "</" + wrapper + ">";
@@ -34,18 +54,19 @@ std::string faultEnvelope(std::string_view faultValue, std::string_view reason) 
     out += faultValue;
     out += "</soapenv:Value></soapenv:Code><soapenv:Reason><soapenv:Text xml:lang=\"pt-BR\">";
     out += escapeXmlText(reason, true);
-    out +=
-        "</soapenv:Text></soapenv:Reason><soapenv:Detail>"
-        "<ns1:hostname xmlns:ns1=\"http://xml.apache.org/axis/\">gnre-sim</ns1:hostname>"
-        "</soapenv:Detail></soapenv:Fault>";
+    out += "</soapenv:Text></soapenv:Reason><soapenv:Detail>";
+    out += kAxisDetail;
+    out += "</soapenv:Detail></soapenv:Fault>";
     out += kEnvelopeEnd;
     return out;
 }
 
 std::string faultEnvelope(const RequestRefusal& refusal) {
-    const auto value =
-        refusal.code == FaultCode::VersionMismatch ? "soapenv:VersionMismatch" : "soapenv:Sender";
-    return faultEnvelope(value, refusal.reason);
+    const bool mismatch = refusal.code == FaultCode::VersionMismatch;
+    if (refusal.version == SoapVersion::Soap11) {
+        return soap11FaultEnvelope(mismatch ? "soapenv:VersionMismatch" : "soapenv:Client", refusal.reason);
+    }
+    return faultEnvelope(mismatch ? "soapenv:VersionMismatch" : "soapenv:Sender", refusal.reason);
 }
 
 }  // namespace gnre_sim

@@ -36,39 +36,36 @@ RequestRefusal refuse(std::string reason, FaultCode code = FaultCode::Sender) {
     return RequestRefusal{code, std::move(reason)};
 }
 
-std::string wrongNamespace(std::string_view element, const xmlNode* node, const std::string& expected) {
-    const auto found = namespaceOf(node);
-    return std::string(element) + " no namespace '" + std::string(found) + "'; este serviço espera '" +
-           expected + "'";
+// The first child with that local name in one of the service's envelope namespaces.
+const xmlNode* findServiceElement(const xmlNode* parent, Service service, std::string_view localName) {
+    for (const xmlNode* child : childElements(parent)) {
+        if (localNameOf(child) == localName && isEnvelopeNamespaceOf(service, namespaceOf(child))) {
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 struct ServiceElements {
-    const xmlNode* header = nullptr;
+    const xmlNode* header = nullptr;  // may be null: answered by the service, not faulted
     const xmlNode* data = nullptr;
 };
 
-std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode* envelope,
-                                                                  const std::string& serviceNs) {
-    const xmlNode* header = findChildElement(envelope, kSoap12Namespace, "Header");
-    const xmlNode* body = findChildElement(envelope, kSoap12Namespace, "Body");
+std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode* envelope, Service service,
+                                                                  std::string_view soapNs) {
+    const xmlNode* header = findChildElement(envelope, soapNs, "Header");
+    const xmlNode* body = findChildElement(envelope, soapNs, "Body");
     if (body == nullptr) {
-        return refuse("Envelope sem soap12:Body");
+        return refuse("Envelope sem Body");
     }
-    const xmlNode* cabec = header ? findByLocalName(header, "gnreCabecMsg") : nullptr;
-    if (cabec == nullptr) {
-        return refuse("Cabeçalho gnreCabecMsg ausente em soap12:Header");
-    }
-    if (namespaceOf(cabec) != serviceNs) {
-        return refuse(wrongNamespace("gnreCabecMsg", cabec, serviceNs));
-    }
-    const xmlNode* data = findByLocalName(body, "gnreDadosMsg");
+    const xmlNode* data = findServiceElement(body, service, "gnreDadosMsg");
     if (data == nullptr) {
-        return refuse("Elemento gnreDadosMsg ausente em soap12:Body");
+        const xmlNode* elsewhere = findByLocalName(body, "gnreDadosMsg");
+        return refuse(elsewhere ? "gnreDadosMsg no namespace '" + std::string(namespaceOf(elsewhere)) +
+                                      "'; este serviço espera '" + serviceNamespace(service) + "'"
+                                : std::string("Elemento gnreDadosMsg ausente no Body"));
     }
-    if (namespaceOf(data) != serviceNs) {
-        return refuse(wrongNamespace("gnreDadosMsg", data, serviceNs));
-    }
-    return ServiceElements{cabec, data};
+    return ServiceElements{header ? findServiceElement(header, service, "gnreCabecMsg") : nullptr, data};
 }
 
 std::variant<const xmlNode*, RequestRefusal> findMessage(const xmlNode* data, const ServiceTraits& traits) {
@@ -118,43 +115,52 @@ std::string withoutMessageDeclaration(std::string_view body) {
 
 }  // namespace
 
-bool isSoap12ContentType(std::string_view contentType) {
+std::optional<SoapVersion> soapVersionOfContentType(std::string_view contentType) {
     const auto mediaType = trim(contentType.substr(0, contentType.find(';')));
-    return equalsIgnoringCase(mediaType, "application/soap+xml");
+    if (equalsIgnoringCase(mediaType, "application/soap+xml")) {
+        return SoapVersion::Soap12;
+    }
+    if (equalsIgnoringCase(mediaType, "text/xml")) {
+        return SoapVersion::Soap11;
+    }
+    return std::nullopt;
 }
 
-std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::string_view body) {
+std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::string_view body,
+                                                          SoapVersion announced) {
     auto parsed = parseUntrustedXml(withoutMessageDeclaration(body));
     if (!parsed.doc) {
-        return refuse("XML mal formado: " + parsed.error);
+        return RequestRefusal{FaultCode::Sender, "XML mal formado: " + parsed.error, announced};
     }
     const xmlNode* envelope = xmlDocGetRootElement(parsed.doc.get());
+    SoapVersion version = SoapVersion::Soap12;
     if (isElement(envelope, kSoap11Namespace, "Envelope")) {
-        return refuse("Envelope SOAP 1.1 recebido; este serviço aceita somente SOAP 1.2",
-                      FaultCode::VersionMismatch);
+        version = SoapVersion::Soap11;
+    } else if (!isElement(envelope, kSoap12Namespace, "Envelope")) {
+        return RequestRefusal{FaultCode::VersionMismatch,
+                              "O elemento raiz não é um envelope SOAP 1.2 nem SOAP 1.1", announced};
     }
-    if (!isElement(envelope, kSoap12Namespace, "Envelope")) {
-        return refuse("O elemento raiz não é um envelope SOAP 1.2 (soap12:Envelope)");
-    }
-    const auto& traits = traitsOf(service);
-    const std::string serviceNs = serviceNamespace(service);
-    auto elements = findServiceElements(envelope, serviceNs);
+    const auto soapNs = version == SoapVersion::Soap11 ? kSoap11Namespace : kSoap12Namespace;
+    auto elements = findServiceElements(envelope, service, soapNs);
     if (auto* refusal = std::get_if<RequestRefusal>(&elements)) {
+        refusal->version = version;
         return std::move(*refusal);
     }
     const auto [cabec, data] = std::get<ServiceElements>(elements);
-    const xmlNode* versao = findChildElement(cabec, serviceNs, "versaoDados");
-    if (versao == nullptr || directText(versao).empty()) {
-        return refuse("versaoDados ausente em gnreCabecMsg");
-    }
-    auto message = findMessage(data, traits);
+    auto message = findMessage(data, traitsOf(service));
     if (auto* refusal = std::get_if<RequestRefusal>(&message)) {
+        refusal->version = version;
         return std::move(*refusal);
     }
     SoapRequest request;
-    request.versaoDados = directText(versao);
-    if (const xmlNode* uf = findChildElement(cabec, serviceNs, "cUF")) {
-        request.cUF = directText(uf);
+    request.version = version;
+    request.headerFound = cabec != nullptr;
+    if (cabec != nullptr) {
+        const xmlNode* versao = findByLocalName(cabec, "versaoDados");
+        request.versaoDados = versao ? std::string(trim(directText(versao))) : std::string();
+        if (const xmlNode* uf = findByLocalName(cabec, "cUF")) {
+            request.cUF = directText(uf);
+        }
     }
     request.message = std::get<const xmlNode*>(message);
     request.doc = std::move(parsed.doc);

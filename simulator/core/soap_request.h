@@ -1,10 +1,13 @@
-// Reading a request the way the GNRE services do: SOAP 1.2 content type, a
-// well-formed SOAP 1.2 envelope, gnreCabecMsg and gnreDadosMsg in the namespace of
-// the addressed service, and the service's message as the one child of gnreDadosMsg.
+// Reading a request the way the GNRE services' SOAP stack does: a well-formed SOAP 1.2
+// or SOAP 1.1 envelope, gnreCabecMsg and gnreDadosMsg found by local name in the
+// service's namespace or one of the WSDL operation namespaces, and the service's
+// message as the one child of gnreDadosMsg. A missing header or versaoDados is not a
+// fault: the service answers it with a code of its own.
 #pragma once
 
 #include <libxml/tree.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,27 +17,36 @@
 
 namespace gnre_sim {
 
-// SOAP 1.2 fault codes the simulator answers with.
+// The SOAP version a request came in; the answer goes back in the same one.
+enum class SoapVersion { Soap11, Soap12 };
+
+// Fault codes the simulator answers with (written per SOAP version).
 enum class FaultCode {
-    VersionMismatch,  // an envelope of another SOAP version
+    VersionMismatch,  // an envelope that is neither SOAP 1.1 nor SOAP 1.2
     Sender,           // anything else wrong with the request
 };
 
 struct RequestRefusal {
     FaultCode code = FaultCode::Sender;
-    std::string reason;  // Portuguese, one line
+    std::string reason;  // one line
+    SoapVersion version = SoapVersion::Soap12;
 };
 
 struct SoapRequest {
-    XmlDocPtr doc;                     // owns everything below
-    std::string versaoDados;           // text of gnreCabecMsg/versaoDados
+    XmlDocPtr doc;  // owns everything below
+    SoapVersion version = SoapVersion::Soap12;
+    bool headerFound = false;          // gnreCabecMsg present in the SOAP header
+    std::string versaoDados;           // text of gnreCabecMsg/versaoDados ("" when absent)
     std::string cUF;                   // text of gnreCabecMsg/cUF, when sent
     const xmlNode* message = nullptr;  // the request message element inside gnreDadosMsg
 };
 
-// True when the media type is application/soap+xml (any case; parameters allowed).
-bool isSoap12ContentType(std::string_view contentType);
+// The SOAP version a content type announces: application/soap+xml is 1.2, text/xml
+// is 1.1 (any case, parameters allowed); anything else is no SOAP request.
+std::optional<SoapVersion> soapVersionOfContentType(std::string_view contentType);
 
-std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::string_view body);
+// `announced` is the content type's version: the fault for an unreadable body uses it.
+std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::string_view body,
+                                                          SoapVersion announced = SoapVersion::Soap12);
 
 }  // namespace gnre_sim

@@ -21,6 +21,8 @@ namespace status {
 inline constexpr StatusCode kBatchReceived{"100", "Lote recebido com sucesso"};
 inline constexpr StatusCode kMessageTooLarge{"103", "Tamanho da mensagem excedeu o limite de 600 KB"};
 inline constexpr StatusCode kBatchSchemaFailure{"104", "Rejeição: falha no schema XML do lote"};
+inline constexpr StatusCode kHeaderMissing{"301", "Cabeçalho da mensagem (gnreCabecMsg) não informado"};
+inline constexpr StatusCode kVersionMissing{"302", "Versão dos Dados não informada"};
 inline constexpr StatusCode kVersionNotSupported{"303", "Versão dos Dados não suportada"};
 inline constexpr StatusCode kBatchProcessing{"401", "Lote em processamento"};
 inline constexpr StatusCode kBatchProcessed{"402", "Lote processado com sucesso"};

@@ -63,7 +63,8 @@ TEST(BatchResult, ProcessedBatchHasOneValidResultGuidePerGuideSent) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto envelope = answerEnvelope(Service::ResultadoLote, processedBatchResult("2", exampleBatch()));
 
-    EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd", testing::xsd205Dir()),
+              std::nullopt);
     const auto answer = payloadOf(envelope);
     EXPECT_EQ(textOf(answer.payload, "codigo"), "402");
     EXPECT_EQ(textOf(answer.payload, "numeroRecibo"), "2600000007");
@@ -137,9 +138,9 @@ TEST(BatchResult, BatchWithoutGuidesHasNoResultElement) {
     const auto payload = processedBatchResult("2", {"2600000008", "2", kReceived, lote});
 
     EXPECT_EQ(payload.child("resultado"), nullptr);
-    EXPECT_EQ(
-        answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload), "lote_gnre_result_v2.00.xsd"),
-        std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ResultadoLote, payload),
+                                  "lote_gnre_result_v2.00.xsd", testing::xsd205Dir()),
+              std::nullopt);
 }
 
 TEST(BatchResult, RefusalsFollowTheResultSchema) {
@@ -161,7 +162,8 @@ TEST(ConfigAnswer, EveryBuiltInStateAnswersWithAValidConfiguration) {
         const auto payload = configAnswer({"2", std::string(state.uf), ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "450");
         EXPECT_EQ(payload.child("receitas")->children.size(), state.receitas.size());
-        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd"),
+        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd",
+                                      testing::xsd205Dir()),
                   std::nullopt)
             << state.uf;
     }
@@ -184,7 +186,8 @@ TEST(ConfigAnswer, UnknownStateGets453) {
         const auto payload = configAnswer({"1", uf, ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "453") << uf;
         EXPECT_EQ(payload.child("receitas"), nullptr);
-        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd"),
+        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd",
+                                      testing::xsd205Dir()),
                   std::nullopt)
             << uf;
     }

@@ -44,13 +44,28 @@ public:
 TEST(BatchStore, ReceiptsAreTheYearFollowedByASequencePerYear) {
     BatchStore store;
 
-    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("a")), "2500000001");
-    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("b")), "2500000002");
-    EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("c")), "2600000001");
-    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("d")), "2500000003");
-    EXPECT_EQ(store.find("2500000002")->lote.child("guias")->child("TDadosGNRE")->childText("razaoSocial"),
-              "b");
-    EXPECT_FALSE(store.find("2500000009").has_value());
+    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("a")), "25000000000001");
+    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("b")), "25000000000002");
+    EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("c")), "26000000000001");
+    EXPECT_EQ(store.add("2", localNoonOf(2025), loteNamed("d")), "25000000000003");
+    EXPECT_EQ(
+        store.find("25000000000002")->lote.child("guias")->child("TDadosGNRE")->childText("razaoSocial"),
+        "b");
+    EXPECT_FALSE(store.find("25000000000009").has_value());
+}
+
+TEST(BatchStore, TenDigitReceiptsOfAnOlderFolderAreFoundAndDoNotDisturbTheSequence) {
+    auto archive = std::make_shared<MemoryArchive>();
+    archive->saved.push_back({"2600000009", "2", localNoonOf(2026), loteNamed("antigo")});
+    BatchStore store(archive);
+
+    EXPECT_EQ(store.find("2600000009")->lote.child("guias")->child("TDadosGNRE")->childText("razaoSocial"),
+              "antigo");
+    EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("novo")), "26000000000001");
+    EXPECT_TRUE(isReceiptNumber("2600000009"));
+    EXPECT_TRUE(isReceiptNumber("26000000000001"));
+    EXPECT_FALSE(isReceiptNumber("260000000001"));
+    EXPECT_FALSE(isReceiptNumber("2600000000000A"));
 }
 
 TEST(BatchStore, ARestartKeepsTheBatchesAndContinuesTheSequence) {
@@ -63,8 +78,8 @@ TEST(BatchStore, ARestartKeepsTheBatchesAndContinuesTheSequence) {
     BatchStore restarted(archive);
 
     EXPECT_EQ(restarted.size(), 2u);
-    EXPECT_EQ(restarted.find("2600000001")->ambiente, "1");
-    EXPECT_EQ(restarted.add("1", localNoonOf(2026), loteNamed("depois")), "2600000003");
+    EXPECT_EQ(restarted.find("26000000000001")->ambiente, "1");
+    EXPECT_EQ(restarted.add("1", localNoonOf(2026), loteNamed("depois")), "26000000000003");
 }
 
 TEST(BatchStore, ABatchTheArchiveCannotSaveIsNotKept) {
@@ -75,7 +90,8 @@ TEST(BatchStore, ABatchTheArchiveCannotSaveIsNotKept) {
     EXPECT_THROW(store.add("2", localNoonOf(2026), loteNamed("x")), std::runtime_error);
     EXPECT_EQ(store.size(), 0u);
     archive->failSaving = false;
-    EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("x")), "2600000001");  // the number was not used up
+    EXPECT_EQ(store.add("2", localNoonOf(2026), loteNamed("x")),
+              "26000000000001");  // the number was not used up
 }
 
 TEST(BatchRecord, RoundTripsEveryField) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/shared_material.h>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 
 #include "test_support.h"
@@ -58,7 +60,7 @@ TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     const auto payload = payloadOf(answer.body);
     EXPECT_EQ(textOf(payload.payload, "codigo"), "100");
-    EXPECT_EQ(textOf(payload.payload, "numero"), "2600000001");
+    EXPECT_EQ(textOf(payload.payload, "numero"), "26000000000001");
     EXPECT_EQ(store_->size(), 1u);
 }
 
@@ -92,10 +94,55 @@ TEST_F(GnreServiceTest, ResultIsInProcessingUntilTheConfiguredTimeHasPassed) {
     EXPECT_EQ(textOf(payloadOf(service.post(kResultPath, kSoap12Type, query).body).payload, "codigo"), "402");
 }
 
+std::string fromBase64(const std::string& text) {
+    std::string bytes(text.size(), '\0');
+    const int size =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const auto padding = text.size() - text.find_last_not_of('=') - 1;  // decoded as zero bytes
+    bytes.resize(size < 0 ? 0 : static_cast<std::size_t>(size) - padding);
+    return bytes;
+}
+
+TEST_F(GnreServiceTest, ResultQueryAskingForThemCarriesTheGuidesPdfAndThePaymentFile) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto service = makeService();
+    const auto receipt = sendExampleBatch(service);
+    const auto query = [&](std::string_view flag) {
+        return libraryEnvelope(
+            Service::ResultadoLote,
+            "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" +
+                receipt + "</numeroRecibo><incluirPDFGuias>" + std::string(flag) +
+                "</incluirPDFGuias><incluirArquivoPagamento>" + std::string(flag) +
+                "</incluirArquivoPagamento></TConsLote_GNRE>");
+    };
+
+    const auto withExtras = service.post(kResultPath, kSoap12Type, query("S"));
+    const auto without = service.post(kResultPath, kSoap12Type, query("N"));
+
+    EXPECT_EQ(answerSchemaProblem(withExtras.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    const auto payload = payloadOf(withExtras.body);
+    const auto pdf = fromBase64(textOf(payload.payload, "pdfGuias"));
+    EXPECT_TRUE(pdf.starts_with("%PDF-")) << pdf.substr(0, 20);
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);  // one page per guide
+    const auto paymentFile = fromBase64(textOf(payload.payload, "arquivoPagamento"));
+    for (const auto* guia : childElements(testing::firstDescendant(payload.payload, "resultado"))) {
+        if (localNameOf(guia) == "guia") {
+            EXPECT_NE(paymentFile.find(";" + textOf(guia, "codigoBarras") + ";" +
+                                       textOf(guia, "linhaDigitavel") + "\r\n"),
+                      std::string::npos)
+                << paymentFile;
+        }
+    }
+    EXPECT_EQ(countOf(payloadOf(without.body).payload, "pdfGuias"), 0);
+    EXPECT_EQ(countOf(payloadOf(without.body).payload, "arquivoPagamento"), 0);
+}
+
 TEST_F(GnreServiceTest, UnknownReceiptGets602) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    const auto answer = makeService().post(
-        kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery("2699999999", "1")));
+    const auto answer =
+        makeService().post(kResultPath, kSoap12Type,
+                           libraryEnvelope(Service::ResultadoLote, resultQuery("26999999999999", "1")));
 
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     const auto payload = payloadOf(answer.body);
@@ -113,7 +160,7 @@ TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
 
     EXPECT_EQ(textOf(payloadOf(known.body).payload, "codigo"), "450");
     EXPECT_EQ(textOf(payloadOf(unknown.body).payload, "codigo"), "453");
-    EXPECT_EQ(answerSchemaProblem(known.body, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(known.body, "config_uf_v1.00.xsd", testing::xsd205Dir()), std::nullopt);
     EXPECT_NE(known.body.find("</ns1:TConfigUf>"), std::string::npos);
 }
 
@@ -154,7 +201,7 @@ TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithASoapFault) {
     const auto service = makeService();
     const auto good = libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch());
     const std::pair<std::string, std::string> cases[] = {
-        {"text/xml; charset=\"utf-8\"", good},         // SOAP 1.1 content type
+        {"text/html", good},                           // no SOAP content type
         {std::string(kSoap12Type), "isto não é XML"},  // not XML
         {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA"))},  // another service
     };
@@ -193,7 +240,8 @@ TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndT
     EXPECT_EQ(textOf(payloadOf(refusedConfig.body).payload, "codigo"), "451");
     EXPECT_EQ(answerSchemaProblem(refusedBatch.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(answerSchemaProblem(refusedQuery.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
-    EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd", testing::xsd205Dir()),
+              std::nullopt);
     EXPECT_EQ(store_->size(), 0u);
     EXPECT_NE(textOf(payloadOf(service
                                    .post(kLotePath, kSoap12Type,
@@ -202,6 +250,115 @@ TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndT
                          .payload,
                      "numero"),
               "");  // the valid example still passes
+}
+
+// An envelope as other clients in use write it: header and data in another namespace,
+// SOAP 1.1 or 1.2.
+std::string clientEnvelope(std::string_view message, std::string_view ns, std::string_view versaoDados,
+                           bool soap11) {
+    const std::string soapNs =
+        soap11 ? "http://schemas.xmlsoap.org/soap/envelope/" : "http://www.w3.org/2003/05/soap-envelope";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><env:Envelope xmlns:env=\"" + soapNs +
+           "\"><env:Header><gnreCabecMsg xmlns=\"" + std::string(ns) + "\"><cUF>26</cUF><versaoDados>" +
+           std::string(versaoDados) +
+           "</versaoDados></gnreCabecMsg></env:Header><env:Body><gnreDadosMsg xmlns=\"" + std::string(ns) +
+           "\">" + std::string(message) + "</gnreDadosMsg></env:Body></env:Envelope>";
+}
+
+TEST_F(GnreServiceTest, ClientShapedRequestsGetTheAnswerOfALibraryRequest) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    ServiceSettings settings;
+    settings.schemas = std::make_shared<RequestSchemas>(testing::xsdDir());
+    const auto service = makeService(settings);
+    const auto receipt = sendExampleBatch(service);
+    const std::string processar = "http://www.gnre.pe.gov.br/wsdl/processar";
+    const std::string consultar = "http://www.gnre.pe.gov.br/wsdl/consultar";
+    const std::string flags =
+        "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente>"
+        "<numeroRecibo>" +
+        receipt +
+        "</numeroRecibo><incluirPDFGuias>N</incluirPDFGuias>"
+        "<incluirArquivoPagamento>N</incluirArquivoPagamento>"
+        "<incluirNoticias>N</incluirNoticias></TConsLote_GNRE>";
+    struct Shape {
+        const char* name;
+        std::string path;
+        std::string reference;  // the library's SOAP 1.2 request in the service namespace
+        std::string body;
+        bool soap11;
+    };
+    const Shape shapes[] = {
+        {"result query, WSDL namespace", kResultPath,
+         libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)),
+         clientEnvelope(resultQuery(receipt), consultar, "2.00", false), false},
+        {"result query, SOAP 1.1", kResultPath, libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)),
+         clientEnvelope(resultQuery(receipt), consultar, "2.00", true), true},
+        {"result query, the newer flags", kResultPath,
+         libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)),
+         libraryEnvelope(Service::ResultadoLote, flags), false},
+        {"configuration, versaoDados 2.00", kConfigPath,
+         libraryEnvelope(Service::ConfigUF, configQuery("BA")),
+         clientEnvelope(configQuery("BA"), consultar, "2.00", false), false},
+        {"configuration, SOAP 1.1", kConfigPath, libraryEnvelope(Service::ConfigUF, configQuery("BA")),
+         clientEnvelope(configQuery("BA"), consultar, "1.00", true), true},
+    };
+    for (const auto& shape : shapes) {
+        const auto expected = service.post(shape.path, kSoap12Type, shape.reference);
+        const auto answer =
+            service.post(shape.path, shape.soap11 ? "text/xml; charset=utf-8" : kSoap12Type, shape.body);
+        EXPECT_EQ(answer.status, 200) << shape.name << "\n" << answer.body;
+        EXPECT_EQ(answer.contentType, shape.soap11 ? "text/xml; charset=utf-8" : kSoap12Type) << shape.name;
+        const auto payloadStart = [](const std::string& body) { return body.find("<ns1:"); };
+        const auto payloadEnd = [](const std::string& body) { return body.rfind("</ns1:"); };
+        EXPECT_EQ(answer.body.substr(payloadStart(answer.body),
+                                     payloadEnd(answer.body) - payloadStart(answer.body)),
+                  expected.body.substr(payloadStart(expected.body),
+                                       payloadEnd(expected.body) - payloadStart(expected.body)))
+            << shape.name;
+        EXPECT_EQ(answer.body.find("http://www.w3.org/2003/05/soap-envelope") == std::string::npos,
+                  shape.soap11)
+            << shape.name;
+    }
+    const auto batch11 =
+        service.post(kLotePath, "text/xml", clientEnvelope(testing::exampleBatch(), processar, "2.00", true));
+    EXPECT_EQ(textOf(payloadOf(batch11.body).payload, "codigo"), "100");
+    EXPECT_EQ(textOf(payloadOf(batch11.body).payload, "numero"), "26000000000002");
+}
+
+TEST_F(GnreServiceTest, HeaderProblemsAreAnsweredWithTheServiceCodes) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto service = makeService();
+    const std::string consultar = "http://www.gnre.pe.gov.br/wsdl/consultar";
+    const std::string noHeader =
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+        "<gnreDadosMsg xmlns=\"" +
+        consultar + "\">" + configQuery("BA") + "</gnreDadosMsg></soap12:Body></soap12:Envelope>";
+    const std::pair<std::string, const char*> cases[] = {
+        {noHeader, "301"},
+        {clientEnvelope(configQuery("BA"), consultar, "", false), "302"},
+        {clientEnvelope(configQuery("BA"), consultar, "3.00", false), "303"},
+    };
+    for (const auto& [body, code] : cases) {
+        const auto answer = service.post(kConfigPath, kSoap12Type, body);
+        EXPECT_EQ(answer.status, 200) << code;
+        EXPECT_EQ(textOf(payloadOf(answer.body).payload, "codigo"), code);
+        EXPECT_EQ(answerSchemaProblem(answer.body, "config_uf_v1.00.xsd", testing::xsd205Dir()), std::nullopt)
+            << code;
+    }
+}
+
+TEST_F(GnreServiceTest, ASoap11RequestGetsASoap11Fault) {
+    const auto answer = makeService().post(
+        kLotePath, "text/xml",
+        clientEnvelope("<TLote_GNRE/>", "http://www.gnre.pe.gov.br/wsdl/processar", "2.00", true));
+
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.contentType, "text/xml; charset=utf-8");
+    EXPECT_NE(
+        answer.body.find("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""),
+        std::string::npos);
+    EXPECT_NE(answer.body.find("<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>"),
+              std::string::npos);
 }
 
 TEST_F(GnreServiceTest, OtherPathsAndMethods) {

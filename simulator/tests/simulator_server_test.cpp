@@ -191,13 +191,13 @@ TEST_F(SimulatorServerTest, LogsOneLinePerRequest) {
     const auto before = shared_->log.lines().size();
     shared_->post("/gnreWS/services/Outro", "x");
     shared_->client()->Get(kConfigPath);
-    shared_->post(kConfigPath, "x", "text/xml");
+    shared_->post(kConfigPath, "x", "text/html");
 
     const auto lines = shared_->log.lines();
     ASSERT_EQ(lines.size(), before + 3);
     EXPECT_NE(lines[before].find(" POST /gnreWS/services/Outro 404 "), std::string::npos) << lines[before];
     EXPECT_NE(lines[before + 1].find(" GET /gnreWS/services/GnreConfigUF 200 "), std::string::npos);
-    EXPECT_NE(lines[before + 2].find(" 500 falha SOAP: Content-Type 'text/xml'"), std::string::npos)
+    EXPECT_NE(lines[before + 2].find(" 500 falha SOAP: Content-Type 'text/html'"), std::string::npos)
         << lines[before + 2];
 }
 

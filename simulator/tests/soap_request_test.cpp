@@ -102,18 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                 envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
                                                       "versao=\"2.00\"><guias>&x;</guias></TLote_GNRE>")),
             FaultCode::Sender, "DOCTYPE"},
-        BrokenRequest{
-            "SOAP 1.1 envelope",
-            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>",
-            FaultCode::VersionMismatch, "SOAP 1.1"},
-        BrokenRequest{"not an envelope", kLote, FaultCode::Sender, "soap12:Envelope"},
-        BrokenRequest{"no header", envelopeWith("", batchBody(kLote)), FaultCode::Sender,
-                      "gnreCabecMsg ausente"},
-        BrokenRequest{"header without gnreCabecMsg", envelopeWith("<soap12:Header/>", batchBody(kLote)),
-                      FaultCode::Sender, "gnreCabecMsg ausente"},
-        BrokenRequest{"header of another service", envelopeWith(batchHeader(kConfigNs), batchBody(kLote)),
-                      FaultCode::Sender, "gnreCabecMsg no namespace"},
-        BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "soap12:Body"},
+        BrokenRequest{"envelope of no SOAP version",
+                      "<s:Envelope xmlns:s=\"urn:outro\"><s:Body/></s:Envelope>", FaultCode::VersionMismatch,
+                      "nem SOAP 1.1"},
+        BrokenRequest{"not an envelope", kLote, FaultCode::VersionMismatch, "envelope SOAP"},
+        BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "sem Body"},
+        BrokenRequest{"SOAP 1.1 envelope without its body",
+                      "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:soap12=\"" +
+                          std::string(kSoap12) + "\">" + batchBody(kLote) + "</s:Envelope>",
+                      FaultCode::Sender, "sem Body"},
         BrokenRequest{"body without gnreDadosMsg", envelopeWith(batchHeader(), "<soap12:Body/>"),
                       FaultCode::Sender, "gnreDadosMsg ausente"},
         BrokenRequest{"data of another service", envelopeWith(batchHeader(), batchBody(kLote, kConfigNs)),
@@ -127,14 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       envelopeWith(batchHeader(), batchBody("<TLote_GNRE versao=\"2.00\"/>")),
                       FaultCode::Sender, "espera TLote_GNRE"},
         BrokenRequest{"two messages", envelopeWith(batchHeader(), batchBody(kLote + kLote)),
-                      FaultCode::Sender, "uma única mensagem"},
-        BrokenRequest{
-            "no versaoDados",
-            envelopeWith("<soap12:Header><gnreCabecMsg "
-                         "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\"><cUF>29</cUF>"
-                         "</gnreCabecMsg></soap12:Header>",
-                         batchBody(kLote)),
-            FaultCode::Sender, "versaoDados ausente"}),
+                      FaultCode::Sender, "uma única mensagem"}),
     [](const ::testing::TestParamInfo<BrokenRequest>& testCase) {
         std::string name = testCase.param.defect;
         for (auto& c : name) {
@@ -143,13 +133,59 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(SoapContentType, OnlyTheSoap12MediaTypeIsAccepted) {
-    EXPECT_TRUE(isSoap12ContentType("application/soap+xml; charset=utf-8"));
-    EXPECT_TRUE(isSoap12ContentType("Application/SOAP+XML"));
-    EXPECT_TRUE(isSoap12ContentType(" application/soap+xml ;action=\"x\""));
-    EXPECT_FALSE(isSoap12ContentType("text/xml; charset=\"utf-8\""));
-    EXPECT_FALSE(isSoap12ContentType("application/soap+xml-extra"));
-    EXPECT_FALSE(isSoap12ContentType(""));
+struct HeaderCase {
+    const char* shape;
+    std::string body;
+    bool headerFound;
+    const char* versaoDados;
+    SoapVersion version;
+};
+
+// What clients in use send: the header in the WSDL operation namespace, SOAP 1.1,
+// or no header at all. None of these is a fault; the service answers the header.
+TEST(SoapRequest, FindsTheHeaderWhereClientsInUsePutIt) {
+    const std::string soap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+    const std::string processar = "http://www.gnre.pe.gov.br/wsdl/processar";
+    const HeaderCase cases[] = {
+        {"service namespace", envelopeWith(batchHeader(), batchBody(kLote)), true, "2.00",
+         SoapVersion::Soap12},
+        {"WSDL operation namespace", envelopeWith(batchHeader(processar), batchBody(kLote, processar)), true,
+         "2.00", SoapVersion::Soap12},
+        {"SOAP 1.1",
+         "<s:Envelope xmlns:s=\"" + soap11 + "\"><s:Header><gnreCabecMsg xmlns=\"" + processar +
+             "\"><cUF>26</cUF><versaoDados> 2.00 </versaoDados></gnreCabecMsg></s:Header><s:Body>"
+             "<gnreDadosMsg xmlns=\"" +
+             processar + "\">" + kLote + "</gnreDadosMsg></s:Body></s:Envelope>",
+         true, "2.00", SoapVersion::Soap11},
+        {"no header", envelopeWith("", batchBody(kLote)), false, "", SoapVersion::Soap12},
+        {"header of another service", envelopeWith(batchHeader(kConfigNs), batchBody(kLote)), false, "",
+         SoapVersion::Soap12},
+        {"no versaoDados",
+         envelopeWith("<soap12:Header><gnreCabecMsg xmlns=\"" + processar +
+                          "\"><cUF>29</cUF></gnreCabecMsg></soap12:Header>",
+                      batchBody(kLote)),
+         true, "", SoapVersion::Soap12},
+    };
+    for (const auto& testCase : cases) {
+        const auto reading = readSoapRequest(Service::LoteRecepcao, testCase.body);
+        ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading))
+            << testCase.shape << ": " << std::get<RequestRefusal>(reading).reason;
+        const auto& request = std::get<SoapRequest>(reading);
+        EXPECT_EQ(request.headerFound, testCase.headerFound) << testCase.shape;
+        EXPECT_EQ(request.versaoDados, testCase.versaoDados) << testCase.shape;
+        EXPECT_EQ(request.version, testCase.version) << testCase.shape;
+        EXPECT_EQ(localNameOf(request.message), "TLote_GNRE") << testCase.shape;
+    }
+}
+
+TEST(SoapContentType, NamesTheSoapVersion) {
+    EXPECT_EQ(soapVersionOfContentType("application/soap+xml; charset=utf-8"), SoapVersion::Soap12);
+    EXPECT_EQ(soapVersionOfContentType("Application/SOAP+XML"), SoapVersion::Soap12);
+    EXPECT_EQ(soapVersionOfContentType(" application/soap+xml ;action=\"x\""), SoapVersion::Soap12);
+    EXPECT_EQ(soapVersionOfContentType("text/xml; charset=\"utf-8\""), SoapVersion::Soap11);
+    EXPECT_EQ(soapVersionOfContentType("application/soap+xml-extra"), std::nullopt);
+    EXPECT_EQ(soapVersionOfContentType("text/html"), std::nullopt);
+    EXPECT_EQ(soapVersionOfContentType(""), std::nullopt);
 }
 
 }  // namespace

@@ -27,21 +27,6 @@ std::string crlfLines(std::string_view text) {
     return out + "\r\n";
 }
 
-const xmlNode* firstDescendant(const xmlNode* node, std::string_view localName) {
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        if (localNameOf(child) == localName) {
-            return child;
-        }
-        if (const auto* found = firstDescendant(child, localName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 std::filesystem::path sharedGnreDir() {
@@ -49,6 +34,10 @@ std::filesystem::path sharedGnreDir() {
 }
 
 std::filesystem::path xsdDir() {
+    return sharedGnreDir() / "xsd" / "v2.13-2025";
+}
+
+std::filesystem::path xsd205Dir() {
     return sharedGnreDir() / "xsd";
 }
 
@@ -112,6 +101,9 @@ AnswerPayload payloadOf(std::string_view envelope) {
     }
     const xmlNode* root = xmlDocGetRootElement(parsed.doc.get());
     const xmlNode* body = findChildElement(root, kSoap12Namespace, "Body");
+    if (body == nullptr) {
+        body = findChildElement(root, kSoap11Namespace, "Body");
+    }
     const auto wrappers = body ? childElements(body) : std::vector<xmlNode*>{};
     if (wrappers.size() != 1) {
         throw std::runtime_error("answer body does not hold one wrapper");
@@ -126,9 +118,25 @@ AnswerPayload payloadOf(std::string_view envelope) {
     return answer;
 }
 
-std::optional<std::string> answerSchemaProblem(std::string_view envelope, std::string_view mainSchema) {
+std::optional<std::string> answerSchemaProblem(std::string_view envelope, std::string_view mainSchema,
+                                               const std::filesystem::path& schemaFolder) {
     const auto answer = payloadOf(envelope);
-    return XsdSchema::load(xsdDir() / mainSchema)->validate(answer.payload);
+    return XsdSchema::load(schemaFolder / mainSchema)->validate(answer.payload);
+}
+
+const xmlNode* firstDescendant(const xmlNode* node, std::string_view localName) {
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (localNameOf(child) == localName) {
+            return child;
+        }
+        if (const auto* found = firstDescendant(child, localName)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 std::string textOf(const xmlNode* root, std::string_view localName) {

@@ -13,7 +13,8 @@
 namespace gnre_sim::testing {
 
 std::filesystem::path sharedGnreDir();  // .../shared/gnre
-std::filesystem::path xsdDir();         // the 2.05 schema set
+std::filesystem::path xsdDir();         // the 2.13 schema set, what the portal uses today
+std::filesystem::path xsd205Dir();      // the 2.05 schema set
 std::filesystem::path examplesDir();
 std::string readFile(const std::filesystem::path& path);
 
@@ -30,7 +31,7 @@ std::string libraryEnvelope(Service service, std::string_view message);
 std::string resultQuery(std::string_view receipt, std::string_view ambiente = "2");
 std::string configQuery(std::string_view uf, std::string_view receita = {});
 
-// The payload element of an answer envelope (inside soapenv:Body and the wrapper).
+// The payload element of an answer envelope (inside soapenv:Body and the wrapper), SOAP 1.2 or 1.1.
 struct AnswerPayload {
     XmlDocPtr doc;
     const xmlNode* wrapper = nullptr;
@@ -38,9 +39,12 @@ struct AnswerPayload {
 };
 AnswerPayload payloadOf(std::string_view envelope);
 
-// Validates the answer payload against a schema of the 2.05 set; the problem, if any.
-std::optional<std::string> answerSchemaProblem(std::string_view envelope, std::string_view mainSchema);
+// Validates the answer payload against a schema (of the 2.13 set unless told); the problem, if any.
+std::optional<std::string> answerSchemaProblem(std::string_view envelope, std::string_view mainSchema,
+                                               const std::filesystem::path& schemaFolder = xsdDir());
 
+// The first descendant element with that local name (depth first), or nullptr.
+const xmlNode* firstDescendant(const xmlNode* root, std::string_view localName);
 // Text of the first descendant element with that local name ("" when absent).
 std::string textOf(const xmlNode* root, std::string_view localName);
 int countOf(const xmlNode* root, std::string_view localName);

@@ -100,8 +100,8 @@ protected:
 TEST_F(Road, BatchResultAndConfigurationOpenInTheEditors) {
     // marimba's batch, as a user saved it, with a name that needs escaping.
     const std::string example = readFile(std::filesystem::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml");
-    writeFile(file("lote.xml"), replaced(example, "Comércio de Peças Exemplo Ltda",
-                                         "Irmãos Araújo &amp; Cia &lt;Matriz&gt;"));
+    writeFile(file("lote.xml"),
+              replaced(example, "Comércio de Peças Exemplo Ltda", "Irmãos Araújo &amp; Cia &lt;Matriz&gt;"));
     ASSERT_EQ(kestrel::gnre::OpenBatchDocument(qfile("lote.xml")).guias().count(), 2);
 
     ASSERT_EQ(send("fncGNRELoteRecepcaoPath", file("lote.xml"), file("recibo.xml")), 0)
@@ -109,7 +109,7 @@ TEST_F(Road, BatchResultAndConfigurationOpenInTheEditors) {
     const auto receipt = kestrel::marimba::OpenReceiptDocument(qfile("recibo.xml"));
     EXPECT_EQ(receipt.situacaoRecepcao().codigo(), "100");
     const QString receiptNumber = receipt.recibo().numero();
-    EXPECT_EQ(receiptNumber.size(), 10) << receiptNumber.toStdString();
+    EXPECT_EQ(receiptNumber.size(), 14) << receiptNumber.toStdString();
 
     // tessera's query for that receipt, and the result it brings back.
     auto query = kestrel::tessera::NewQueryDocument();
