@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTREL_BUILD_DIR:-$root/build}"
 out="$root/demo-output"
-xsd="$root/../shared/gnre/xsd"
+xsd="$root/../shared/gnre/xsd/v2.13-2025"
 uf_code=29   # BA, the state of the first guide
 uf=BA
 ambiente=2   # homologation

@@ -67,8 +67,9 @@ PayloadFile readPayloadFile(const std::filesystem::path& file) {
     return {std::move(parsed.doc), root};
 }
 
-std::optional<std::string> schemaProblem(const PayloadFile& payload, const char* mainSchema) {
-    return XsdSchema::load(gnre_sim::testing::xsdDir() / mainSchema)->validate(payload.root);
+std::optional<std::string> schemaProblem(const PayloadFile& payload, const char* mainSchema,
+                                         const std::filesystem::path& folder = gnre_sim::testing::xsdDir()) {
+    return XsdSchema::load(folder / mainSchema)->validate(payload.root);
 }
 
 class EndToEnd : public ::testing::Test {
@@ -213,7 +214,7 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     EXPECT_EQ(textOf(guides.root, "codigoBarras").size(), 44u);
     ASSERT_EQ(config.exitCode, 0) << config.err;
     const auto state = readPayloadFile(file("config-uf.xml"));
-    EXPECT_EQ(schemaProblem(state, "config_uf_v1.00.xsd"), std::nullopt);
+    EXPECT_EQ(schemaProblem(state, "config_uf_v1.00.xsd", gnre_sim::testing::xsd205Dir()), std::nullopt);
     EXPECT_EQ(textOf(state.root, "codigo"), "450");
 
     const auto log = simulatorLog();
