@@ -114,9 +114,20 @@ cat >"$out/3-consulta-resultado.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <TConsLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>$ambiente</ambiente><numeroRecibo>$recibo</numeroRecibo></TConsLote_GNRE>
 EOF
-call_kestrel resultado "$out/3-consulta-resultado.xml" --certificado 0 --uf "$uf_code" --ambiente "$ambiente" --forma arquivo \
-    --saida "$out/4-resultado.xml"
-say "situação $(field "$out/4-resultado.xml" codigo): $(field "$out/4-resultado.xml" descricao)"
+# Like the portal, gnre-sim keeps a new batch "em processamento" (401) for the time the receipt
+# announced (tempoEstimadoProc); ask again until it is processed, at most 30 times.
+espera_ms=$(field "$out/2-recibo.xml" tempoEstimadoProc)
+say "o recibo estima ${espera_ms:-0} ms de processamento"
+for tentativa in $(seq 30); do
+    call_kestrel resultado "$out/3-consulta-resultado.xml" --certificado 0 --uf "$uf_code" --ambiente "$ambiente" \
+        --forma arquivo --saida "$out/4-resultado.xml"
+    situacao=$(field "$out/4-resultado.xml" codigo)
+    say "consulta $tentativa: situação $situacao: $(field "$out/4-resultado.xml" descricao)"
+    [ "$situacao" = 401 ] || break
+    say "        lote ainda em processamento; nova consulta em 1 s..."
+    sleep 1
+done
+[ "$situacao" != 401 ] || fail "o lote continuou em processamento depois de 30 consultas"
 guides=$(xmllint --xpath "count(//*[local-name()='guia'])" "$out/4-resultado.xml")
 [ "$guides" -gt 0 ] || fail "o resultado não trouxe guias (veja demo-output/4-resultado.xml)"
 for i in $(seq "$guides"); do

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 
 #include "batch_store.h"
 #include "gnre_service.h"
+#include "scenario.h"
 #include "server_identity.h"
 #include "sim_options.h"
 #include "simulator_server.h"
@@ -48,6 +50,19 @@ sigset_t stopSignals() {
     return signals;
 }
 
+Scenario readScenario(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        throw std::runtime_error("não foi possível ler o cenário " + file.string());
+    }
+    try {
+        return parseScenario(text.str());
+    } catch (const ScenarioError& error) {
+        throw std::runtime_error("cenário " + file.string() + ": " + error.what());
+    }
+}
+
 ServerIdentity loadIdentity(const SimOptions& options) {
     if (options.certificateFile) {
         return identityFromFiles(*options.certificateFile, *options.keyFile);
@@ -55,7 +70,8 @@ ServerIdentity loadIdentity(const SimOptions& options) {
     return identityFromStateFolder(options.stateFolder);
 }
 
-void announce(const SimOptions& options, const ServerIdentity& identity, const BatchStore& store, int port) {
+void announce(const SimOptions& options, const ServerIdentity& identity, const BatchStore& store, int port,
+              std::chrono::seconds processingTime) {
     printLine("gnre-sim: serviços em https://" + options.host + ":" + std::to_string(port) +
               "/gnreWS/services/ (GnreLoteRecepcao, GnreResultadoLote, GnreConfigUF)");
     if (identity.caFile) {
@@ -68,6 +84,11 @@ void announce(const SimOptions& options, const ServerIdentity& identity, const B
     if (options.schemasFolder) {
         printLine("gnre-sim: validando as mensagens com os XSD de " + options.schemasFolder->string());
     }
+    if (options.scenarioFile) {
+        printLine("gnre-sim: cenário " + options.scenarioFile->string());
+    }
+    printLine("gnre-sim: lotes novos ficam em processamento (401) por " +
+              std::to_string(processingTime.count()) + " s");
     if (options.clientCaFile) {
         printLine("gnre-sim: exige certificado de cliente emitido pela CA " + options.clientCaFile->string());
     }
@@ -82,9 +103,15 @@ int serve(const SimOptions& options) {
     const auto identity = loadIdentity(options);
     ServiceSettings settings;
     settings.ambiente = options.ambiente;
-    settings.processingTime = options.processingTime;
+    settings.processingTime = options.processingTime.value_or(kDefaultProcessingTime);
     if (options.schemasFolder) {
         settings.schemas = std::make_shared<RequestSchemas>(*options.schemasFolder);
+    }
+    if (options.scenarioFile) {
+        settings.scenario = std::make_shared<Scenario>(readScenario(*options.scenarioFile));
+        if (!options.processingTime && settings.scenario->processingTime) {
+            settings.processingTime = *settings.scenario->processingTime;
+        }
     }
     auto archive = std::make_shared<BatchFolder>(
         options.stateFolder, [](const std::string& warning) { printLine("gnre-sim: " + warning); });
@@ -105,7 +132,7 @@ int serve(const SimOptions& options) {
     if (options.portFile) {
         writePortFile(*options.portFile, port);
     }
-    announce(options, identity, *store, port);
+    announce(options, identity, *store, port, service->processingTime());
 
     const sigset_t signals = stopSignals();
     int received = 0;

@@ -20,8 +20,9 @@ struct RawOptions {
     std::string keyFile;
     std::string clientCaFile;
     std::string schemasFolder;
+    std::string scenarioFile;
     std::string ambiente = "2";
-    std::string processingSeconds = "0";
+    std::string processingSeconds;
     std::string slowSeconds = "5";
     std::vector<std::string> faults;
 };
@@ -49,11 +50,18 @@ void declareOptions(CLI::App& app, RawOptions& raw) {
     app.add_option("--schemas", raw.schemasFolder,
                    "Pasta dos XSD da GNRE: valida cada mensagem e recusa a inválida com o código do serviço")
         ->type_name("PASTA");
+    app.add_option(
+           "--cenario", raw.scenarioFile,
+           "Arquivo XML de cenário: recusas por CNPJ (101, 102, 154), guias recusadas por UF, receita "
+           "ou valor, resultado 404, tempo de processamento (veja examples/cenario-exemplo.xml)")
+        ->type_name("ARQUIVO");
     app.add_option("--ambiente", raw.ambiente,
                    "Ambiente informado nos recibos: 1 produção, 2 homologação (padrão)")
         ->type_name("1|2");
-    app.add_option("--processamento", raw.processingSeconds,
-                   "Segundos em que um lote recém-recebido fica \"em processamento\" (401); padrão 0")
+    app.add_option(
+           "--processamento", raw.processingSeconds,
+           "Segundos em que um lote recém-recebido fica \"em processamento\" (401), como informado em "
+           "tempoEstimadoProc; padrão: o do --cenario, ou 2; 0 responde o resultado logo")
         ->type_name("SEGUNDOS");
     app.add_option(
            "--atraso-lento", raw.slowSeconds,
@@ -89,12 +97,15 @@ SimOptions convert(const RawOptions& raw) {
     }
     options.clientCaFile = pathOrNothing(raw.clientCaFile);
     options.schemasFolder = pathOrNothing(raw.schemasFolder);
+    options.scenarioFile = pathOrNothing(raw.scenarioFile);
     if (raw.ambiente != "1" && raw.ambiente != "2") {
         throw cli::UsageError("--ambiente: use 1 (produção) ou 2 (homologação)");
     }
     options.ambiente = raw.ambiente;
-    options.processingTime =
-        std::chrono::seconds(cli::parseInteger("--processamento", raw.processingSeconds, 0, 86400));
+    if (!raw.processingSeconds.empty()) {
+        options.processingTime =
+            std::chrono::seconds(cli::parseInteger("--processamento", raw.processingSeconds, 0, 86400));
+    }
     options.slowDelay = std::chrono::seconds(
         cli::parseInteger("--atraso-lento", raw.slowSeconds, 0, static_cast<int>(kLongestSlowDelay.count())));
     for (const auto& text : raw.faults) {

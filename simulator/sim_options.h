@@ -12,6 +12,8 @@
 
 namespace gnre_sim {
 
+inline constexpr std::chrono::seconds kDefaultProcessingTime{2};
+
 struct SimOptions {
     std::string host = "127.0.0.1";
     int port = 0;
@@ -21,8 +23,10 @@ struct SimOptions {
     std::optional<std::filesystem::path> keyFile;
     std::optional<std::filesystem::path> clientCaFile;
     std::optional<std::filesystem::path> schemasFolder;
+    std::optional<std::filesystem::path> scenarioFile;
     std::string ambiente = "2";
-    std::chrono::seconds processingTime{0};
+    // Given with --processamento; otherwise the scenario's, or kDefaultProcessingTime.
+    std::optional<std::chrono::seconds> processingTime;
     std::chrono::seconds slowDelay{5};
     std::vector<FaultSetting> faults;
 };

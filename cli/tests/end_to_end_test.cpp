@@ -100,9 +100,12 @@ protected:
     static void startSimulator() {
         const auto portFile = folder_->path() / "porta";
         std::filesystem::remove(portFile);
-        std::vector<std::string> arguments{"--estado",        (folder_->path() / "estado").string(),
-                                           "--arquivo-porta", portFile.string(),
-                                           "--atraso-lento",  "3"};
+        std::vector<std::string> arguments{
+            "--estado",        (folder_->path() / "estado").string(),
+            "--arquivo-porta", portFile.string(),
+            "--atraso-lento",  "3",
+            "--processamento", "0",
+            "--cenario",       (gnre_sim::testing::examplesDir() / "cenario-exemplo.xml").string()};
         if (kestrel::testing::haveSharedGnreFolder()) {
             arguments.insert(arguments.end(), {"--schemas", gnre_sim::testing::xsdDir().string()});
         }
@@ -214,7 +217,7 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     EXPECT_EQ(textOf(guides.root, "codigoBarras").size(), 44u);
     ASSERT_EQ(config.exitCode, 0) << config.err;
     const auto state = readPayloadFile(file("config-uf.xml"));
-    EXPECT_EQ(schemaProblem(state, "config_uf_v1.00.xsd", gnre_sim::testing::xsd205Dir()), std::nullopt);
+    EXPECT_EQ(schemaProblem(state, "config_uf_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(textOf(state.root, "codigo"), "450");
 
     const auto log = simulatorLog();
@@ -222,21 +225,71 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     EXPECT_NE(log.find("GnreLoteRecepcao 100 recibo " + number), std::string::npos) << log;
 }
 
-TEST_F(EndToEnd, UnknownReceiptAndUnknownStateAreRefusalsWithTheirOwnExitCode) {
+// The example scenario's outcomes as a host sees them through kestrel and kestrel32.
+TEST_F(EndToEnd, TheExampleScenarioRefusesAndRejectsAsTheHostExpects) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto example = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
+    const auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
+        auto batch = example;
+        for (auto at = batch.find(from); at != std::string::npos; at = batch.find(from, at + to.size())) {
+            batch.replace(at, from.size(), to);
+        }
+        return write(name, batch);
+    };
+    struct Case {
+        std::string batch;
+        const char* receptionCode;
+        const char* resultCode;  // "" when the batch gets no receipt
+        int rejectedGuides;
+        int exitCode;  // kestrel's: 8 when the service refuses
+    };
+    const Case cases[] = {
+        {variant("102.xml", "11222333000181", "10200000000191"), "102", "", 0, 8},
+        {variant("154.xml", "11222333000181", "15400000000191"), "154", "", 0, 8},
+        {variant("101.xml", "11222333000181", "10100000000191"), "101", "", 0, 8},
+        {variant("404.xml", "11222333000181", "40400000000191"), "100", "404", 0, 8},
+        {variant("403.xml", "<ufFavorecida>RJ", "<ufFavorecida>PR"), "100", "403", 1, 0},
+    };
+    for (const auto& testCase : cases) {
+        const auto sent =
+            kestrel({"lote", testCase.batch, "--uf", "29", "--forma", "arquivo", "--saida", file("r.xml")});
+        EXPECT_EQ(sent.exitCode, std::string(testCase.resultCode).empty() ? testCase.exitCode : 0)
+            << sent.err;
+        const auto receipt = readPayloadFile(file("r.xml"));
+        EXPECT_EQ(textOf(receipt.root, "codigo"), testCase.receptionCode) << testCase.batch;
+        EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt) << testCase.batch;
+        const auto number = textOf(receipt.root, "numero");
+        if (std::string(testCase.resultCode).empty()) {
+            EXPECT_EQ(number, "") << testCase.batch;
+            continue;
+        }
+        const auto result = kestrel({"resultado", write("q.xml", resultQuery(number)), "--uf", "29",
+                                     "--forma", "arquivo", "--saida", file("res.xml")});
+        EXPECT_EQ(result.exitCode, testCase.exitCode) << result.err;
+        const auto guides = readPayloadFile(file("res.xml"));
+        EXPECT_EQ(textOf(guides.root, "codigo"), testCase.resultCode) << testCase.batch;
+        EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_v2.00.xsd"), std::nullopt) << testCase.batch;
+        EXPECT_EQ(gnre_sim::testing::countOf(guides.root, "motivosRejeicao"), testCase.rejectedGuides)
+            << testCase.batch;
+    }
+}
+
+TEST_F(EndToEnd, UnknownReceiptAndUnknownRevenueAreRefusalsWithTheirOwnExitCode) {
     const auto query = write("consulta.xml", resultQuery("2699999999"));
     const auto result = kestrel({"resultado", query, "--uf", "SP"});
     const auto raw = kestrel({"resultado", query, "--uf", "SP", "--xml"});
-    const auto config = kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC")),
-                                 "--uf", "AC", "--saida", file("config.xml")});
+    const auto config =
+        kestrel({"config-uf", write("config.xml", gnre_sim::testing::configQuery("AC", "999999")), "--uf",
+                 "AC", "--saida", file("config.xml")});
 
     EXPECT_EQ(result.exitCode, 8) << result.err;
     EXPECT_TRUE(result.out.starts_with("situação 602")) << result.out;
     EXPECT_EQ(raw.exitCode, 8) << raw.err;
     EXPECT_NE(raw.out.find("<ns1:codigo>602</ns1:codigo>"), std::string::npos) << raw.out;
     EXPECT_EQ(config.exitCode, 8) << config.err;
-    EXPECT_TRUE(config.out.starts_with("situação 453")) << config.out;
+    EXPECT_TRUE(config.out.starts_with("situação 452")) << config.out;
     EXPECT_NE(config.out.find("resposta gravada em " + file("config.xml")), std::string::npos) << config.out;
-    EXPECT_NE(readFile(file("config.xml")).find("<ns1:codigo>453</ns1:codigo>"), std::string::npos);
+    EXPECT_NE(readFile(file("config.xml")).find("<ns1:codigo>452</ns1:codigo>"), std::string::npos);
 }
 
 TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {

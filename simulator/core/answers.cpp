@@ -97,20 +97,26 @@ XmlElement batchResultStatus(const std::string& ambiente, const std::string& num
 }
 
 XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch,
-                                const ResultExtras& extras) {
-    XmlElement root = batchResultStatus(ambiente, batch.receipt, status::kBatchProcessed);
+                                const ResultExtras& extras, const Scenario& scenario) {
     const auto* guias = batch.lote.child("guias");
     const auto sent = guias ? guias->childrenNamed("TDadosGNRE") : std::vector<const XmlElement*>{};
     if (sent.empty()) {
-        return root;  // the result layout has no empty resultado
+        // the result layout has no empty resultado
+        return batchResultStatus(ambiente, batch.receipt, status::kBatchProcessed);
     }
-    auto& resultado = root.add("resultado");
+    XmlElement resultado{"resultado"};
     const auto receivedDate = localDateText(batch.receivedAt);
+    bool anyRefused = false;
     int position = 0;
     for (const auto* guide : sent) {
-        resultado.children.push_back(resultGuide(*guide, {batch.receipt, ++position, receivedDate}));
+        const auto* refusal = guideOutcome(scenario, *guide);
+        anyRefused = anyRefused || refusal != nullptr;
+        resultado.children.push_back(resultGuide(*guide, {batch.receipt, ++position, receivedDate}, refusal));
     }
     addExtras(resultado, extras);
+    XmlElement root = batchResultStatus(ambiente, batch.receipt,
+                                        anyRefused ? status::kBatchPending : status::kBatchProcessed);
+    root.children.push_back(std::move(resultado));
     return root;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch_store.h"
+#include "scenario.h"
 #include "status_codes.h"
 #include "xml_element.h"
 
@@ -32,9 +33,10 @@ struct ResultExtras {
 };
 
 // TResultLote_GNRE of a processed batch: one result guide per guide sent, then the
-// guides' PDF and the payment file when asked for.
+// guides' PDF and the payment file when asked for. Guides the scenario refuses make
+// the batch 403 (processed with pending items).
 XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch,
-                                const ResultExtras& extras = {});
+                                const ResultExtras& extras = {}, const Scenario& scenario = {});
 
 // "YYYY-MM-DD HH:MM:SS" and "YYYY-MM-DD" in local time.
 std::string localDateTimeText(Clock::time_point when);

@@ -60,6 +60,11 @@ std::string BatchStore::nextReceipt(Clock::time_point receivedAt) const {
 
 std::string BatchStore::add(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote) {
     std::lock_guard lock(mutex_);
+    return addLocked(ambiente, receivedAt, std::move(lote));
+}
+
+std::string BatchStore::addLocked(const std::string& ambiente, Clock::time_point receivedAt,
+                                  XmlElement lote) {
     StoredBatch batch{nextReceipt(receivedAt), ambiente, receivedAt, std::move(lote)};
     if (archive_) {
         archive_->save(batch);
@@ -67,6 +72,18 @@ std::string BatchStore::add(const std::string& ambiente, Clock::time_point recei
     auto receipt = batch.receipt;
     batches_.emplace(receipt, std::move(batch));
     return receipt;
+}
+
+BatchStore::Reception BatchStore::receive(const std::string& ambiente, Clock::time_point receivedAt,
+                                          XmlElement lote) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [receipt, batch] : batches_) {
+        if (batch.ambiente == ambiente && batch.lote == lote) {
+            return {batch, true};
+        }
+    }
+    const auto receipt = addLocked(ambiente, receivedAt, std::move(lote));
+    return {batches_.at(receipt), false};
 }
 
 std::optional<StoredBatch> BatchStore::find(const std::string& receipt) const {

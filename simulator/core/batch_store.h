@@ -41,11 +41,20 @@ public:
     // returns the number. Throws when the archive cannot save it.
     std::string add(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
 
+    // As add(), but a batch equal to one already kept is not kept again: the answer
+    // names the earlier batch, as the portal does for a batch sent twice.
+    struct Reception {
+        StoredBatch batch;  // the new batch, or the earlier equal one
+        bool resent = false;
+    };
+    Reception receive(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
+
     std::optional<StoredBatch> find(const std::string& receipt) const;
     std::size_t size() const;
 
 private:
     std::string nextReceipt(Clock::time_point receivedAt) const;
+    std::string addLocked(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
 
     std::shared_ptr<BatchArchive> archive_;
     mutable std::mutex mutex_;

@@ -55,6 +55,13 @@ const StatusCode* headerRefusal(Service service, const SoapRequest& request) {
     return acceptsVersion(service, request.versaoDados) ? nullptr : &status::kVersionNotSupported;
 }
 
+const StatusCode& receptionStatus(const std::string& codigo) {
+    if (codigo == "101") {
+        return status::kInvalidCertificate;
+    }
+    return codigo == "154" ? status::kCnpjBlocked : status::kCnpjNotEnabled;
+}
+
 std::string codeOf(const XmlElement& payload, std::string_view situation) {
     const auto* element = payload.child(situation);
     return element ? element->childText("codigo") : std::string();
@@ -89,17 +96,26 @@ HttpAnswer GnreService::get(std::string_view path) const {
             name + " página do serviço"};
 }
 
-HttpAnswer GnreService::post(std::string_view path, std::string_view contentType,
-                             std::string_view body) const {
+HttpAnswer GnreService::post(std::string_view path, std::string_view contentType, std::string_view body,
+                             const RequestContext& context) const {
     const auto service = serviceForPath(path);
     if (!service) {
         return notFoundAnswer(path);
     }
-    return handleService(*service, contentType, body);
+    return handleService(*service, contentType, body, context);
 }
 
-HttpAnswer GnreService::handleService(Service service, std::string_view contentType,
-                                      std::string_view body) const {
+const Scenario& GnreService::scenario() const {
+    static const Scenario kNothingRefused;
+    return settings_.scenario ? *settings_.scenario : kNothingRefused;
+}
+
+std::chrono::seconds GnreService::processingTime() const {
+    return settings_.processingTime;
+}
+
+HttpAnswer GnreService::handleService(Service service, std::string_view contentType, std::string_view body,
+                                      const RequestContext& context) const {
     const auto announced = soapVersionOfContentType(contentType);
     if (body.size() > kMessageSizeLimit) {
         return refusedMessage(service, nullptr, status::kMessageTooLarge,
@@ -125,13 +141,14 @@ HttpAnswer GnreService::handleService(Service service, std::string_view contentT
             return refusedMessage(service, &request, schemaFailureOf(service), *problem, request.version);
         }
     }
-    return answerMessage(service, request);
+    return answerMessage(service, request, context);
 }
 
-HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& request) const {
+HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& request,
+                                      const RequestContext& context) const {
     switch (service) {
         case Service::LoteRecepcao:
-            return receiveBatch(request);
+            return receiveBatch(request, context);
         case Service::ResultadoLote:
             return answerResultQuery(request);
         case Service::ConfigUF:
@@ -140,23 +157,29 @@ HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& reques
     return notFoundAnswer("");
 }
 
-HttpAnswer GnreService::receiveBatch(const SoapRequest& request) const {
+HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestContext& context) const {
     auto lote = toXmlElement(request.message);
+    if (const auto refusal = receptionOutcome(scenario(), context.certificateCnpj, emitenteCnpjs(lote))) {
+        return refusedMessage(Service::LoteRecepcao, &request, receptionStatus(refusal->codigo), {},
+                              request.version);
+    }
     const auto* guias = lote.child("guias");
     const auto guideCount = guias ? guias->childrenNamed("TDadosGNRE").size() : 0;
-    const auto receivedAt = now_();
-    std::string receipt;
+    BatchStore::Reception reception;
     try {
-        receipt = store_->add(settings_.ambiente, receivedAt, std::move(lote));
+        reception = store_->receive(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
         return faultAnswer("soapenv:Server.userException",
                            std::string("Falha ao gravar o lote: ") + error.what());
     }
-    const ReceiptDetails details{receipt, localDateTimeText(receivedAt),
-                                 static_cast<long>(settings_.processingTime.count() * 1000)};
-    return soapAnswer(
-        Service::LoteRecepcao, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
-        "100 recibo " + receipt + " (" + std::to_string(guideCount) + " guias)", request.version);
+    const auto& batch = reception.batch;
+    const long estimateMs = reception.resent ? 0 : static_cast<long>(processingTime().count() * 1000);
+    const ReceiptDetails details{batch.receipt, localDateTimeText(batch.receivedAt), estimateMs};
+    const auto& status = reception.resent ? status::kBatchResent : status::kBatchReceived;
+    return soapAnswer(Service::LoteRecepcao, batchReceipt(settings_.ambiente, status, details),
+                      std::string(reception.resent ? "100 lote reenviado, recibo " : "100 recibo ") +
+                          batch.receipt + " (" + std::to_string(guideCount) + " guias)",
+                      request.version);
 }
 
 HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
@@ -166,12 +189,15 @@ HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
     XmlElement payload;
     if (!batch) {
         payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
-    } else if (now_() < batch->receivedAt + settings_.processingTime) {
+    } else if (now_() < batch->receivedAt + processingTime()) {
         payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
+    } else if (resultFails(scenario(), emitenteCnpjs(batch->lote))) {
+        payload = batchResultStatus(ambiente, receipt, status::kBatchFailed);
     } else {
         payload = processedBatchResult(ambiente, *batch,
                                        {messageField(&request, "incluirPDFGuias") == "S",
-                                        messageField(&request, "incluirArquivoPagamento") == "S"});
+                                        messageField(&request, "incluirArquivoPagamento") == "S"},
+                                       scenario());
     }
     return soapAnswer(Service::ResultadoLote, payload,
                       codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);

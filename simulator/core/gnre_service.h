@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "batch_store.h"
+#include "scenario.h"
 #include "service.h"
 #include "soap_request.h"
 #include "status_codes.h"
@@ -26,6 +27,14 @@ struct ServiceSettings {
     std::chrono::seconds processingTime{0};
     // When set, each request message is validated against its XSD.
     std::shared_ptr<const RequestSchemas> schemas;
+    // How requests are answered by their data; when null, nothing is refused. (Its
+    // processing time is for the program to weigh against its own option.)
+    std::shared_ptr<const Scenario> scenario;
+};
+
+// What the transport knows about a request besides its body.
+struct RequestContext {
+    std::string certificateCnpj;  // of the client certificate, when it names one
 };
 
 struct HttpAnswer {
@@ -42,18 +51,26 @@ public:
     GnreService(std::shared_ptr<BatchStore> store, ServiceSettings settings, Now now = Clock::now);
 
     // A POST to one of the service paths (or any other path, which gets 404).
-    HttpAnswer post(std::string_view path, std::string_view contentType, std::string_view body) const;
+    HttpAnswer post(std::string_view path, std::string_view contentType, std::string_view body,
+                    const RequestContext& context = {}) const;
     // A GET: the service paths answer with a short page, as a SOAP stack does.
     HttpAnswer get(std::string_view path) const;
 
+    // How long a new batch stays in processing.
+    std::chrono::seconds processingTime() const;
+
 private:
-    HttpAnswer handleService(Service service, std::string_view contentType, std::string_view body) const;
-    HttpAnswer answerMessage(Service service, const SoapRequest& request) const;
-    HttpAnswer receiveBatch(const SoapRequest& request) const;
+    HttpAnswer handleService(Service service, std::string_view contentType, std::string_view body,
+                             const RequestContext& context) const;
+    HttpAnswer answerMessage(Service service, const SoapRequest& request,
+                             const RequestContext& context) const;
+    HttpAnswer receiveBatch(const SoapRequest& request, const RequestContext& context) const;
     HttpAnswer answerResultQuery(const SoapRequest& request) const;
     HttpAnswer answerConfigQuery(const SoapRequest& request) const;
     HttpAnswer refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
                               const std::string& detail, SoapVersion version) const;
+
+    const Scenario& scenario() const;
 
     std::shared_ptr<BatchStore> store_;
     ServiceSettings settings_;

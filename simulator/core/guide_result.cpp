@@ -98,6 +98,28 @@ void appendLayout100Data(XmlElement& guia, const XmlElement& sent, const std::st
                       {"c33_dataPagamento", "c05_referencia", "c39_camposExtras", "c42_identificadorGuia"});
 }
 
+// A refused guide has no nossoNumero, deadline or payment codes.
+void appendRefusedData(XmlElement& guia, const XmlElement& sent, bool layout100) {
+    if (layout100) {
+        guia.children.insert(guia.children.end(), sent.children.begin(), sent.children.end());
+        return;
+    }
+    const XmlElement valor{"valorGNRE", formatAmount(guideAmountCents(sent))};
+    copyWithInsertion(guia, sent, valor, {"dataPagamento", "identificadorGuia"});
+}
+
+void addReasons(XmlElement& guia, const std::vector<RejectionReason>& reasons) {
+    auto& motivos = guia.add("motivosRejeicao");
+    for (const auto& reason : reasons) {
+        auto& motivo = motivos.add("motivo");
+        motivo.add("codigo", reason.codigo);
+        motivo.add("descricao", reason.descricao);
+        if (!reason.campo.empty()) {
+            motivo.add("campo", reason.campo);
+        }
+    }
+}
+
 }  // namespace
 
 std::string nossoNumeroOf(const GuideContext& context) {
@@ -109,10 +131,17 @@ std::string nossoNumeroOf(const GuideContext& context) {
     return context.receipt.substr(0, 14) + position;
 }
 
-XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context) {
+XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context,
+                       const GuideOutcome* refusal) {
     const bool layout100 = isLayout100(sentGuide);
     XmlElement guia{"guia"};
     guia.addAttribute("versao", layout100 ? "1.00" : "2.00");
+    if (refusal != nullptr) {
+        guia.add("situacaoGuia", std::to_string(refusal->situacao));
+        appendRefusedData(guia, sentGuide, layout100);
+        addReasons(guia, refusal->motivos);
+        return guia;
+    }
     guia.add("situacaoGuia", std::string(status::kGuideProcessed));
     const auto nossoNumero = nossoNumeroOf(context);
     const auto deadline = paymentDeadline(sentGuide, context);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "scenario.h"
 #include "xml_element.h"
 
 namespace gnre_sim {
@@ -18,8 +19,10 @@ struct GuideContext {
 // 16 digits: the receipt number and the guide's position.
 std::string nossoNumeroOf(const GuideContext& context);
 
-// Every guide is processed (situacaoGuia 0). A layout 2.00 guide without valorGNRE gets
-// the computed amount, which the result layout requires.
-XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context);
+// A processed guide (situacaoGuia 0) carries the payment data. A refused one (the
+// scenario's situation 1 to 4) carries its data and motivosRejeicao instead. A layout
+// 2.00 guide without valorGNRE gets the computed amount, which the result layout requires.
+XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context,
+                       const GuideOutcome* refusal = nullptr);
 
 }  // namespace gnre_sim

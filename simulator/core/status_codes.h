@@ -1,10 +1,10 @@
 // The situation codes gnre-sim answers with, and their descriptions.
 //
-// 100, 103, 401, 402, 602, 450, 453 and the guide situation 0 carry the meanings of
-// the GNRE integration manual's tables; 303 is what the live result service answers
-// for an unsupported versaoDados. For a message that fails its schema the simulator
-// answers 104 (batch), 501 (result query) and 451 (state configuration query): codes
-// in the manual's ranges for refusals of each service, chosen here.
+// Codes are the GNRE integration manual's, except the schema refusals (104, 501,
+// 451): the manual's tables at hand give no code for them, so they are chosen in
+// each service's refusal range. Descriptions are the real service's where a real
+// answer shows them (100, 303, 402, 102, the resent batch); the others are written
+// in the same style.
 #pragma once
 
 #include <string_view>
@@ -18,18 +18,26 @@ struct StatusCode {
 
 namespace status {
 
-inline constexpr StatusCode kBatchReceived{"100", "Lote recebido com sucesso"};
+inline constexpr StatusCode kBatchReceived{"100", "Lote recebido com Sucesso"};
+inline constexpr StatusCode kBatchResent{"100",
+                                         "Este lote já foi enviado e já foi processado com invalidações!"};
+inline constexpr StatusCode kInvalidCertificate{"101", "Certificado Digital inválido."};
+inline constexpr StatusCode kCnpjNotEnabled{"102", "CNPJ não habilitado para uso do serviço."};
 inline constexpr StatusCode kMessageTooLarge{"103", "Tamanho da mensagem excedeu o limite de 600 KB"};
+inline constexpr StatusCode kCnpjBlocked{"154", "CNPJ bloqueado para uso do serviço."};
 inline constexpr StatusCode kBatchSchemaFailure{"104", "Rejeição: falha no schema XML do lote"};
 inline constexpr StatusCode kHeaderMissing{"301", "Cabeçalho da mensagem (gnreCabecMsg) não informado"};
 inline constexpr StatusCode kVersionMissing{"302", "Versão dos Dados não informada"};
 inline constexpr StatusCode kVersionNotSupported{"303", "Versão dos Dados não suportada"};
-inline constexpr StatusCode kBatchProcessing{"401", "Lote em processamento"};
-inline constexpr StatusCode kBatchProcessed{"402", "Lote processado com sucesso"};
+inline constexpr StatusCode kBatchProcessing{"401", "Lote em Processamento"};
+inline constexpr StatusCode kBatchProcessed{"402", "Lote Processado com sucesso"};
+inline constexpr StatusCode kBatchPending{"403", "Processado com pendência"};
+inline constexpr StatusCode kBatchFailed{"404", "Erro no processamento do lote. Envie o lote novamente."};
 inline constexpr StatusCode kQuerySchemaFailure{"501", "Rejeição: falha no schema XML da consulta"};
 inline constexpr StatusCode kUnknownReceipt{"602", "Número de recibo não encontrado"};
-inline constexpr StatusCode kConfigFound{"450", "Consulta da configuração da UF realizada com sucesso"};
+inline constexpr StatusCode kConfigFound{"450", "Consulta da configuração da UF realizada com sucesso."};
 inline constexpr StatusCode kConfigSchemaFailure{"451", "Rejeição: falha no schema XML da consulta"};
+inline constexpr StatusCode kUnknownRevenue{"452", "Receita não cadastrada para a UF"};
 inline constexpr StatusCode kUnknownState{"453", "UF não cadastrada no Portal GNRE"};
 
 inline constexpr std::string_view kGuideProcessed = "0";

@@ -10,14 +10,10 @@ std::string flag(char value) {
     return std::string(1, value);
 }
 
-// A requirement element: its flag as text, with the "campo" attributes naming the guide field.
-void addRequirement(XmlElement& parent, std::string name, char value, std::string campo,
-                    std::string campo200 = {}) {
-    auto& element = parent.add(std::move(name), flag(value));
-    element.addAttribute("campo", std::move(campo));
-    if (!campo200.empty()) {
-        element.addAttribute("campo2_00", std::move(campo200));
-    }
+// A requirement element: its flag as text, with the "campo" attribute naming the guide
+// field as the current layout (manual 2.13) names it.
+void addRequirement(XmlElement& parent, std::string name, char value, std::string campo) {
+    parent.add(std::move(name), flag(value)).addAttribute("campo", std::move(campo));
 }
 
 void addCodeList(XmlElement& parent, std::string listName, std::string itemName,
@@ -34,7 +30,7 @@ void addCodeList(XmlElement& parent, std::string listName, std::string itemName,
 }
 
 void addExtraFields(XmlElement& receita, const std::vector<ExtraFieldRule>& fields) {
-    addRequirement(receita, "exigeCamposAdicionais", fields.empty() ? 'N' : 'S', "c39_camposExtras");
+    addRequirement(receita, "exigeCamposAdicionais", fields.empty() ? 'N' : 'S', "camposExtras");
     if (fields.empty()) {
         return;
     }
@@ -60,31 +56,36 @@ XmlElement revenueElement(const RevenueRule& rule) {
     receita.addAttribute("descricao", std::string(rule.descricao));
     receita.addAttribute("courier", rule.courier ? "S" : "N");
     receita.add("exigeContribuinteEmitente", "S");
-    addRequirement(receita, "exigeDetalhamentoReceita", rule.exigeDetalhamentoReceita,
-                   "c25_detalhamentoReceita", "item_detalhamentoReceita");
+    addRequirement(receita, "exigeDetalhamentoReceita", rule.exigeDetalhamentoReceita, "detalhamentoReceita");
     addCodeList(receita, "detalhamentosReceita", "detalhamentoReceita", rule.detalhamentos);
-    addRequirement(receita, "exigeProduto", rule.exigeProduto, "c26_produto", "item_produto");
+    addRequirement(receita, "exigeProduto", rule.exigeProduto, "produto");
     addCodeList(receita, "produtos", "produto", rule.produtos);
-    addRequirement(receita, "exigePeriodoReferencia", rule.exigePeriodoReferencia, "c05_referencia");
+    addRequirement(receita, "exigePeriodoReferencia", rule.exigePeriodoReferencia, "referencia");
     if (!rule.periodosApuracao.empty()) {
-        addRequirement(receita, "exigePeriodoApuracao", 'S', "periodo", "item_referencia_periodo");
+        addRequirement(receita, "exigePeriodoApuracao", 'S', "periodo");
         addCodeList(receita, "periodosApuracao", "periodoApuracao", rule.periodosApuracao);
     }
     addRequirement(receita, "exigeParcela", rule.exigeParcela, "parcela");
     receita.add("valorExigido", std::string(rule.valorExigido));
-    addRequirement(receita, "exigeDocumentoOrigem", rule.exigeDocumentoOrigem, "c04_docOrigem",
-                   "item_documentoOrigem");
+    addRequirement(receita, "exigeDocumentoOrigem", rule.exigeDocumentoOrigem, "documentoOrigem");
     if (!rule.tiposDocumentoOrigem.empty()) {
         addCodeList(receita, "tiposDocumentosOrigem", "tipoDocumentoOrigem", rule.tiposDocumentoOrigem);
-        receita.children.back().addAttribute("campo", "c28_tipoDocOrigem");
+        receita.children.back().addAttribute("campo", "documentoOrigem");
         receita.add("versoesXmlDocOrigem").add("versao", "2.00");
     }
     receita.add("exigeContribuinteDestinatario", flag(rule.exigeContribuinteDestinatario));
-    addRequirement(receita, "exigeDataVencimento", rule.exigeDataVencimento, "c14_dataVencimento");
-    addRequirement(receita, "exigeDataPagamento", rule.exigeDataPagamento, "c33_dataPagamento");
-    addRequirement(receita, "exigeConvenio", rule.exigeConvenio, "c15_convenio");
-    addRequirement(receita, "exigeValorFecp", rule.exigeValorFecp, "item_valorPrincipalFecp");
+    addRequirement(receita, "exigeDataVencimento", rule.exigeDataVencimento, "dataVencimento");
+    addRequirement(receita, "exigeDataPagamento", rule.exigeDataPagamento, "dataPagamento");
+    addRequirement(receita, "exigeConvenio", rule.exigeConvenio, "convenio");
+    addRequirement(receita, "exigeValorFecp", rule.exigeValorFecp, "valor");
     addExtraFields(receita, rule.camposAdicionais);
+    // The layout's GNRE types (0 simple, 1 several revenues, 2 single revenue with FECP).
+    auto& tipos = receita.add("tiposGnre");
+    tipos.add("tipoGnre", "0");
+    if (rule.exigeValorFecp != 'N') {
+        tipos.add("tipoGnre", "2");
+    }
+    receita.add("aceitaPgPix", rule.courier ? "N" : "S");
     return receita;
 }
 
@@ -118,13 +119,16 @@ XmlElement configAnswer(const ConfigQuery& query, const std::vector<StateRules>&
         return configStatus(query.ambiente, query.uf, status::kUnknownState);
     }
     XmlElement root = configStatus(query.ambiente, query.uf, status::kConfigFound);
-    addRequirement(root, "exigeUfFavorecida", 'S', "c01_UfFavorecida");
-    addRequirement(root, "exigeReceita", 'S', "c02_receita");
+    addRequirement(root, "exigeUfFavorecida", 'S', "ufFavorecida");
+    addRequirement(root, "exigeReceita", 'S', "receita");
     XmlElement receitas{"receitas"};
     for (const auto& rule : state->receitas) {
         if (query.receita.empty() || query.receita == rule.codigo) {
             receitas.children.push_back(revenueElement(rule));
         }
+    }
+    if (receitas.children.empty() && !query.receita.empty()) {
+        return configStatus(query.ambiente, query.uf, status::kUnknownRevenue);
     }
     if (!receitas.children.empty()) {
         root.children.push_back(std::move(receitas));
@@ -132,6 +136,15 @@ XmlElement configAnswer(const ConfigQuery& query, const std::vector<StateRules>&
     auto& versions = root.add("versoesXml");
     versions.add("versao", "1.00");
     versions.add("versao", "2.00");
+    auto& limits = root.add("qtdMaximas");
+    limits.add("guiasPorLote", "50");
+    limits.add("itensPorGuia", "10");
+    limits.add("itensPorLote", "200");
+    limits.add("qtdConsultas", "50");
+    auto& types = root.add("tiposGnreDaUF");
+    for (const auto* tipo : {"0", "1", "2"}) {
+        types.add("tipoGnre", tipo);
+    }
     return root;
 }
 

@@ -56,18 +56,30 @@ RevenueRule substitutionByPeriod(bool courier) {
     return rule;
 }
 
-std::vector<StateRules> makeTable() {
+// Every state gets the revenues most guides use; the mix varies so that hosts meet
+// each kind of rule (products, periods, FECP, courier) somewhere.
+std::vector<RevenueRule> revenuesFor(std::string_view uf, std::size_t index) {
     const std::vector<CodeAndDescription> vehicleParts{{"33", "Autopeças"}, {"89", "Bebidas alcoólicas"}};
-    return {
-        {"BA", {substitutionPerOperation({}), finalConsumerPerOperation(), povertyFundPerOperation()}},
-        {"MG",
-         {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), substitutionByPeriod(false)}},
-        {"PE", {substitutionPerOperation({}), finalConsumerPerOperation(), povertyFundPerOperation()}},
-        {"RJ",
-         {substitutionPerOperation(vehicleParts), finalConsumerPerOperation(), povertyFundPerOperation(),
-          substitutionByPeriod(true)}},
-        {"SP", {substitutionPerOperation({}), substitutionByPeriod(false)}},
-    };
+    std::vector<RevenueRule> receitas{
+        substitutionPerOperation(index % 3 == 0 ? vehicleParts : std::vector<CodeAndDescription>{}),
+        finalConsumerPerOperation()};
+    if (index % 2 == 0) {
+        receitas.push_back(povertyFundPerOperation());
+    }
+    if (uf != "BA" && uf != "PE") {
+        receitas.push_back(substitutionByPeriod(index % 4 == 1));
+    }
+    return receitas;
+}
+
+std::vector<StateRules> makeTable() {
+    std::vector<StateRules> table;
+    std::size_t index = 0;
+    for (const auto uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                          "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"}) {
+        table.push_back({uf, revenuesFor(uf, index++)});
+    }
+    return table;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The simulator's built-in state configurations: a few states, each with a few
+// The simulator's built-in state configurations: all 27 states, each with a few
 // revenue codes and what a guide of that revenue must carry. The values are
 // fictitious, shaped like the portal's answers; they are for tests and demos only.
 #pragma once

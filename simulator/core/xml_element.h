@@ -30,6 +30,8 @@ struct XmlElement {
     std::string childText(std::string_view childName) const;
     // Value of the attribute; empty when absent.
     std::string attribute(std::string_view attributeName) const;
+    bool operator==(const XmlElement&) const = default;
+
     // Every child with that name, in document order.
     std::vector<const XmlElement*> childrenNamed(std::string_view childName) const;
 };

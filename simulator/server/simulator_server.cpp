@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "request_log.h"
+#include "scenario.h"
 #include "soap_envelope.h"
 
 namespace gnre_sim {
@@ -21,6 +22,23 @@ constexpr time_t kReadWriteSeconds = 10;
 // Each request runs on one worker thread from routing to logging.
 thread_local Clock::time_point requestStart;
 thread_local bool requestLogged = false;
+
+// The CNPJ an ICP-Brasil style client certificate carries in its common name
+// ("EMPRESA LTDA:12345678000195"); "" without a client certificate.
+std::string certificateCnpjOf(const httplib::Request& request) {
+    if (request.ssl == nullptr) {
+        return {};
+    }
+    X509* peer = SSL_get1_peer_certificate(request.ssl);
+    if (peer == nullptr) {
+        return {};
+    }
+    char commonName[256] = {};
+    const int length =
+        X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, commonName, sizeof commonName);
+    X509_free(peer);
+    return length > 0 ? cnpjOfCommonName(commonName) : std::string();
+}
 
 bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
@@ -139,7 +157,8 @@ void SimulatorServer::handleServicePost(const httplib::Request& request, httplib
         answer(request, response, faultAnswer("soapenv:Server.userException", "Simulador encerrando"));
         return;
     }
-    auto reply = service_->post(request.path, request.get_header_value("Content-Type"), request.body);
+    auto reply = service_->post(request.path, request.get_header_value("Content-Type"), request.body,
+                                {certificateCnpjOf(request)});
     if (mode == FaultMode::Slow) {
         reply.summary = "lento (" + std::to_string(options_.slowDelay.count()) + " s): " + reply.summary;
     }

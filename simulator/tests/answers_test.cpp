@@ -156,14 +156,20 @@ TEST(BatchResult, RefusalsFollowTheResultSchema) {
     }
 }
 
-TEST(ConfigAnswer, EveryBuiltInStateAnswersWithAValidConfiguration) {
+TEST(ConfigAnswer, EveryStateAnswersWithAValidConfigurationOfTheCurrentLayout) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    EXPECT_EQ(builtInStateRules().size(), 27u);
+    for (const char* uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                           "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"}) {
+        const auto payload = configAnswer({"2", uf, ""}, builtInStateRules());
+        EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "450") << uf;
+        EXPECT_NE(payload.child("qtdMaximas"), nullptr) << uf;
+    }
     for (const auto& state : builtInStateRules()) {
         const auto payload = configAnswer({"2", std::string(state.uf), ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "450");
         EXPECT_EQ(payload.child("receitas")->children.size(), state.receitas.size());
-        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd",
-                                      testing::xsd205Dir()),
+        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd"),
                   std::nullopt)
             << state.uf;
     }
@@ -176,18 +182,19 @@ TEST(ConfigAnswer, AskingForOneRevenueCodeNarrowsTheList) {
     ASSERT_NE(one.child("receitas"), nullptr);
     ASSERT_EQ(one.child("receitas")->children.size(), 1u);
     EXPECT_EQ(one.child("receitas")->children[0].attribute("codigo"), "100102");
-    EXPECT_EQ(none.child("situacaoConsulta")->childText("codigo"), "450");
+    EXPECT_EQ(none.child("situacaoConsulta")->childText("codigo"), "452");
     EXPECT_EQ(none.child("receitas"), nullptr);
+    EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, none), "config_uf_v1.00.xsd"),
+              std::nullopt);
 }
 
 TEST(ConfigAnswer, UnknownStateGets453) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    for (const char* uf : {"AC", "XX", ""}) {
+    for (const char* uf : {"EX", "XX", ""}) {
         const auto payload = configAnswer({"1", uf, ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "453") << uf;
         EXPECT_EQ(payload.child("receitas"), nullptr);
-        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd",
-                                      testing::xsd205Dir()),
+        EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd"),
                   std::nullopt)
             << uf;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "scenario.h"
 #include "test_support.h"
 
 namespace gnre_sim {
@@ -156,11 +157,11 @@ TEST_F(GnreServiceTest, ConfigurationQueryAnswersFromTheTable) {
     const auto known =
         service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("BA")));
     const auto unknown =
-        service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("AC")));
+        service.post(kConfigPath, kSoap12Type, libraryEnvelope(Service::ConfigUF, configQuery("XX")));
 
     EXPECT_EQ(textOf(payloadOf(known.body).payload, "codigo"), "450");
     EXPECT_EQ(textOf(payloadOf(unknown.body).payload, "codigo"), "453");
-    EXPECT_EQ(answerSchemaProblem(known.body, "config_uf_v1.00.xsd", testing::xsd205Dir()), std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(known.body, "config_uf_v1.00.xsd"), std::nullopt);
     EXPECT_NE(known.body.find("</ns1:TConfigUf>"), std::string::npos);
 }
 
@@ -240,8 +241,7 @@ TEST_F(GnreServiceTest, WithSchemasAnInvalidMessageGetsTheServiceRefusalCodeAndT
     EXPECT_EQ(textOf(payloadOf(refusedConfig.body).payload, "codigo"), "451");
     EXPECT_EQ(answerSchemaProblem(refusedBatch.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(answerSchemaProblem(refusedQuery.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
-    EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd", testing::xsd205Dir()),
-              std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(refusedConfig.body, "config_uf_v1.00.xsd"), std::nullopt);
     EXPECT_EQ(store_->size(), 0u);
     EXPECT_NE(textOf(payloadOf(service
                                    .post(kLotePath, kSoap12Type,
@@ -322,7 +322,7 @@ TEST_F(GnreServiceTest, ClientShapedRequestsGetTheAnswerOfALibraryRequest) {
     const auto batch11 =
         service.post(kLotePath, "text/xml", clientEnvelope(testing::exampleBatch(), processar, "2.00", true));
     EXPECT_EQ(textOf(payloadOf(batch11.body).payload, "codigo"), "100");
-    EXPECT_EQ(textOf(payloadOf(batch11.body).payload, "numero"), "26000000000002");
+    EXPECT_EQ(textOf(payloadOf(batch11.body).payload, "numero"), receipt);  // the same batch, sent again
 }
 
 TEST_F(GnreServiceTest, HeaderProblemsAreAnsweredWithTheServiceCodes) {
@@ -342,8 +342,7 @@ TEST_F(GnreServiceTest, HeaderProblemsAreAnsweredWithTheServiceCodes) {
         const auto answer = service.post(kConfigPath, kSoap12Type, body);
         EXPECT_EQ(answer.status, 200) << code;
         EXPECT_EQ(textOf(payloadOf(answer.body).payload, "codigo"), code);
-        EXPECT_EQ(answerSchemaProblem(answer.body, "config_uf_v1.00.xsd", testing::xsd205Dir()), std::nullopt)
-            << code;
+        EXPECT_EQ(answerSchemaProblem(answer.body, "config_uf_v1.00.xsd"), std::nullopt) << code;
     }
 }
 
@@ -359,6 +358,117 @@ TEST_F(GnreServiceTest, ASoap11RequestGetsASoap11Fault) {
         std::string::npos);
     EXPECT_NE(answer.body.find("<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>"),
               std::string::npos);
+}
+
+TEST_F(GnreServiceTest, ABatchSentAgainIsAnsweredWithItsFirstReceiptAsThePortalDoes) {
+    ServiceSettings settings;
+    settings.processingTime = 2s;
+    const auto service = makeService(settings);
+    const auto batch = libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch());
+
+    const auto first = payloadOf(service.post(kLotePath, kSoap12Type, batch).body);
+    now_ += 60s;
+    const auto again = service.post(kLotePath, kSoap12Type, batch);
+
+    EXPECT_EQ(textOf(first.payload, "descricao"), "Lote recebido com Sucesso");
+    EXPECT_EQ(textOf(first.payload, "tempoEstimadoProc"), "2000");
+    const auto second = payloadOf(again.body);
+    EXPECT_EQ(textOf(second.payload, "codigo"), "100");
+    EXPECT_EQ(textOf(second.payload, "descricao"),
+              "Este lote já foi enviado e já foi processado com invalidações!");
+    EXPECT_NE(
+        again.body.find("Este lote j&#xE1; foi enviado e j&#xE1; foi processado com invalida&#xE7;&#xF5;es!"),
+        std::string::npos);
+    EXPECT_EQ(textOf(second.payload, "numero"), textOf(first.payload, "numero"));
+    EXPECT_EQ(textOf(second.payload, "dataHoraRecibo"), textOf(first.payload, "dataHoraRecibo"));
+    EXPECT_EQ(textOf(second.payload, "tempoEstimadoProc"), "0");
+    EXPECT_EQ(store_->size(), 1u);
+}
+
+// Each outcome of the example scenario, from a batch shaped to reach it.
+TEST_F(GnreServiceTest, TheExampleScenarioDecidesEachOutcome) {
+    ServiceSettings settings;
+    settings.scenario = std::make_shared<Scenario>(
+        parseScenario(testing::readFile(testing::examplesDir() / "cenario-exemplo.xml")));
+    settings.processingTime = *settings.scenario->processingTime;
+    const auto service = makeService(settings);
+    const auto batchWith = [](const std::string& from, const std::string& to) {
+        auto batch = testing::exampleBatch();
+        for (auto at = batch.find(from); at != std::string::npos; at = batch.find(from, at + to.size())) {
+            batch.replace(at, from.size(), to);
+        }
+        return libraryEnvelope(Service::LoteRecepcao, batch);
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string certificateCnpj;
+        const char* receptionCode;
+        const char* resultCode;  // after the processing time
+    };
+    const Case cases[] = {
+        {"accepted", batchWith("Exemplo Ltda", "Exemplo S.A."), "11222333000181", "100", "402"},
+        {"certificate refused", batchWith("Exemplo Ltda", "Exemplo Ltda."), "10100000000191", "101", ""},
+        {"emitente not enabled", batchWith("11222333000181", "10200000000191"), "", "102", ""},
+        {"emitente blocked", batchWith("11222333000181", "15400000000191"), "", "154", ""},
+        {"processing error", batchWith("11222333000181", "40400000000191"), "", "100", "404"},
+        {"guide refused by the state", batchWith("<ufFavorecida>RJ", "<ufFavorecida>PR"), "", "100", "403"},
+    };
+    for (const auto& testCase : cases) {
+        const auto receiptAnswer =
+            service.post(kLotePath, kSoap12Type, testCase.body, {testCase.certificateCnpj});
+        const auto receipt = payloadOf(receiptAnswer.body);
+        EXPECT_EQ(textOf(receipt.payload, "codigo"), testCase.receptionCode) << testCase.name;
+        EXPECT_EQ(answerSchemaProblem(receiptAnswer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt)
+            << testCase.name;
+        if (std::string(testCase.resultCode).empty()) {
+            EXPECT_EQ(countOf(receipt.payload, "recibo"), 0) << testCase.name;
+            continue;
+        }
+        EXPECT_EQ(textOf(receipt.payload, "tempoEstimadoProc"), "2000") << testCase.name;
+        const auto query =
+            libraryEnvelope(Service::ResultadoLote, resultQuery(textOf(receipt.payload, "numero")));
+        EXPECT_EQ(textOf(payloadOf(service.post(kResultPath, kSoap12Type, query).body).payload, "codigo"),
+                  "401")
+            << testCase.name;
+        now_ += 2s;
+        const auto result = service.post(kResultPath, kSoap12Type, query);
+        EXPECT_EQ(textOf(payloadOf(result.body).payload, "codigo"), testCase.resultCode) << testCase.name;
+        EXPECT_EQ(answerSchemaProblem(result.body, "lote_gnre_result_v2.00.xsd"), std::nullopt)
+            << testCase.name;
+        now_ -= 2s;
+    }
+    EXPECT_EQ(store_->size(), 3u);
+}
+
+TEST_F(GnreServiceTest, AGuideTheScenarioRefusesComesBackWithItsReasonsAndNoPaymentCodes) {
+    ServiceSettings settings;
+    settings.scenario = std::make_shared<Scenario>(
+        parseScenario("<cenario><guia uf=\"RJ\" receita=\"100102\" situacao=\"1\">"
+                      "<motivo codigo=\"213\" campo=\"item_detalhamentoReceita\">A Receita informada exige "
+                      "um Detalhamento!</motivo>"
+                      "<motivo codigo=\"224\">Informe a Data de Vencimento!</motivo></guia></cenario>"));
+    const auto service = makeService(settings);
+    const auto receipt = sendExampleBatch(service);
+
+    const auto answer =
+        service.post(kResultPath, kSoap12Type, libraryEnvelope(Service::ResultadoLote, resultQuery(receipt)));
+
+    EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_result_v2.00.xsd"), std::nullopt);
+    const auto payload = payloadOf(answer.body);
+    EXPECT_EQ(textOf(payload.payload, "codigo"), "403");
+    EXPECT_EQ(textOf(payload.payload, "descricao"), "Processado com pendência");
+    const auto* resultado = testing::firstDescendant(payload.payload, "resultado");
+    const auto guias = childElements(resultado);
+    ASSERT_EQ(guias.size(), 2u);
+    EXPECT_EQ(textOf(guias[0], "situacaoGuia"), "0");
+    EXPECT_EQ(countOf(guias[0], "linhaDigitavel"), 1);
+    EXPECT_EQ(textOf(guias[1], "situacaoGuia"), "1");
+    EXPECT_EQ(countOf(guias[1], "linhaDigitavel"), 0);
+    EXPECT_EQ(countOf(guias[1], "nossoNumero"), 0);
+    EXPECT_EQ(countOf(guias[1], "motivo"), 2);
+    EXPECT_EQ(textOf(guias[1], "campo"), "item_detalhamentoReceita");
+    EXPECT_EQ(textOf(guias[1], "valorGNRE"), "89.90");
 }
 
 TEST_F(GnreServiceTest, OtherPathsAndMethods) {

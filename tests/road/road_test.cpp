@@ -54,7 +54,7 @@ protected:
         simulator_ = std::make_unique<BackgroundProcess>(
             GNRE_SIM_PROGRAM,
             std::vector<std::string>{"--estado", (folder_.path() / "estado").string(), "--arquivo-porta",
-                                     portFile.string()},
+                                     portFile.string(), "--processamento", "2"},
             folder_.path() / "gnre-sim.log");
         for (int attempt = 0; attempt < 300 && !std::filesystem::exists(portFile); ++attempt) {
             std::this_thread::sleep_for(50ms);
@@ -104,6 +104,7 @@ TEST_F(Road, BatchResultAndConfigurationOpenInTheEditors) {
               replaced(example, "Comércio de Peças Exemplo Ltda", "Irmãos Araújo &amp; Cia &lt;Matriz&gt;"));
     ASSERT_EQ(kestrel::gnre::OpenBatchDocument(qfile("lote.xml")).guias().count(), 2);
 
+    const auto sentAt = std::chrono::steady_clock::now();
     ASSERT_EQ(send("fncGNRELoteRecepcaoPath", file("lote.xml"), file("recibo.xml")), 0)
         << readFile(file("recibo.xml"));
     const auto receipt = kestrel::marimba::OpenReceiptDocument(qfile("recibo.xml"));
@@ -119,6 +120,19 @@ TEST_F(Road, BatchResultAndConfigurationOpenInTheEditors) {
     query.document().save(qfile("consulta.xml"));
     ASSERT_EQ(send("fncGNREResultadoLotePath", file("consulta.xml"), file("resultado.xml")), 0)
         << readFile(file("resultado.xml"));
+    // The batch is in processing (401) for the 2 s gnre-sim was given, then processed.
+    const auto firstCode =
+        kestrel::tessera::OpenResultDocument(qfile("resultado.xml")).situacaoProcess().codigo();
+    if (std::chrono::steady_clock::now() - sentAt < 2s) {
+        EXPECT_EQ(firstCode, "401");
+    }
+    for (int attempt = 0;
+         attempt < 40 &&
+         kestrel::tessera::OpenResultDocument(qfile("resultado.xml")).situacaoProcess().codigo() == "401";
+         ++attempt) {
+        std::this_thread::sleep_for(250ms);
+        ASSERT_EQ(send("fncGNREResultadoLotePath", file("consulta.xml"), file("resultado.xml")), 0);
+    }
     const auto result = kestrel::tessera::OpenResultDocument(qfile("resultado.xml"));
     EXPECT_EQ(result.numeroRecibo(), receiptNumber);
     EXPECT_EQ(result.situacaoProcess().codigo(), "402");
