@@ -53,7 +53,9 @@ endfunction()
 
 # kestrel_add_version_test(TARGET): `TARGET --version` prints "TARGET <version>" and ends with 0.
 function(kestrel_add_version_test target)
-  add_test(NAME ${target}_version COMMAND ${target} --version)
+  # Without QT_QPA_PLATFORM: --version answers where no display is available.
+  add_test(NAME ${target}_version COMMAND "${CMAKE_COMMAND}" -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY
+                                          --unset=WAYLAND_DISPLAY $<TARGET_FILE:${target}> --version)
   string(REPLACE "." "\\." version "${PROJECT_VERSION}")
   set_tests_properties(${target}_version PROPERTIES
     ENVIRONMENT "${KESTREL_TEST_ENVIRONMENT}"
