@@ -1,0 +1,164 @@
+#include "kestrel/validation/xsd_validation.h"
+
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+
+#include <regex>
+
+#include "kestrel/validation/schema_store.h"
+#include "shared_files.h"
+
+namespace kestrel::validation {
+namespace {
+
+namespace fs = std::filesystem;
+using kestrel::testing::readFile;
+using kestrel::testing::TemporaryFolderTest;
+using testing::sharedGnreFolder;
+using testing::sharedSample;
+
+SchemaSource rootSchemaSet() {
+    return SchemaSource{sharedGnreFolder() / "xsd", "/nonexistent"};
+}
+
+std::string exampleBatch() {
+    return readFile(fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml");
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(XsdValidation, TheSixMessageKindsValidate) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const std::pair<std::string, std::string> cases[] = {
+        {"TLote_GNRE 2.00", exampleBatch()},
+        {"TRetLote_GNRE 1.00",
+         readFile(sharedSample("derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"))},
+        {"TConsLote_GNRE 1.00",
+         readFile(sharedSample("constructed_req_TConsLote_GNRE_incluirPDFGuias_S_v205.xml"))},
+        {"TResultLote_GNRE 2.00",
+         readFile(sharedSample(
+             "constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml"))},
+        {"TConsultaConfigUf 1.00",
+         readFile(sharedSample("constructed_req_TConsultaConfigUf_receita_courier.xml"))},
+        {"TConfigUf 1.00", readFile(sharedSample("constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml"))},
+        // A whole answer: the message inside the SOAP envelope is the one checked.
+        {"TRetLote_GNRE 1.00",
+         readFile(sharedSample(
+             "real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_guiaErro_2013_helderklemp.xml"))},
+    };
+    for (const auto& [message, bytes] : cases) {
+        const auto report = validateMessage(bytes, rootSchemaSet());
+        ASSERT_TRUE(report.schema.has_value()) << message;
+        EXPECT_EQ(report.schema->message, message);
+        EXPECT_TRUE(report.valid()) << message << ": "
+                                    << (report.findings.empty() ? "" : describeFinding(report.findings[0]));
+    }
+}
+
+TEST(XsdValidation, EachSchemaProblemNamesLineElementAndPathInPortuguese) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    auto batch =
+        replaced(exampleBatch(), "<ufFavorecida>RJ</ufFavorecida>", "<ufFavorecida>R1</ufFavorecida>");
+    batch = replaced(batch, "<receita>100102</receita>", "<receita>12</receita>");
+
+    const auto report = validateMessage(batch, rootSchemaSet());
+
+    EXPECT_FALSE(report.valid());
+    ASSERT_EQ(report.findings.size(), 2u);
+    EXPECT_EQ(report.findings[0].line, 44);
+    EXPECT_EQ(report.findings[0].element, "ufFavorecida");
+    EXPECT_EQ(report.findings[0].path, "guias/TDadosGNRE[2]/ufFavorecida");
+    EXPECT_NE(report.findings[0].message.find("o valor 'R1'"), std::string::npos)
+        << report.findings[0].message;
+    EXPECT_EQ(report.findings[1].line, 55);
+    EXPECT_EQ(report.findings[1].path, "guias/TDadosGNRE[2]/itensGNRE/item/receita");
+}
+
+TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const auto batch = replaced(exampleBatch(), "      <tipoGnre>0</tipoGnre>\n", "");
+    const auto report = validateMessage(batch, rootSchemaSet());
+    ASSERT_FALSE(report.findings.empty());
+    EXPECT_EQ(report.findings[0].path, "guias/TDadosGNRE[1]/contribuinteEmitente");
+    EXPECT_NE(report.findings[0].message.find("tipoGnre"), std::string::npos) << report.findings[0].message;
+}
+
+TEST(XsdValidation, DocumentsThatAreNotGnreMessagesGiveOneFindingEach) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const std::pair<std::string, std::regex> cases[] = {
+        {"", std::regex("arquivo vazio|não é um documento XML")},
+        {"<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\">\n<guias>\n</TLote_GNRE>",
+         std::regex("linha 3: o fechamento </TLote_GNRE> não corresponde à abertura <guias> da linha 2")},
+        {"<TLote_GNRE versao=\"2.00\"/>", std::regex(".*não está no namespace da GNRE.*")},
+        {"<Pedido xmlns=\"http://www.gnre.pe.gov.br\"/>",
+         std::regex(".*não é uma mensagem GNRE conhecida.*")},
+        {"<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"9.99\"/>",
+         std::regex(".*versão 9.99 desconhecida para TLote_GNRE")},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        const auto report = validateMessage(bytes, rootSchemaSet());
+        EXPECT_FALSE(report.valid()) << bytes;
+        ASSERT_EQ(report.findings.size(), 1u) << bytes;
+        const auto text = describeFinding(report.findings[0]);
+        EXPECT_TRUE(std::regex_search(text, expected)) << bytes << " -> " << text;
+    }
+}
+
+TEST(XsdValidation, ADocumentWithAnExternalEntityIsCheckedWithoutReadingIt) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    kestrel::testing::TemporaryFolder folder;
+    const auto secret = folder.write("segredo.txt", "SEGREDO");
+    const std::string bytes =
+        "<!DOCTYPE TConsLote_GNRE [<!ENTITY x SYSTEM \"file://" + secret.string() +
+        "\">]>\n<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>&x;</ambiente>"
+        "<numeroRecibo>1234567890</numeroRecibo></TConsLote_GNRE>";
+    const auto report = validateMessage(bytes, rootSchemaSet());
+    for (const auto& finding : report.findings) {
+        EXPECT_EQ(finding.message.find("SEGREDO"), std::string::npos) << finding.message;
+    }
+    EXPECT_FALSE(report.valid());
+}
+
+class InstalledSchemas : public TemporaryFolderTest {
+protected:
+    fs::path store() const { return folder().path() / "esquemas"; }
+};
+
+TEST_F(InstalledSchemas, TheNewestPackageHoldingTheSchemaIsUsed) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    installSchemaPackage(sharedGnreFolder() / "xsd" / "v2.01-2019", store(), std::nullopt, nullptr);
+    installSchemaPackage(sharedGnreFolder() / "xsd" / "v2.13-2025", store(), std::nullopt, nullptr);
+    const SchemaSource source{std::nullopt, store()};
+
+    const auto report = validateMessage(exampleBatch(), source);
+    EXPECT_TRUE(report.valid());
+    EXPECT_EQ(report.packageVersion, "2.13");
+    EXPECT_EQ(report.schemaFile, store() / "2.13" / "lote_gnre_v2.00.xsd");
+
+    // The 2.13 receipt numbers have 14 digits: a ten-digit one is refused by that package.
+    const auto result = validateMessage(
+        readFile(sharedSample("constructed_resp_TResultLote_GNRE_401_em_processamento.xml")), source);
+    ASSERT_FALSE(result.findings.empty());
+    EXPECT_EQ(result.findings[0].element, "numeroRecibo");
+}
+
+TEST_F(InstalledSchemas, WithoutPackagesTheErrorSaysHowToInstallThem) {
+    const SchemaSource source{std::nullopt, store()};
+    try {
+        validateMessage("<TConfigUf xmlns=\"http://www.gnre.pe.gov.br\"/>", source);
+        FAIL() << "expected SchemaUnavailable";
+    } catch (const SchemaUnavailable& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("kestrel esquemas instalar"), std::string::npos) << text;
+        EXPECT_NE(text.find(store().string()), std::string::npos) << text;
+    }
+    // A document that is not a GNRE message needs no schema to be refused.
+    EXPECT_FALSE(validateMessage("<x/>", source).valid());
+}
+
+}  // namespace
+}  // namespace kestrel::validation

@@ -1,0 +1,298 @@
+#include "kestrel/validation/xsd_validation.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <climits>
+#include <memory>
+
+#include "kestrel/validation/schema_store.h"
+
+namespace kestrel::validation {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+constexpr std::string_view kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING;
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct SchemaParserFree {
+    void operator()(xmlSchemaParserCtxt* context) const { xmlSchemaFreeParserCtxt(context); }
+};
+struct SchemaFree {
+    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
+};
+struct ValidFree {
+    void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
+};
+struct ParserFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+std::string text(const xmlChar* value) {
+    return value ? reinterpret_cast<const char*>(value) : "";
+}
+
+std::string namespaceOf(const xmlNode* node) {
+    return node && node->ns ? text(node->ns->href) : "";
+}
+
+const xmlNode* firstElementChild(const xmlNode* node) {
+    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+const xmlNode* childNamed(const xmlNode* node, std::string_view name) {
+    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && text(child->name) == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The GNRE message of a document: its root, or for a SOAP envelope the first element in
+// the GNRE namespace within the body (the payload sits in a wrapper element).
+const xmlNode* messageElement(const xmlNode* root) {
+    const auto rootNamespace = namespaceOf(root);
+    if (text(root->name) != "Envelope" ||
+        (rootNamespace != kSoap12Namespace && rootNamespace != kSoap11Namespace)) {
+        return root;
+    }
+    const xmlNode* body = childNamed(root, "Body");
+    for (const xmlNode* candidate = firstElementChild(body); candidate;
+         candidate = firstElementChild(candidate)) {
+        if (namespaceOf(candidate) == kGnreNamespace) {
+            return candidate;
+        }
+    }
+    return root;
+}
+
+MessageIdentity identify(const xmlNode* element) {
+    MessageIdentity identity;
+    identity.root = text(element->name);
+    identity.namespaceUri = namespaceOf(element);
+    if (xmlChar* versao = xmlGetNoNsProp(element, BAD_CAST "versao")) {
+        identity.versao = text(versao);
+        xmlFree(versao);
+    }
+    if (const xmlNode* resultado = childNamed(element, "resultado")) {
+        bool hasText = false;
+        bool hasGuide = false;
+        for (const xmlNode* child = resultado->children; child; child = child->next) {
+            hasGuide = hasGuide || child->type == XML_ELEMENT_NODE;
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                for (const char c : text(child->content)) {
+                    hasText = hasText || (c != ' ' && c != '\n' && c != '\r' && c != '\t');
+                }
+            }
+        }
+        identity.resultAsText = hasText && !hasGuide;
+    }
+    return identity;
+}
+
+// "guias/TDadosGNRE[2]/itensGNRE/item/receita": local names below the message element,
+// with a position where siblings share the name.
+std::string pathOf(const xmlNode* node, const xmlNode* message) {
+    std::string path;
+    for (; node && node != message && node->type == XML_ELEMENT_NODE; node = node->parent) {
+        int position = 0;
+        int same = 0;
+        for (const xmlNode* sibling = node->parent ? node->parent->children : nullptr; sibling;
+             sibling = sibling->next) {
+            if (sibling->type == XML_ELEMENT_NODE && xmlStrEqual(sibling->name, node->name)) {
+                ++same;
+                if (sibling == node) {
+                    position = same;
+                }
+            }
+        }
+        std::string step = text(node->name);
+        if (same > 1) {
+            step += "[" + std::to_string(position) + "]";
+        }
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path;
+}
+
+struct Collector {
+    std::vector<Finding>* findings;
+    std::size_t* omitted;
+    const xmlNode* message;
+    bool schemaErrors;
+
+    static void collect(void* self, xmlError* error) {
+        auto* collector = static_cast<Collector*>(self);
+        if (error == nullptr || error->level == XML_ERR_WARNING) {
+            return;
+        }
+        if (!collector->schemaErrors && !collector->findings->empty()) {
+            return;  // after the first parse error the rest only follow from it
+        }
+        if (collector->findings->size() >= kMaxFindings) {
+            ++*collector->omitted;
+            return;
+        }
+        Finding finding;
+        finding.line = error->line;
+        const std::string message = error->message ? error->message : "";
+        if (collector->schemaErrors) {
+            const auto* node = static_cast<const xmlNode*>(error->node);
+            if (node && node->type == XML_ELEMENT_NODE) {
+                finding.element = text(node->name);
+                finding.path = pathOf(node, collector->message);
+                if (finding.line <= 0) {
+                    finding.line = static_cast<int>(xmlGetLineNo(node));
+                }
+            }
+            finding.message = portugueseSchemaMessage(message);
+        } else {
+            finding.message = portugueseParseMessage(message);
+        }
+        collector->findings->push_back(std::move(finding));
+    }
+};
+
+std::unique_ptr<xmlSchema, SchemaFree> loadSchema(const fs::path& mainSchema) {
+    std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewParserCtxt(mainSchema.c_str()));
+    if (!parser) {
+        throw std::runtime_error("não foi possível abrir o esquema " + mainSchema.string());
+    }
+    std::vector<Finding> errors;
+    std::size_t omitted = 0;
+    Collector collector{&errors, &omitted, nullptr, false};
+    xmlSchemaSetParserStructuredErrors(parser.get(), &Collector::collect, &collector);
+    std::unique_ptr<xmlSchema, SchemaFree> schema(xmlSchemaParse(parser.get()));
+    if (!schema) {
+        throw std::runtime_error("o esquema " + mainSchema.string() + " não pôde ser carregado" +
+                                 (errors.empty() ? std::string() : ": " + errors.front().message));
+    }
+    return schema;
+}
+
+std::unique_ptr<xmlDoc, DocFree> parse(std::string_view bytes, std::vector<Finding>& findings,
+                                       std::size_t& omitted) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        findings.push_back({0, "", "", "arquivo grande demais para uma mensagem GNRE"});
+        return nullptr;
+    }
+    std::unique_ptr<xmlParserCtxt, ParserFree> context(xmlNewParserCtxt());
+    if (!context) {
+        throw std::runtime_error("sem memória para ler a mensagem");
+    }
+    Collector collector{&findings, &omitted, nullptr, false};
+    // libxml2 of Debian 12 has no per-context handler for parse errors; the structured
+    // handler is per thread, and restored before returning.
+    const xmlStructuredErrorFunc previousHandler = xmlStructuredError;
+    void* const previousContext = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(&collector, &Collector::collect);
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
+        context.get(), bytes.data(), static_cast<int>(bytes.size()), "mensagem", nullptr, kParseOptions));
+    xmlSetStructuredErrorFunc(previousContext, previousHandler);
+    if (!doc && findings.empty()) {
+        findings.push_back({0, "", "", "o arquivo não é um documento XML"});
+    }
+    if (doc && !context->wellFormed) {
+        doc.reset();
+    }
+    return doc;
+}
+
+std::string rootsList() {
+    std::string list;
+    for (const auto& root : knownMessageRoots()) {
+        list += (list.empty() ? "" : ", ") + root;
+    }
+    return list;
+}
+
+}  // namespace
+
+SchemaSource SchemaSource::installed() {
+    return SchemaSource{std::nullopt, schemaStoreFolder()};
+}
+
+void checkSchemaLoads(const fs::path& mainSchema) {
+    loadSchema(mainSchema);
+}
+
+ValidationReport validateMessage(std::string_view bytes, const SchemaSource& source) {
+    ValidationReport report;
+    const auto doc = parse(bytes, report.findings, report.omittedFindings);
+    if (!doc) {
+        return report;
+    }
+    report.wellFormed = true;
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr) {
+        report.findings.push_back({0, "", "", "o documento não tem elemento raiz"});
+        return report;
+    }
+    const xmlNode* message = messageElement(root);
+    const auto identity = identify(message);
+    report.schema = schemaForMessage(identity);
+    if (!report.schema) {
+        Finding finding{static_cast<int>(xmlGetLineNo(message)), identity.root, "", ""};
+        if (identity.namespaceUri != kGnreNamespace) {
+            finding.message = "a raiz não está no namespace da GNRE (" + std::string(kGnreNamespace) +
+                              "); não é uma mensagem GNRE";
+        } else if (!identity.versao.empty()) {
+            finding.message = "versão " + identity.versao + " desconhecida para " + identity.root;
+        } else {
+            finding.message = "não é uma mensagem GNRE conhecida (esperado: " + rootsList() + ")";
+        }
+        report.findings.push_back(std::move(finding));
+        return report;
+    }
+    if (source.folder) {
+        report.schemaFile = *source.folder / report.schema->mainSchema;
+        if (!fs::is_regular_file(report.schemaFile)) {
+            throw SchemaUnavailable("a pasta de esquemas " + source.folder->string() + " não tem " +
+                                    report.schema->mainSchema + " (esquema de " + report.schema->message +
+                                    ")");
+        }
+    } else {
+        const auto packages = installedPackages(source.store);
+        if (packages.empty()) {
+            throw SchemaUnavailable(howToInstallSchemas(source.store));
+        }
+        const auto package = packageHolding(packages, report.schema->mainSchema);
+        if (!package) {
+            throw SchemaUnavailable("nenhum pacote de esquemas instalado em " + source.store.string() +
+                                    " tem " + report.schema->mainSchema + " (esquema de " +
+                                    report.schema->message +
+                                    "); instale um pacote mais novo do Portal GNRE com: kestrel esquemas "
+                                    "instalar PASTA");
+        }
+        report.schemaFile = package->folder / report.schema->mainSchema;
+        report.packageVersion = package->version;
+    }
+    const auto schema = loadSchema(report.schemaFile);
+    std::unique_ptr<xmlSchemaValidCtxt, ValidFree> context(xmlSchemaNewValidCtxt(schema.get()));
+    if (!context) {
+        throw std::runtime_error("sem memória para validar");
+    }
+    Collector collector{&report.findings, &report.omittedFindings, message, true};
+    xmlSchemaSetValidStructuredErrors(context.get(), &Collector::collect, &collector);
+    const int result = xmlSchemaValidateOneElement(context.get(), const_cast<xmlNode*>(message));
+    if (result != 0 && report.findings.empty()) {
+        report.findings.push_back({static_cast<int>(xmlGetLineNo(message)), identity.root, "",
+                                   "o esquema recusa a mensagem (sem detalhe do libxml2)"});
+    }
+    return report;
+}
+
+}  // namespace kestrel::validation
