@@ -10,10 +10,12 @@ struct ServicePaths {
     std::string_view action;
 };
 
-constexpr std::array<ServicePaths, 3> kPaths = {{
+constexpr std::array<ServicePaths, kServiceCount> kPaths = {{
     {"GnreLoteRecepcao", "/processar"},
     {"GnreResultadoLote", "/consultar"},
     {"GnreConfigUF", "/consultar"},
+    {"GnreLoteRecepcaoConsulta", "/processar"},
+    {"GnreResultadoLoteConsulta", "/consultar"},
 }};
 
 }  // namespace

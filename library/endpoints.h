@@ -25,7 +25,7 @@ struct ServiceEndpoint {
 };
 
 struct ServiceEndpoints {
-    std::array<ServiceEndpoint, 3> services;  // indexed by Service
+    std::array<ServiceEndpoint, kServiceCount> services;  // indexed by Service
     const ServiceEndpoint& operator[](Service service) const { return services[static_cast<int>(service)]; }
 };
 

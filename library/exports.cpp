@@ -1,5 +1,6 @@
-// The twelve exports. Each one runs a whole exchange on the caller's thread; nothing is thrown
-// across this boundary: failures come back as the result texts and codes.
+// The service exports: the twelve of the three original services and the eight of the two
+// guide-query services, four forms each. Each one runs a whole exchange on the caller's thread; nothing is
+// thrown across this boundary: failures come back as the result texts and codes.
 #include "kestrel32.h"
 
 #include "before_post_hook.h"
@@ -122,3 +123,5 @@ int fileForm(Service service, const char* sArquivoEntrada, const char* sArquivoS
 KESTREL_TEXT_FORMS(LoteRecepcao, Service::GnreLoteRecepcao)
 KESTREL_TEXT_FORMS(ResultadoLote, Service::GnreResultadoLote)
 KESTREL_TEXT_FORMS(ConfigUF, Service::GnreConfigUF)
+KESTREL_TEXT_FORMS(LoteRecepcaoConsulta, Service::GnreLoteRecepcaoConsulta)
+KESTREL_TEXT_FORMS(ResultadoLoteConsulta, Service::GnreResultadoLoteConsulta)

@@ -10,6 +10,10 @@ std::string_view responseMarker(Service service) {
             return "ns1:TResultLote_GNRE";
         case Service::GnreConfigUF:
             return "ns1:TConfigUf";
+        case Service::GnreLoteRecepcaoConsulta:
+            return "ns1:TRetLote_GNRE";
+        case Service::GnreResultadoLoteConsulta:
+            return "ns1:TResultLote_GNRE";
     }
     return {};
 }

@@ -2,7 +2,8 @@
  * kestrel32: exchange one XML message with a GNRE web service.
  *
  * Twelve exports, four per service (GnreLoteRecepcao, GnreResultadoLote,
- * GnreConfigUF):
+ * GnreConfigUF), and as additions eight more of the same forms for the guide-query
+ * services GnreLoteRecepcaoConsulta and GnreResultadoLoteConsulta (end of this header):
  *
  *   text form             fncGNRE<Service>(sMensagem, iUF, iTipo, sVersaoDados,
  *                                          bRetornoCompleto, bIgnoraCertInvalido)
@@ -76,7 +77,7 @@ extern "C" {
 #endif
 
 /* Text forms: return a pointer to the library's result text. The library owns
- * it; it stays valid until the next call of any of the twelve exports or until
+ * it; it stays valid until the next call of any of the service exports or until
  * the library is unloaded. */
 KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcao(const char* sMensagem, int iUF, int iTipo,
                                                            const char* sVersaoDados,
@@ -157,6 +158,53 @@ KESTREL_EXTERN int KESTREL_CALL fncGNREConfigUFPathidx(const char* sArquivoEntra
                                                       unsigned char bRetornoCompleto,
                                                       unsigned char bIgnoraCertInvalido,
                                                       int iIndiceCertificado);
+
+/* Additions: the guide-query services of manual 2.07 and later, with the same four forms,
+ * parameters, result texts, result codes and library-wide state as the twelve above.
+ *
+ *   GnreLoteRecepcaoConsulta   sends a batch of guide queries (TLote_ConsultaGNRE, up to 50
+ *                              "consulta", sVersaoDados "2.00"); answers TRetLote_GNRE with the
+ *                              receipt number of the query batch.
+ *   GnreResultadoLoteConsulta  asks for the result of such a batch by its receipt number
+ *                              (TConsLote_GNRE, sVersaoDados "2.00"); answers TResultLote_GNRE
+ *                              with the guides found.
+ * Paths /gnreWS/services/<Service> on the environment's host, namespace
+ * http://<portal host>/webservice/<Service>, SOAP actions ".../processar" and ".../consultar". */
+KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcaoConsulta(const char* sMensagem, int iUF, int iTipo,
+                                                                    const char* sVersaoDados,
+                                                                    unsigned char bRetornoCompleto,
+                                                                    unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcaoConsultaidx(const char* sMensagem, int iUF,
+                                                                       int iTipo, const char* sVersaoDados,
+                                                                       unsigned char bRetornoCompleto,
+                                                                       unsigned char bIgnoraCertInvalido,
+                                                                       int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoConsultaPath(const char* sArquivoEntrada,
+                                                                const char* sArquivoSaida, int iUF, int iTipo,
+                                                                const char* sVersaoDados,
+                                                                unsigned char bRetornoCompleto,
+                                                                unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoConsultaPathidx(
+    const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo, const char* sVersaoDados,
+    unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido, int iIndiceCertificado);
+
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLoteConsulta(const char* sMensagem, int iUF,
+                                                                     int iTipo, const char* sVersaoDados,
+                                                                     unsigned char bRetornoCompleto,
+                                                                     unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLoteConsultaidx(const char* sMensagem, int iUF,
+                                                                        int iTipo, const char* sVersaoDados,
+                                                                        unsigned char bRetornoCompleto,
+                                                                        unsigned char bIgnoraCertInvalido,
+                                                                        int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLoteConsultaPath(const char* sArquivoEntrada,
+                                                                 const char* sArquivoSaida, int iUF,
+                                                                 int iTipo, const char* sVersaoDados,
+                                                                 unsigned char bRetornoCompleto,
+                                                                 unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLoteConsultaPathidx(
+    const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo, const char* sVersaoDados,
+    unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido, int iIndiceCertificado);
 
 #ifdef __cplusplus
 }

@@ -28,10 +28,27 @@ using FileFormIdx = int (*)(const char*, const char*, int, int, const char*, uns
                             int);
 
 const char* const kExports[] = {
-    "fncGNRELoteRecepcao",        "fncGNRELoteRecepcaoidx",      "fncGNRELoteRecepcaoPath",
-    "fncGNRELoteRecepcaoPathidx", "fncGNREResultadoLote",        "fncGNREResultadoLoteidx",
-    "fncGNREResultadoLotePath",   "fncGNREResultadoLotePathidx", "fncGNREConfigUF",
-    "fncGNREConfigUFidx",         "fncGNREConfigUFPath",         "fncGNREConfigUFPathidx",
+    "fncGNRELoteRecepcao",
+    "fncGNRELoteRecepcaoidx",
+    "fncGNRELoteRecepcaoPath",
+    "fncGNRELoteRecepcaoPathidx",
+    "fncGNREResultadoLote",
+    "fncGNREResultadoLoteidx",
+    "fncGNREResultadoLotePath",
+    "fncGNREResultadoLotePathidx",
+    "fncGNREConfigUF",
+    "fncGNREConfigUFidx",
+    "fncGNREConfigUFPath",
+    "fncGNREConfigUFPathidx",
+    // The guide-query services, added with the same four forms.
+    "fncGNRELoteRecepcaoConsulta",
+    "fncGNRELoteRecepcaoConsultaidx",
+    "fncGNRELoteRecepcaoConsultaPath",
+    "fncGNRELoteRecepcaoConsultaPathidx",
+    "fncGNREResultadoLoteConsulta",
+    "fncGNREResultadoLoteConsultaidx",
+    "fncGNREResultadoLoteConsultaPath",
+    "fncGNREResultadoLoteConsultaPathidx",
 };
 
 constexpr const char* kFailurePrefix = "-1 ERRO: Exception disparada durante transmiss\xE3o. Mensagem: ";
@@ -96,7 +113,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Exports, LibraryExportsTheTwelveFunctionsOnly) {
+TEST_F(Exports, LibraryExportsTheServiceFunctionsOnly) {
     for (const char* name : kExports) {
         EXPECT_NE(dlsym(library(), name), nullptr) << name;
     }
@@ -166,6 +183,56 @@ TEST_F(Exports, TextFormPostsTheEnvelopeAndReturnsThePayload) {
             "<cUF>35</cUF><versaoDados>2.00</versaoDados></gnreCabecMsg></soap12:Header>"));
     EXPECT_THAT(requests[0].body, HasSubstr("<TLote_GNRE>\r\n<guias/>\r\n</TLote_GNRE></gnreDadosMsg>"));
     EXPECT_THAT(requests[0].body, ::testing::EndsWith("</soap12:Envelope>\r\n"));
+}
+
+TEST_F(Exports, GuideQueryServicesFollowTheConventionsOfTheOthers) {
+    struct Case {
+        const char* service;
+        const char* action;
+        const char* marker;
+        const char* answerSample;
+    };
+    const Case cases[] = {
+        {"GnreLoteRecepcaoConsulta", "processar", "ns1:TRetLote_GNRE",
+         "real_resp_soap12_GnreLoteRecepcao_TRetLote_GNRE_100_guiaErro_2013_helderklemp.xml"},
+        {"GnreResultadoLoteConsulta", "consultar", "ns1:TResultLote_GNRE",
+         "real_resp_soap12_GnreResultadoLote_TResultLote_GNRE_303_versaoDados_2022_nfephp-pr60.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service);
+        const std::string name = std::string("fncGNRE") + (c.service + 4);
+        auto text = bind<TextForm>(name.c_str());
+        auto textIdx = bind<TextFormIdx>((name + "idx").c_str());
+        auto file = bind<FileForm>((name + "Path").c_str());
+        auto fileIdx = bind<FileFormIdx>((name + "Pathidx").c_str());
+        ASSERT_TRUE(text && textIdx && file && fileIdx);
+        answer(200, sample(c.answerSample));
+        const auto before = server.requests().size();
+
+        const std::string result = text("<TLote_ConsultaGNRE/>", 26, 2, "2.00", 0, 0);
+        EXPECT_THAT(result,
+                    StartsWith(std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><") + c.marker));
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().path, std::string("/gnreWS/services/") + c.service);
+        EXPECT_EQ(requests.back().header("SOAPAction"),
+                  std::string("\"http://www.gnre.pe.gov.br/webservice/") + c.service + "/" + c.action + "\"");
+        EXPECT_THAT(requests.back().body,
+                    HasSubstr(std::string("<gnreCabecMsg xmlns=\"http://www.gnre.pe.gov.br/"
+                                          "webservice/") +
+                              c.service + "\"><cUF>26</cUF><versaoDados>2.00</versaoDados>"));
+        EXPECT_EQ(std::string(textIdx("<a/>", 26, 2, "2.00", 0, 0, -1)), result);
+
+        const auto input = folder().write("consulta.xml", "<TLote_ConsultaGNRE/>").string();
+        const auto output = folder().file("retorno.xml");
+        EXPECT_EQ(file(input.c_str(), output.c_str(), 26, 2, "2.00", 0, 0), 0);
+        EXPECT_THAT(
+            readFile(output),
+            StartsWith(std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><") + c.marker));
+        EXPECT_EQ(fileIdx(input.c_str(), output.c_str(), 26, 3, "2.00", 0, 0, -1), -2);  // iTipo refused
+        EXPECT_EQ(readFile(output),
+                  "-3 ERRO: Valor do par\xE2metro iTipo desconhecido pela kestrel32.dll\r\n");
+    }
 }
 
 TEST_F(Exports, WholeResponseWhenAskedOrWithoutTheMarker) {

@@ -12,10 +12,10 @@ typedef int(KESTREL_CALL* FileFormIdx)(const char*, const char*, int, int, const
                                        unsigned char, int);
 
 int main(void) {
-    TextForm text[3];
-    TextFormIdx textIdx[3];
-    FileForm file[3];
-    FileFormIdx fileIdx[3];
+    TextForm text[5];
+    TextFormIdx textIdx[5];
+    FileForm file[5];
+    FileFormIdx fileIdx[5];
     int i;
     text[0] = fncGNRELoteRecepcao;
     text[1] = fncGNREResultadoLote;
@@ -29,7 +29,15 @@ int main(void) {
     fileIdx[0] = fncGNRELoteRecepcaoPathidx;
     fileIdx[1] = fncGNREResultadoLotePathidx;
     fileIdx[2] = fncGNREConfigUFPathidx;
-    for (i = 0; i < 3; ++i) {
+    text[3] = fncGNRELoteRecepcaoConsulta;
+    text[4] = fncGNREResultadoLoteConsulta;
+    textIdx[3] = fncGNRELoteRecepcaoConsultaidx;
+    textIdx[4] = fncGNREResultadoLoteConsultaidx;
+    file[3] = fncGNRELoteRecepcaoConsultaPath;
+    file[4] = fncGNREResultadoLoteConsultaPath;
+    fileIdx[3] = fncGNRELoteRecepcaoConsultaPathidx;
+    fileIdx[4] = fncGNREResultadoLoteConsultaPathidx;
+    for (i = 0; i < 5; ++i) {
         if (text[i] == NULL || textIdx[i] == NULL || file[i] == NULL || fileIdx[i] == NULL) {
             return 1;
         }
