@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QMenu>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -18,6 +18,8 @@
 #include "gui/key_value_grid.h"
 #include "gui/xml_preview.h"
 #include "xml/xml_error.h"
+
+#include <kestrel/validation/xsd_validation.h>
 
 namespace kestrel::editor {
 
@@ -37,7 +39,8 @@ QString HelpText(const QString& description) {
                "2. Clique em \"1.Novo\" para gerar a %1.\n"
                "3. Clique em \"2.Salvar\" para gravar o arquivo XML, que é o que o sistema integrador "
                "entrega à biblioteca kestrel32.\n"
-               "\"Abrir\" carrega um arquivo salvo de volta nos campos; na aba de retorno, \"Abrir\" mostra a "
+               "\"Abrir\" carrega um arquivo salvo de volta nos campos; na aba de retorno, \"Abrir\" mostra "
+               "a "
                "resposta gravada pela biblioteca.\n"
                "Cada arquivo salvo ou aberto aparece acima; cada ação deixa uma linha no registro abaixo.")
         .arg(description);
@@ -106,9 +109,11 @@ void EditorWindow::rememberFile(const QString& path) {
 
 void EditorWindow::openRecentFile(const QString& path, Page tab) {
     if (tab == ResponsePage) {
-        openPath(path, currentResponse_, &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids);
+        openPath(path, currentResponse_, responseFile_, &EditorWindow::openResponseFile,
+                 &EditorWindow::fillResponseGrids);
     } else {
-        openPath(path, currentMessage_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
+        openPath(path, currentMessage_, messageFile_, &EditorWindow::openMessageFile,
+                 &EditorWindow::fillRequestGrids);
     }
 }
 
@@ -125,7 +130,8 @@ void EditorWindow::addRecentFilesMenu(const QString& buttonName, Page tab) {
             menu.addAction(QStringLiteral("(nenhum arquivo aberto ou salvo ainda)"))->setEnabled(false);
         }
         for (const QString& path : recentFiles_) {
-            connect(menu.addAction(path), &QAction::triggered, this, [this, path, tab] { openRecentFile(path, tab); });
+            connect(menu.addAction(path), &QAction::triggered, this,
+                    [this, path, tab] { openRecentFile(path, tab); });
         }
         menu.exec(button->mapToGlobal(where));
     });
@@ -170,7 +176,8 @@ void EditorWindow::appendLog(const QString& text) {
     AppendLog(*log_, text);
 }
 
-QWidget* EditorWindow::buildMessagePage(const QString& objectName, QVBoxLayout*& area, QHBoxLayout*& buttons) {
+QWidget* EditorWindow::buildMessagePage(const QString& objectName, QVBoxLayout*& area,
+                                        QHBoxLayout*& buttons) {
     auto* page = new QWidget(pages_);
     page->setObjectName(objectName);
     auto* layout = new QVBoxLayout(page);
@@ -205,29 +212,36 @@ QPushButton* EditorWindow::addButton(QHBoxLayout* bar, const QString& text, cons
 void EditorWindow::buildRequestButtons() {
     connect(addButton(requestButtons_, QStringLiteral("1.Novo"), QStringLiteral("ButtonNovo")),
             &QPushButton::clicked, this, &EditorWindow::composeMessage);
-    connect(addButton(requestButtons_, QStringLiteral("Abrir"), QStringLiteral("ButtonAbrir")), &QPushButton::clicked,
-            this, &EditorWindow::openMessage);
+    connect(addButton(requestButtons_, QStringLiteral("Abrir"), QStringLiteral("ButtonAbrir")),
+            &QPushButton::clicked, this, &EditorWindow::openMessage);
     connect(addButton(requestButtons_, QStringLiteral("2.Salvar"), QStringLiteral("ButtonSalvar")),
             &QPushButton::clicked, this, &EditorWindow::saveMessage);
     requestButtons_->addSpacing(kButtonGap);
     connect(addButton(requestButtons_, QStringLiteral("Limpar Campos"), QStringLiteral("ButtonLimparCampos")),
             &QPushButton::clicked, this, &EditorWindow::clearFields);
+    requestButtons_->addSpacing(kButtonGap);
+    connect(addButton(requestButtons_, QStringLiteral("Validar"), QStringLiteral("ButtonValidar")),
+            &QPushButton::clicked, this, &EditorWindow::validateMessage);
     requestButtons_->addStretch(1);
 }
 
 void EditorWindow::buildResponseButtons() {
     connect(addButton(responseButtons_, QStringLiteral("Abrir"), QStringLiteral("ButtonAbrirRetorno")),
             &QPushButton::clicked, this, &EditorWindow::openResponse);
-    connect(addButton(responseButtons_, QStringLiteral("Limpar Campos"), QStringLiteral("ButtonLimparCamposRetorno")),
-            &QPushButton::clicked, this, &EditorWindow::clearFields);
+    clearResponseButton_ = addButton(responseButtons_, QStringLiteral("Limpar Campos"),
+                                     QStringLiteral("ButtonLimparCamposRetorno"));
+    connect(clearResponseButton_, &QPushButton::clicked, this, &EditorWindow::clearFields);
+    responseButtons_->addSpacing(kButtonGap);
+    connect(addButton(responseButtons_, QStringLiteral("Validar"), QStringLiteral("ButtonValidarRetorno")),
+            &QPushButton::clicked, this, &EditorWindow::validateResponse);
     responseButtons_->addStretch(1);
 }
 
 QPushButton* EditorWindow::addResponseButton(const QString& text, const QString& objectName) {
     QPushButton* button = addButton(responseButtons_, text, objectName);
-    // Keep "Limpar Campos" and the closing stretch last.
+    // Editors' own buttons go before "Limpar Campos".
     responseButtons_->removeWidget(button);
-    responseButtons_->insertWidget(responseButtons_->count() - 2, button);
+    responseButtons_->insertWidget(responseButtons_->indexOf(clearResponseButton_), button);
     return button;
 }
 
@@ -236,12 +250,15 @@ void EditorWindow::composeMessage() {
         xml::XmlNode message = newMessage();
         message.document().setEncoding(QStringLiteral("UTF-8"));
         currentMessage_ = message;
+        messageFile_.reset();
         writeMessageFields(message);
         appendLog(QStringLiteral(" - ") + texts_.messageDescription +
-                  QStringLiteral(" gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a ") +
+                  QStringLiteral(
+                      " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a ") +
                   texts_.messageDescription + QStringLiteral("."));
     } catch (...) {
-        appendLog(QStringLiteral(" - Erro ao tentar gerar ") + texts_.messageDescription + QStringLiteral("!"));
+        appendLog(QStringLiteral(" - Erro ao tentar gerar ") + texts_.messageDescription +
+                  QStringLiteral("!"));
     }
 }
 
@@ -256,6 +273,7 @@ void EditorWindow::saveMessage() {
             throw xml::XmlError("there is no message to save");
         }
         currentMessage_->document().save(*path);
+        messageFile_ = *path;
         preview_->showFile(*path);
         rememberFile(*path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription + u'(' + *path +
@@ -266,23 +284,27 @@ void EditorWindow::saveMessage() {
 }
 
 void EditorWindow::openMessage() {
-    openInto(currentMessage_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
+    openInto(currentMessage_, messageFile_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
 }
 
 void EditorWindow::openResponse() {
-    openInto(currentResponse_, &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids);
+    openInto(currentResponse_, responseFile_, &EditorWindow::openResponseFile,
+             &EditorWindow::fillResponseGrids);
 }
 
-void EditorWindow::openInto(std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill) {
+void EditorWindow::openInto(std::optional<xml::XmlNode>& current, std::optional<QString>& file, OpenStep open,
+                            FillStep fill) {
     const std::optional<QString> path = dialogs_->askOpenPath(this);
     if (!path) {
         return;
     }
-    openPath(*path, current, open, fill);
+    openPath(*path, current, file, open, fill);
 }
 
-bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& current, OpenStep open,
-                            FillStep fill) {
+bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& current,
+                            std::optional<QString>& file, OpenStep open, FillStep fill) {
+    // Even a file that fails to open is the one "Validar" explains next.
+    file = path;
     try {
         pages_->setCurrentIndex(InfoPage);
         current = (this->*open)(path);
@@ -301,14 +323,74 @@ bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& cu
 
 bool EditorWindow::openFile(const QString& path) {
     const bool response = !texts_.responseRoot.isEmpty() && RootElementName(path) == texts_.responseRoot;
-    const bool opened = response ? openPath(path, currentResponse_, &EditorWindow::openResponseFile,
-                                            &EditorWindow::fillResponseGrids)
-                                 : openPath(path, currentMessage_, &EditorWindow::openMessageFile,
-                                            &EditorWindow::fillRequestGrids);
+    const bool opened = response ? openPath(path, currentResponse_, responseFile_,
+                                            &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids)
+                                 : openPath(path, currentMessage_, messageFile_,
+                                            &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
     if (opened) {
         pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
     }
     return opened;
+}
+
+void EditorWindow::validateMessage() {
+    validateTab(messageFile_, currentMessage_);
+}
+
+void EditorWindow::validateResponse() {
+    validateTab(responseFile_, currentResponse_);
+}
+
+void EditorWindow::validateTab(const std::optional<QString>& file,
+                               const std::optional<xml::XmlNode>& current) {
+    pages_->setCurrentIndex(InfoPage);
+    try {
+        QByteArray bytes;
+        QString what;
+        if (file) {
+            QFile in(*file);
+            if (!in.open(QIODevice::ReadOnly)) {
+                appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + *file);
+                return;
+            }
+            bytes = in.readAll();
+            what = QStringLiteral("arquivo ") + *file;
+        } else if (current) {
+            bytes = current->document().toBytes();
+            what = QStringLiteral("mensagem gerada (ainda não salva)");
+        } else {
+            appendLog(QStringLiteral(
+                " - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
+            return;
+        }
+        const auto report = validation::validateMessage(std::string_view(bytes.constData(), bytes.size()),
+                                                        validation::SchemaSource::installed());
+        for (const auto& finding : report.findings) {
+            appendLog(QStringLiteral(" - ") + QString::fromStdString(validation::describeFinding(finding)));
+        }
+        if (report.omittedFindings > 0) {
+            appendLog(QStringLiteral(" - ... e mais %1 problemas").arg(report.omittedFindings));
+        }
+        QString schema;
+        if (report.schema && !report.schemaFile.empty()) {
+            schema = QStringLiteral(" (") + QString::fromStdString(report.schema->message) +
+                     QStringLiteral(", esquema ") +
+                     QString::fromStdString(report.schemaFile.filename().string()) +
+                     (report.packageVersion.empty()
+                          ? QString()
+                          : QStringLiteral(", pacote ") + QString::fromStdString(report.packageVersion)) +
+                     u')';
+        }
+        const auto count = report.findings.size() + report.omittedFindings;
+        const QString outcome = report.valid() ? QStringLiteral("sem problemas")
+                                : count == 1   ? QStringLiteral("1 problema")
+                                               : QStringLiteral("%1 problemas").arg(count);
+        appendLog(QStringLiteral(" - Validar ") + what + QStringLiteral(": ") + outcome + schema);
+    } catch (const std::exception& failure) {  // no schema installed, or one that does not load
+        for (const QString& line : QString::fromStdString(failure.what()).split(u'\n')) {
+            appendLog(QStringLiteral(" - Validar: ") + line);
+        }
+    }
 }
 
 void EditorWindow::clearFields() {

@@ -70,11 +70,13 @@ public:
     void openRecentFile(const QString& path, Page tab);
 
 public slots:
-    void composeMessage();  // "1.Novo"
-    void saveMessage();     // "2.Salvar"
-    void openMessage();     // "Abrir" on the request tab
-    void openResponse();    // "Abrir" on the response tab
-    void clearFields();     // "Limpar Campos" on either tab
+    void composeMessage();    // "1.Novo"
+    void saveMessage();       // "2.Salvar"
+    void openMessage();       // "Abrir" on the request tab
+    void openResponse();      // "Abrir" on the response tab
+    void clearFields();       // "Limpar Campos" on either tab
+    void validateMessage();   // "Validar" on the request tab
+    void validateResponse();  // "Validar" on the response tab
 
 protected:
     // Where each editor lays out its grids, above the tab's button bar.
@@ -110,8 +112,13 @@ private:
     using FillStep = void (EditorWindow::*)(const xml::XmlNode&);
     // The open frame: dialog, tab 0, read (the result becomes `current`),
     // fill, preview, log.
-    void openInto(std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill);
-    bool openPath(const QString& path, std::optional<xml::XmlNode>& current, OpenStep open, FillStep fill);
+    void openInto(std::optional<xml::XmlNode>& current, std::optional<QString>& file, OpenStep open,
+                  FillStep fill);
+    bool openPath(const QString& path, std::optional<xml::XmlNode>& current, std::optional<QString>& file,
+                  OpenStep open, FillStep fill);
+    // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the
+    // tab's document came from it, else the document as it stands; one log line per finding.
+    void validateTab(const std::optional<QString>& file, const std::optional<xml::XmlNode>& current);
 
     EditorTexts texts_;
     std::shared_ptr<FileDialogs> dialogs_;
@@ -125,6 +132,11 @@ private:
     std::optional<xml::XmlNode> currentMessage_;
     std::optional<xml::XmlNode> currentResponse_;
     QStringList recentFiles_;
+    // The file behind each tab's document: the last file saved, opened or tried; none
+    // after "1.Novo" until the message is saved.
+    std::optional<QString> messageFile_;
+    std::optional<QString> responseFile_;
+    QPushButton* clearResponseButton_ = nullptr;
 };
 
 }  // namespace kestrel::editor

@@ -4,6 +4,7 @@
 // next file dialog answers, pin the locale, find controls by their form names,
 // click, and read the log without its timestamps.
 
+#include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include "gui/editor_window.h"
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
+
+#include <kestrel/validation/schema_store.h>
 
 namespace kestrel::editor::testing {
 
@@ -100,6 +103,18 @@ inline QStringList LogTexts(const QWidget& window) {
         texts.append(match.hasMatch() ? match.captured(1) : QStringLiteral("NO TIMESTAMP:") + line);
     }
     return texts;
+}
+
+// Installs the public schemas of `sharedGnre`/xsd as package 2.05 in `store` and points
+// "Validar" at it (KESTREL_ESQUEMAS). False when the shared folder is absent.
+inline bool UseSharedSchemas(const QString& sharedGnre, const QString& store) {
+    if (!QFile::exists(sharedGnre + "/xsd/lote_gnre_v2.00.xsd")) {
+        return false;
+    }
+    validation::installSchemaPackage((sharedGnre + "/xsd").toStdString(), store.toStdString(), "2.05",
+                                     nullptr);
+    qputenv("KESTREL_ESQUEMAS", store.toLocal8Bit());
+    return true;
 }
 
 // The log texts of the shared actions of an editor whose MessageDescription

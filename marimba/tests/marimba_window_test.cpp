@@ -428,6 +428,28 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    void validarChecksTheMessageOfEitherTab() {
+        if (!UseSharedSchemas(SharedFile(""), dir_.filePath("esquemas"))) {
+            QSKIP("no GNRE schemas in ../shared/gnre");
+        }
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        const QString composed = LogTexts(*window_).last();
+        QVERIFY2(composed.startsWith(" - Validar mensagem gerada (ainda não salva): ") &&
+                     composed.contains("(TLote_GNRE 2.00, esquema "),
+                 qPrintable(composed));
+
+        const QString answer =
+            SharedFile("samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml");
+        dialogs_->answerOpen(answer);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 " - Validar arquivo " + answer +
+                     ": sem problemas (TRetLote_GNRE 1.00, esquema lote_gnre_recibo_v1.00.xsd, pacote 2.05)");
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<MarimbaWindow> window_;

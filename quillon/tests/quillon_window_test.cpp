@@ -416,6 +416,27 @@ private slots:
         QVERIFY(!window_->currentResponse().has_value());
     }
 
+    void validarChecksTheMessageOfEitherTab() {
+        if (!UseSharedSchemas(SharedFile(""), dir_.filePath("esquemas"))) {
+            QSKIP("no GNRE schemas in ../shared/gnre");
+        }
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        const QString composed = LogTexts(*window_).last();
+        QVERIFY2(composed.startsWith(" - Validar mensagem gerada (ainda não salva): ") &&
+                     composed.contains("(TConsultaConfigUf 1.00, esquema "),
+                 qPrintable(composed));
+
+        const QString answer = SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml");
+        dialogs_->answerOpen(answer);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 " - Validar arquivo " + answer +
+                     ": sem problemas (TConfigUf 1.00, esquema config_uf_v1.00.xsd, pacote 2.05)");
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<QuillonWindow> window_;

@@ -16,6 +16,8 @@
 #include "text/sanitize_value.h"
 #include "xml/xml_error.h"
 
+#include <kestrel/validation/schema_store.h>
+
 namespace kestrel::editor {
 
 using namespace kestrel::editor::testing;
@@ -306,6 +308,63 @@ private slots:
             }
         }
         QVERIFY(LogTexts(*window_).isEmpty());
+    }
+
+    void validarExplainsEachTabsMessageInTheLog() {
+        qputenv("KESTREL_ESQUEMAS", dir_.filePath("sem-esquemas").toLocal8Bit());
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+        QCOMPARE(LogTexts(*window_).last(),
+                 QString(" - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
+
+        // The composed message, not yet saved: this editor's root is no GNRE message.
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        QStringList log = LogTexts(*window_);
+        QVERIFY2(log[log.size() - 2].contains("elemento R: não é uma mensagem GNRE conhecida"),
+                 qPrintable(log.join('\n')));
+        QCOMPARE(log.last(), QString(" - Validar mensagem gerada (ainda não salva): 1 problema"));
+
+        // A file that failed to open is the one explained, with its line.
+        QFile broken(dir_.filePath("quebrado.xml"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("<R xmlns=\"http://www.gnre.pe.gov.br\">\n<nome>a</R>");
+        broken.close();
+        dialogs_->answerOpen(broken.fileName());
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        log = LogTexts(*window_);
+        QCOMPARE(log[log.size() - 2],
+                 QString(" - linha 2: o fechamento </R> não corresponde à abertura <nome> da linha 2"));
+        QCOMPARE(log.last(), " - Validar arquivo " + broken.fileName() + ": 1 problema");
+    }
+
+    void validarUsesTheInstalledSchemasAndSaysHowToGetThem() {
+        const QString shared = qEnvironmentVariableIsEmpty("KESTREL_SHARED_DIR")
+                                   ? QStringLiteral(KESTREL_SHARED_DIR)
+                                   : qEnvironmentVariable("KESTREL_SHARED_DIR");
+        if (!QFile::exists(shared + "/gnre/xsd/config_uf_v1.00.xsd")) {
+            QSKIP("no GNRE schemas in ../shared/gnre");
+        }
+        const QString config = shared + "/gnre/samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml";
+        const QString store = dir_.filePath("esquemas");
+        qputenv("KESTREL_ESQUEMAS", store.toLocal8Bit());
+        dialogs_->answerOpen(config);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));  // this editor's response is no TConfigUf
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        const QStringList missing = LogTexts(*window_);
+        QVERIFY2(missing.contains(" - Validar: nenhum esquema GNRE instalado em " + store + "."),
+                 qPrintable(missing.join('\n')));
+        QVERIFY2(missing.last().contains("KESTREL_ESQUEMAS"), qPrintable(missing.last()));
+        QVERIFY(std::any_of(missing.begin(), missing.end(),
+                            [](const QString& line) { return line.contains("kestrel esquemas instalar"); }));
+
+        validation::installSchemaPackage((shared + "/gnre/xsd").toStdString(), store.toStdString(), "2.05",
+                                         nullptr);
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 " - Validar arquivo " + config +
+                     ": sem problemas (TConfigUf 1.00, esquema config_uf_v1.00.xsd, pacote 2.05)");
     }
 
 private:

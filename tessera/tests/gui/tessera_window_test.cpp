@@ -630,6 +630,29 @@ private slots:
         QVERIFY(window_->currentResponse().has_value());
     }
 
+    void validarChecksTheMessageOfEitherTab() {
+        if (!UseSharedSchemas(SharedFile(""), dir_.filePath("esquemas"))) {
+            QSKIP("no GNRE schemas in ../shared/gnre");
+        }
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QVERIFY(Click(*window_, "ButtonValidar"));
+        const QString composed = LogTexts(*window_).last();
+        QVERIFY2(composed.startsWith(" - Validar mensagem gerada (ainda não salva): ") &&
+                     composed.contains("(TConsLote_GNRE 1.00, esquema "),
+                 qPrintable(composed));
+
+        const QString answer = SharedFile(
+            "samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml");
+        dialogs_->answerOpen(answer);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        QCOMPARE(
+            LogTexts(*window_).last(),
+            " - Validar arquivo " + answer +
+                ": sem problemas (TResultLote_GNRE 2.00, esquema lote_gnre_result_v2.00.xsd, pacote 2.05)");
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<TesseraWindow> window_;
