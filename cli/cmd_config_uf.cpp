@@ -11,7 +11,8 @@ std::unique_ptr<Command> makeConfigUfCommand() {
                                .message = "TConsultaConfigUf",
                                .answer = "TConfigUf",
                                .defaultVersion = "1.00",
-                               .exports = &Kestrel32::configUF});
+                               .exports = &Kestrel32::configUF,
+                               .keepsAnswers = true});
 }
 
 }  // namespace kestrel::cli

@@ -12,5 +12,9 @@ std::unique_ptr<Command> makeResultadoCommand();
 std::unique_ptr<Command> makeConfigUfCommand();
 std::unique_ptr<Command> makeCertificadosCommand();
 std::unique_ptr<Command> makeDiagnosticarCommand();
+std::unique_ptr<Command> makeValidarCommand();
+std::unique_ptr<Command> makeEsquemasCommand();
+std::unique_ptr<Command> makeEnviarCommand();
+std::unique_ptr<Command> makeConsultaGuiasCommand();
 
 }  // namespace kestrel::cli

@@ -15,6 +15,10 @@ enum ExitCode : int {
     kServiceRefusal = 8,      // the service answered with a refusal code (situacaoRecepcao other than 100,
                               // situacaoProcess outside 400-403, situacaoConsulta other than 450)
     kDiagnosisFailed = 9,     // kestrel diagnosticar found a step that fails
+    kInvalidMessage = 10,     // validation found problems (schema or the state's rules); nothing was sent
+    kSchemasMissing = 11,     // no installed schema for the message: kestrel esquemas instalar
+    kUnknownSituation = 12,   // enviar: the call may have reached the portal; nothing was resent
+    kStillProcessing = 13,    // enviar --aguardar: the batch was still being processed when waiting ended
 };
 
 }  // namespace kestrel::cli

@@ -37,6 +37,14 @@ ServiceExports bindService(void* handle, const std::string& path, const std::str
             bind<FileIndexExport>(handle, path, (text + "Pathidx").c_str())};
 }
 
+// All four forms, or none when the library predates the service.
+ServiceExports bindOptionalService(void* handle, const std::string& path, const std::string& service) {
+    if (::dlsym(handle, ("fncGNRE" + service).c_str()) == nullptr) {
+        return {};
+    }
+    return bindService(handle, path, service);
+}
+
 }  // namespace
 
 std::unique_ptr<Kestrel32> Kestrel32::load(const std::string& path) {
@@ -50,6 +58,8 @@ std::unique_ptr<Kestrel32> Kestrel32::load(const std::string& path) {
     library->loteRecepcao = bindService(handle, path, "LoteRecepcao");
     library->resultadoLote = bindService(handle, path, "ResultadoLote");
     library->configUF = bindService(handle, path, "ConfigUF");
+    library->loteRecepcaoConsulta = bindOptionalService(handle, path, "LoteRecepcaoConsulta");
+    library->resultadoLoteConsulta = bindOptionalService(handle, path, "ResultadoLoteConsulta");
     return library;
 }
 

@@ -55,6 +55,10 @@ public:
     ServiceExports loteRecepcao;
     ServiceExports resultadoLote;
     ServiceExports configUF;
+    // The guide-query services, added later: a library without them still loads, and these
+    // stay empty (kestrel consulta-guias then says the library is too old).
+    ServiceExports loteRecepcaoConsulta;
+    ServiceExports resultadoLoteConsulta;
 
 private:
     Kestrel32(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}

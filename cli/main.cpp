@@ -25,12 +25,17 @@ constexpr const char* kFooter = R"(Códigos de saída:
   8  o serviço respondeu com um código de recusa (por exemplo 102: CNPJ não habilitado; 602:
      recibo desconhecido; 453: UF não cadastrada); o resumo mostra o código e o motivo
   9  diagnosticar encontrou um passo com FALHA
+  10 a mensagem não passou na validação (esquema XSD ou regras da UF); nada foi enviado
+  11 esquemas XSD não instalados (kestrel esquemas instalar PASTA)
+  12 enviar: situação desconhecida (o lote pode ter chegado ao portal); nada foi reenviado
+  13 enviar --aguardar: o lote ainda estava em processamento ao fim da espera
 
 Variáveis de ambiente:
   KESTREL32_LIBRARY            caminho da libkestrel32.so (se --biblioteca não for dado)
   KESTREL32_CODEPAGE           página de código dos textos da biblioteca; o kestrel usa UTF-8 se não definida
   KESTREL32_HOST_HOMOLOGACAO, KESTREL32_HOST_PRODUCAO, KESTREL32_CA_FILE,
   KESTREL32_CONNECT_TIMEOUT, KESTREL32_RECEIVE_TIMEOUT   lidas pela própria biblioteca
+  KESTREL_ESQUEMAS             pasta dos esquemas instalados (padrão ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas)
 
 Exemplo:
   kestrel lote lote.xml --uf 29 --ambiente 2 --forma arquivo --saida recibo.xml)";

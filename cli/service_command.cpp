@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "answer_summary.h"
+#include "config_uf_cache.h"
 #include "exit_codes.h"
+#include "message_check.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
 #include "uf_code.h"
@@ -34,6 +36,8 @@ struct RawOptions {
     bool complete = false;
     bool ignoreInvalidCertificate = false;
     bool xml = false;
+    bool validate = false;
+    bool keep = false;
 };
 
 struct CallOptions {
@@ -47,6 +51,8 @@ struct CallOptions {
     unsigned char complete = 0;
     unsigned char ignoreInvalidCertificate = 0;
     bool xml = false;  // the raw text instead of the summary
+    bool validate = false;
+    bool keep = false;
 };
 
 // The library's texts end with CR LF in the file forms; the terminal gets one line.
@@ -127,12 +133,45 @@ public:
             .add_option("--certificado", raw_.certificateIndex,
                         "Linha do certificado do cliente a usar (formas idx); -1 volta à escolha usual")
             ->type_name("INDICE");
+        if (spec_.keepsAnswers) {
+            command.add_flag(
+                "--guardar", raw_.keep,
+                "Guarda a resposta (TConfigUf) em ${XDG_CACHE_HOME:-~/.cache}/kestrel/config-uf, para "
+                "kestrel validar --config-uf-guardada conferir lotes sem rede");
+        }
+        command.add_flag(
+            "--validar", raw_.validate,
+            "Valida a mensagem pelo esquema XSD instalado antes de enviar; com problemas, nada é "
+            "enviado (código 10; sem esquemas instalados, código 11)");
     }
 
     int run(const CommandEnvironment& environment) override {
         const auto options = convert();
         try {
+            if (options.validate) {
+                // Read once: standard input cannot be read again by the text form.
+                message_ = readInput(options.input);
+                const auto label = options.input == "-" ? std::string("entrada padrão") : options.input;
+                std::ostringstream findings;
+                const int code = checkMessage(label, *message_, validation::SchemaSource::installed(),
+                                              findings, environment.err, spec_.message);
+                if (code != kSuccess) {
+                    environment.err << findings.str();
+                    if (code == kInvalidMessage) {
+                        environment.err
+                            << "kestrel: nada foi enviado; corrija os problemas acima (ou envie sem "
+                               "--validar)\n";
+                    } else {
+                        environment.err << "kestrel: nada foi enviado\n";
+                    }
+                    return code;
+                }
+            }
             const auto& exports = environment.library().*(spec_.exports);
+            if (exports.text == nullptr) {
+                throw LibraryError("a biblioteca " + environment.library().path() +
+                                   " não tem as funções de " + spec_.name + " (biblioteca antiga?)");
+            }
             return options.fileForm ? runFileForm(exports, options, environment)
                                     : runTextForm(exports, options, environment);
         } catch (const FileFailure& failure) {
@@ -175,13 +214,15 @@ private:
         options.xml = raw_.xml;
         options.complete = raw_.complete ? 1 : 0;
         options.ignoreInvalidCertificate = raw_.ignoreInvalidCertificate ? 1 : 0;
+        options.validate = raw_.validate;
+        options.keep = raw_.keep;
         return options;
     }
 
     int runTextForm(const ServiceExports& exports, const CallOptions& options,
                     const CommandEnvironment& environment) const {
         const auto message =
-            readInput(options.input);  // the library reads up to the first NUL, as a C string
+            message_ ? *message_ : readInput(options.input);  // the library reads up to the first NUL
         const char* result =
             options.certificateIndex
                 ? exports.textIndex(message.c_str(), options.uf, options.ambiente,
@@ -210,6 +251,7 @@ private:
             }
             environment.out.flush();
         }
+        keepAnswer(code, text, options, environment);
         return finish(code, summary, options, environment);
     }
 
@@ -229,6 +271,21 @@ private:
             return kServiceRefusal;
         }
         return reportMissingAnswer(code, environment);
+    }
+
+    // --guardar: a usable answer is kept for offline checks; one that is not is said so,
+    // without changing the outcome of the call.
+    void keepAnswer(int code, const std::string& text, const CallOptions& options,
+                    const CommandEnvironment& environment) const {
+        if (!options.keep || code != kSuccess) {
+            return;
+        }
+        try {
+            const auto file = keepConfigAnswer(text, options.ambiente);
+            environment.err << "kestrel: configuração guardada em " << file.string() << "\n";
+        } catch (const std::runtime_error& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+        }
     }
 
     int reportMissingAnswer(int code, const CommandEnvironment& environment) const {
@@ -256,6 +313,9 @@ private:
                 const auto text = readOutcome(pending.path());
                 const int exitCode = exitCodeOfResult(text, spec_.answer);
                 commit(pending);
+                // The file form writes a byte-order mark first.
+                keepAnswer(exitCode, text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text, options,
+                           environment);
                 return finish(exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options,
                               environment);
             }
@@ -285,6 +345,7 @@ private:
 
     ServiceCommandSpec spec_;
     RawOptions raw_;
+    std::optional<std::string> message_;  // read ahead for --validar
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct ServiceCommandSpec {
     std::string answer;          // the message the service answers with, e.g. "TRetLote_GNRE"
     std::string defaultVersion;  // versaoDados when --versao-dados is not given
     ServiceExports Kestrel32::*exports;
+    bool keepsAnswers = false;  // offers --guardar (config-uf: answers kept for offline checks)
 };
 
 std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec);

@@ -1,0 +1,341 @@
+// kestrel enviar: sends a batch exactly once and, with --aguardar, waits for its result.
+//
+//   kestrel enviar lote.xml --uf 29 --ambiente 2 [--certificado N] [--aguardar]
+//
+// Every batch has a record (journal_store.h) keyed by the SHA-256 of its file and the
+// environment, written before the call and again after it. A second run on the same batch
+// never sends it again: it reports what the record says, or resumes waiting for a received
+// batch's result. When the call fails after the request may have reached the portal, the
+// situation is "desconhecida" and the batch is only sent again with --reenviar.
+// The receipt and the result are saved beside the batch: lote-recibo.xml, lote-resultado.xml.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "gnre_answers.h"
+#include "journal_store.h"
+#include "output_file.h"
+#include "portuguese_cli.h"
+#include "service_command.h"
+
+namespace kestrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class EnviarCommand final : public Command {
+public:
+    std::string name() const override { return "enviar"; }
+    std::string description() const override {
+        return "Envia um lote (TLote_GNRE) uma única vez: registra o envio, nunca reenvia o mesmo lote e, "
+               "com "
+               "--aguardar, espera o resultado e o grava ao lado do lote";
+    }
+
+    void declare(CLI::App& command) override {
+        command.add_option("LOTE", batch_, "Arquivo do lote TLote_GNRE")->type_name("LOTE.xml");
+        command.add_option("--uf", uf_, "Código IBGE da UF enviado em cUF (obrigatório)")
+            ->type_name("CODIGO");
+        command.add_option("--ambiente", ambiente_, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
+        command.add_option("--certificado", certificate_, "Linha do certificado do cliente a usar")
+            ->type_name("INDICE");
+        command.add_option("--versao-dados", versaoDados_, "Texto de versaoDados (padrão 2.00)")
+            ->type_name("VERSAO");
+        command.add_flag(
+            "--aguardar", wait_,
+            "Consulta o GnreResultadoLote até o lote ser processado, respeitando o tempoEstimadoProc "
+            "do recibo, e grava o resultado ao lado do lote");
+        command.add_flag(
+            "--reenviar", resend_,
+            "Envia de novo um lote recusado ou em situação desconhecida (confira antes no Portal GNRE)");
+        command.add_option("--tentativas", tries_, "Número máximo de consultas com --aguardar (padrão 30)")
+            ->type_name("N");
+        command.add_option("--intervalo", interval_, "Segundos entre consultas com --aguardar (padrão 5)")
+            ->type_name("SEGUNDOS");
+        command
+            .add_option("--tempo-maximo", limit_, "Segundos no máximo esperando com --aguardar (padrão 600)")
+            ->type_name("SEGUNDOS");
+        command.footer(
+            "Registro dos envios: $KESTREL_ENVIOS ou ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios.\n"
+            "Códigos de saída: 0 recebido (ou processado, com --aguardar); 8 lote recusado pelo portal; 12 "
+            "situação desconhecida, nada reenviado; 13 ainda em processamento ao fim da espera; 3, 4, 7 como "
+            "nos outros comandos, sem o lote ter sido registrado pelo portal.");
+    }
+
+    int run(const CommandEnvironment& environment) override {
+        if (batch_.empty()) {
+            throw UsageError(
+                "enviar: informe o arquivo do lote (por exemplo kestrel enviar lote.xml --uf 29)");
+        }
+        if (uf_.empty()) {
+            throw UsageError("--uf é obrigatório (código IBGE da UF, por exemplo 29)");
+        }
+        const int uf = parseInteger("--uf", uf_, INT32_MIN, INT32_MAX);
+        const int ambiente = parseInteger("--ambiente", ambiente_, INT32_MIN, INT32_MAX);
+        const auto certificate =
+            certificate_.empty() ? std::nullopt
+                                 : std::optional(parseInteger("--certificado", certificate_, -1, INT32_MAX));
+        const int tries = parseInteger("--tentativas", tries_, 1, 1000);
+        const double interval = seconds("--intervalo", interval_);
+        const double limit = seconds("--tempo-maximo", limit_);
+
+        std::string bytes;
+        try {
+            bytes = readBatch();
+        } catch (const std::runtime_error& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kFileError;
+        }
+        try {
+            const JournalStore store;
+            const auto hash = sha256Hex(bytes);
+            const JournalStore::Lock lock(store, hash, ambiente);
+            auto found = store.find(hash, ambiente);
+            Call call{environment, store, certificate, tries, interval, limit};
+            switch (nextStep(found, resend_)) {
+                case NextStep::Send: {
+                    JournalEntry entry{hash, fs::absolute(batch_).string(), uf, ambiente};
+                    return send(call, entry, bytes);
+                }
+                case NextStep::Wait:
+                    environment.out << "kestrel: este lote já foi enviado e recebido (recibo "
+                                    << found->receipt << "); nada foi reenviado\n";
+                    return wait_ ? awaitResult(call, *found) : reportReceived(call, *found);
+                case NextStep::ReportOnly:
+                    environment.out << "kestrel: este lote já foi enviado em " << found->updated
+                                    << "; nada foi reenviado\n";
+                    return report(call, *found);
+            }
+        } catch (const LibraryError&) {
+            throw;
+        } catch (const UsageError&) {
+            throw;
+        } catch (const std::runtime_error& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kFileError;
+        }
+        return kInternalError;
+    }
+
+private:
+    struct Call {
+        const CommandEnvironment& environment;
+        const JournalStore& store;
+        std::optional<int> certificate;
+        int tries;
+        double interval;
+        double limit;
+    };
+
+    static double seconds(std::string_view option, const std::string& text) {
+        try {
+            std::size_t used = 0;
+            const double value = std::stod(text, &used);
+            if (used == text.size() && std::isfinite(value) && value >= 0 && value <= 86400) {
+                return value;
+            }
+        } catch (const std::exception&) {
+        }
+        throw UsageError(std::string(option) + ": '" + text +
+                         "' não é um número de segundos entre 0 e 86400");
+    }
+
+    std::string readBatch() const {
+        if (!fs::is_regular_file(batch_)) {
+            throw std::runtime_error("arquivo do lote não encontrado: " + batch_);
+        }
+        std::ifstream in(batch_, std::ios::binary);
+        std::ostringstream content;
+        if (!in || !(content << in.rdbuf())) {
+            throw std::runtime_error("não foi possível ler " + batch_);
+        }
+        return content.str();
+    }
+
+    std::string besideBatch(const std::string& suffix) const {
+        const fs::path batch(batch_);
+        return (batch.parent_path() / (batch.stem().string() + suffix)).string();
+    }
+
+    std::string callService(const Call& call, const ServiceExports& exports, const std::string& message,
+                            int uf, int ambiente, const char* versao) const {
+        const char* result = call.certificate ? exports.textIndex(message.c_str(), uf, ambiente, versao, 0, 0,
+                                                                  *call.certificate)
+                                              : exports.text(message.c_str(), uf, ambiente, versao, 0, 0);
+        return result ? result : "";
+    }
+
+    int send(const Call& call, JournalEntry entry, const std::string& bytes) const {
+        auto& out = call.environment.out;
+        const auto& exports = call.environment.library().loteRecepcao;
+        // On record before anything leaves this machine: a crash during the call leaves
+        // "enviando", which a later run treats as unknown.
+        entry.state = SendState::Sending;
+        call.store.save(entry);
+        out << "kestrel: enviando o lote " << batch_ << " (SHA-256 " << entry.hash.substr(0, 12) << "...)\n";
+        out.flush();
+        const auto text = callService(call, exports, bytes, entry.uf, entry.ambiente,
+                                      versaoDados_.empty() ? "2.00" : versaoDados_.c_str());
+        switch (outcomeOfSendText(text)) {
+            case CallOutcome::NotSent:
+                entry.state = SendState::NotSent;
+                entry.description = text;
+                call.store.save(entry);
+                call.environment.err << "kestrel: " << oneLineOf(text) << "\n";
+                call.environment.err << "kestrel: o lote não foi enviado\n";
+                return exitCodeOfResult(text, "TRetLote_GNRE");
+            case CallOutcome::Unknown:
+                entry.state = SendState::Unknown;
+                entry.description = text;
+                call.store.save(entry);
+                call.environment.err << "kestrel: " << oneLineOf(text) << "\n";
+                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return kUnknownSituation;
+            case CallOutcome::Answered:
+                break;
+        }
+        const auto receipt = readReceiptAnswer(text);
+        if (!receipt) {  // a SOAP fault or another page: the portal did not take the batch
+            entry.state = SendState::Refused;
+            entry.code = "sem recibo";
+            entry.description = "o serviço respondeu sem TRetLote_GNRE";
+            entry.receiptFile = besideBatch("-recibo.xml");
+            replaceFile(entry.receiptFile, text);
+            call.store.save(entry);
+            call.environment.err
+                << "kestrel: o serviço respondeu sem o recibo (falha SOAP ou outra página); resposta "
+                   "gravada em "
+                << entry.receiptFile << "\n";
+            return kNoServiceMessage;
+        }
+        entry.receiptFile = besideBatch("-recibo.xml");
+        replaceFile(entry.receiptFile, text);
+        entry.code = receipt->code;
+        entry.description = receipt->description;
+        if (receipt->code != "100" || receipt->number.empty()) {
+            entry.state = SendState::Refused;
+            call.store.save(entry);
+            out << "kestrel: recibo gravado em " << entry.receiptFile << "\n";
+            call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+            return kServiceRefusal;
+        }
+        entry.state = SendState::Received;
+        entry.receipt = receipt->number;
+        entry.estimatedMilliseconds = receipt->estimatedMilliseconds;
+        call.store.save(entry);
+        out << "kestrel: lote recebido pelo portal, recibo " << entry.receipt << " (gravado em "
+            << entry.receiptFile << ")\n";
+        return wait_ ? awaitResult(call, entry) : reportReceived(call, entry);
+    }
+
+    static std::string oneLineOf(const std::string& text) {
+        std::string line;
+        for (const char c : text) {
+            line += (c == '\r' || c == '\n') ? ' ' : c;
+        }
+        return line;
+    }
+
+    static int reportReceived(const Call& call, const JournalEntry& entry) {
+        call.environment.out << "kestrel: " << nextStepAdvice(entry) << "\n";
+        return kSuccess;
+    }
+
+    static int report(const Call& call, const JournalEntry& entry) {
+        switch (entry.state) {
+            case SendState::Processed:
+                call.environment.out << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return kSuccess;
+            case SendState::Refused:
+                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return kServiceRefusal;
+            default:
+                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return kUnknownSituation;
+        }
+    }
+
+    int awaitResult(const Call& call, JournalEntry entry) const {
+        auto& out = call.environment.out;
+        const auto& exports = call.environment.library().resultadoLote;
+        const auto query = resultQueryMessage(entry.ambiente, entry.receipt);
+        const auto start = Clock::now();
+        const auto deadline = start + std::chrono::milliseconds(static_cast<long long>(call.limit * 1000));
+        // The receipt tells how long processing should take; later queries follow --intervalo.
+        auto pause = std::chrono::milliseconds(entry.estimatedMilliseconds);
+        for (int attempt = 1; attempt <= call.tries; ++attempt) {
+            const auto now = Clock::now();
+            if (now + pause > deadline) {
+                break;
+            }
+            if (pause.count() > 0) {
+                out << "kestrel: aguardando " << (pause.count() + 999) / 1000 << " s pelo processamento...\n";
+                out.flush();
+                std::this_thread::sleep_for(pause);
+            }
+            pause = std::chrono::milliseconds(static_cast<long long>(call.interval * 1000));
+            out << "kestrel: consultando o resultado (tentativa " << attempt << " de " << call.tries << ")\n";
+            out.flush();
+            const auto text = callService(call, exports, query, entry.uf, entry.ambiente, "2.00");
+            const auto result = readResultAnswer(text);
+            if (!result) {
+                call.environment.err << "kestrel: a consulta do resultado falhou: " << oneLineOf(text) << "\n"
+                                     << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return text.starts_with('-') ? exitCodeOfResult(text, "TResultLote_GNRE") : kNoServiceMessage;
+            }
+            if (result->code == "400" || result->code == "401") {
+                out << "kestrel: situação " << result->code << " (" << result->description << ")\n";
+                continue;
+            }
+            entry.code = result->code;
+            entry.description = result->description;
+            if (result->code == "402" || result->code == "403") {
+                entry.resultFile = besideBatch("-resultado.xml");
+                replaceFile(entry.resultFile, text);
+                entry.state = SendState::Processed;
+                call.store.save(entry);
+                out << "kestrel: lote processado: situação " << result->code << " (" << result->description
+                    << "); resultado gravado em " << entry.resultFile << "\n";
+                return kSuccess;
+            }
+            if (result->code == "404") {
+                entry.state = SendState::Resend;
+                call.store.save(entry);
+                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                return kServiceRefusal;
+            }
+            call.environment.err << "kestrel: o portal respondeu à consulta com a situação " << result->code
+                                 << " (" << result->description << ")\n";
+            return kServiceRefusal;
+        }
+        call.environment.err
+            << "kestrel: o lote ainda está em processamento; para continuar esperando, rode o mesmo "
+               "comando com --aguardar (o lote não será reenviado)\n";
+        return kStillProcessing;
+    }
+
+    std::string batch_;
+    std::string uf_;
+    std::string ambiente_ = "2";
+    std::string certificate_;
+    std::string versaoDados_;
+    bool wait_ = false;
+    bool resend_ = false;
+    std::string tries_ = "30";
+    std::string interval_ = "5";
+    std::string limit_ = "600";
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeEnviarCommand() {
+    return std::make_unique<EnviarCommand>();
+}
+
+}  // namespace kestrel::cli

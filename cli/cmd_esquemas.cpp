@@ -1,0 +1,127 @@
+// kestrel esquemas: the official GNRE schema packages that validation uses.
+//
+//   kestrel esquemas instalar ~/Downloads/Manual_GNRE_v2.13/xsd [--versao 2.13]
+//   kestrel esquemas listar
+//
+// Packages live in $KESTREL_ESQUEMAS or ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas, one
+// folder per package version.
+#include <kestrel/validation/schema_store.h>
+#include <kestrel/validation/xsd_validation.h>
+
+#include <filesystem>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "portuguese_cli.h"
+
+namespace kestrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EsquemasCommand final : public Command {
+public:
+    std::string name() const override { return "esquemas"; }
+    std::string description() const override {
+        return "Instala e lista os pacotes de esquemas XSD oficiais da GNRE usados na validação";
+    }
+
+    void declare(CLI::App& command) override {
+        command.require_subcommand(0, 1);
+        command.footer(
+            "Pasta dos pacotes: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas.\n"
+            "Os esquemas vêm do pacote do Manual de Integração do Contribuinte, baixado do Portal GNRE.");
+        instalar_ = command.add_subcommand(
+            "instalar",
+            "Copia os arquivos .xsd de PASTA (e subpastas) como um pacote; links não são seguidos. A versão "
+            "do pacote vem de --versao ou do nome da pasta (por exemplo ..._v2.13)");
+        usePortugueseInSubcommand(*instalar_);
+        instalar_->add_option("PASTA", source_, "Pasta descompactada do pacote de esquemas")->required();
+        instalar_->add_option("--versao", version_, "Versão do pacote, por exemplo 2.13")
+            ->type_name("VERSAO");
+        listar_ = command.add_subcommand("listar", "Lista os pacotes instalados, o mais novo primeiro");
+        usePortugueseInSubcommand(*listar_);
+    }
+
+    int run(const CommandEnvironment& environment) override {
+        const auto store = validation::schemaStoreFolder();
+        if (instalar_->parsed()) {
+            return install(store, environment);
+        }
+        if (listar_->parsed()) {
+            return list(store, environment);
+        }
+        throw UsageError("esquemas: informe o que fazer: instalar PASTA ou listar");
+    }
+
+private:
+    int install(const fs::path& store, const CommandEnvironment& environment) const {
+        validation::InstalledPackage installed;
+        try {
+            installed = validation::installSchemaPackage(
+                source_, store, version_.empty() ? std::nullopt : std::optional(version_),
+                [](const fs::path& folder, const std::vector<std::string>& mainSchemas) {
+                    for (const auto& main : mainSchemas) {
+                        try {
+                            validation::checkSchemaLoads(folder / main);
+                        } catch (const std::runtime_error& error) {
+                            throw validation::SchemaStoreError(std::string(error.what()) +
+                                                               "; o pacote não foi instalado");
+                        }
+                    }
+                });
+        } catch (const validation::SchemaStoreError& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kFileError;
+        }
+        for (const auto& skipped : installed.skipped) {
+            environment.err << "kestrel: ignorado (link, não seguido): " << skipped << "\n";
+        }
+        environment.out << "Pacote de esquemas " << installed.version
+                        << (installed.replaced ? " substituído em " : " instalado em ")
+                        << installed.folder.string() << ": " << installed.files.size() << " arquivos .xsd\n";
+        environment.out << "Mensagens que valida:";
+        for (const auto& main : installed.mainSchemas) {
+            environment.out << " " << main;
+        }
+        environment.out << "\n";
+        if (installed.version == validation::kUnversionedPackage) {
+            environment.out
+                << "A versão do pacote não aparece no nome da pasta; para guardar mais de um pacote, "
+                   "informe-a com --versao (por exemplo --versao 2.13)\n";
+        }
+        return kSuccess;
+    }
+
+    static int list(const fs::path& store, const CommandEnvironment& environment) {
+        const auto packages = validation::installedPackages(store);
+        if (packages.empty()) {
+            environment.out << validation::howToInstallSchemas(store) << "\n";
+            return kSuccess;
+        }
+        environment.out << "Pacotes de esquemas em " << store.string()
+                        << " (o mais novo é usado primeiro):\n";
+        for (const auto& package : packages) {
+            std::size_t count = 0;
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(package.folder, error)) {
+                count += entry.path().extension() == ".xsd" ? 1 : 0;
+            }
+            environment.out << "  " << package.version << "  " << count << " arquivos .xsd\n";
+        }
+        return kSuccess;
+    }
+
+    CLI::App* instalar_ = nullptr;
+    CLI::App* listar_ = nullptr;
+    std::string source_;
+    std::string version_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeEsquemasCommand() {
+    return std::make_unique<EsquemasCommand>();
+}
+
+}  // namespace kestrel::cli

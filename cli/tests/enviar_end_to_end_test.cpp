@@ -1,0 +1,221 @@
+// kestrel enviar, config-uf --guardar and validar --config-uf-guardada against the real
+// gnre-sim program on 127.0.0.1, through the real kestrel32 library.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "process_runner.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using kestrel::testing::BackgroundProcess;
+using kestrel::testing::ProcessResult;
+using kestrel::testing::readFile;
+using kestrel::testing::runProcess;
+using kestrel::testing::TemporaryFolder;
+
+const fs::path kKestrel = KESTREL_PROGRAM;
+const fs::path kSimulator = GNRE_SIM_PROGRAM;
+
+class EnviarEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new TemporaryFolder();
+        const auto portFile = folder_->path() / "porta";
+        simulator_ = new BackgroundProcess(kSimulator,
+                                           {"--estado", (folder_->path() / "estado").string(),
+                                            "--arquivo-porta", portFile.string(), "--atraso-lento", "3"},
+                                           folder_->path() / "gnre-sim.log");
+        for (int attempt = 0; attempt < 300 && !fs::exists(portFile); ++attempt) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(fs::exists(portFile)) << readFile(folder_->path() / "gnre-sim.log");
+        port_ = std::stoi(readFile(portFile));
+    }
+    static void TearDownTestSuite() {
+        delete simulator_;
+        delete folder_;
+    }
+
+    // Sets the fault switch of one service; an empty mode clears every switch.
+    static void switchService(const std::string& service, const std::string& mode) {
+        httplib::SSLClient admin("127.0.0.1", port_);
+        admin.set_ca_cert_path((folder_->path() / "estado" / "ca.pem").string());
+        admin.enable_server_certificate_verification(true);
+        const auto answer = mode.empty() ? admin.Delete("/gnre-sim/falhas")
+                                         : admin.Post("/gnre-sim/falhas", service + "=" + mode, "text/plain");
+        ASSERT_TRUE(answer && answer->status == 200) << service << "=" << mode;
+    }
+
+    ProcessResult kestrel(const std::vector<std::string>& arguments) const {
+        kestrel::testing::ProcessOptions options;
+        const auto host = "127.0.0.1:" + std::to_string(port_);
+        options.environment = {
+            {"KESTREL32_LIBRARY", KESTREL32_LIBRARY_FILE},
+            {"KESTREL32_HOST_HOMOLOGACAO", host},
+            {"KESTREL32_HOST_PRODUCAO", host},
+            {"KESTREL32_CA_FILE", (folder_->path() / "estado" / "ca.pem").string()},
+            {"KESTREL32_APP_DIR", local_.path().string()},
+            {"KESTREL32_CONNECT_TIMEOUT", "2"},
+            {"KESTREL32_RECEIVE_TIMEOUT", "1"},
+            {"KESTREL32_UI", "headless"},
+            {"KESTREL32_CERT_STORE", (local_.path() / "certificados").string()},
+            {"KESTREL_ENVIOS", journal().string()},
+            {"XDG_CACHE_HOME", (local_.path() / "cache").string()},
+        };
+        options.timeLimit = 120s;
+        return runProcess(kKestrel, arguments, options);
+    }
+
+    fs::path journal() const { return local_.path() / "envios"; }
+
+    // The batches gnre-sim keeps, one file each.
+    static long storedBatches() {
+        const auto folder = folder_->path() / "estado" / "lotes";
+        return fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator())
+                                  : 0;
+    }
+
+    // The example batch, made unique to the test so that its hash is new to the simulator's store.
+    std::string batch(const std::string& name) const {
+        auto text = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
+        text +=
+            "<!-- " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + " -->\n";
+        return local_.write(name, text).string();
+    }
+
+    static TemporaryFolder* folder_;
+    static BackgroundProcess* simulator_;
+    static int port_;
+    TemporaryFolder local_;
+};
+
+TemporaryFolder* EnviarEndToEnd::folder_ = nullptr;
+BackgroundProcess* EnviarEndToEnd::simulator_ = nullptr;
+int EnviarEndToEnd::port_ = 0;
+
+TEST_F(EnviarEndToEnd, RunTwiceTheBatchIsSentOnceAndEndsWithItsResult) {
+    const auto lote = batch("lote.xml");
+    const long before = storedBatches();
+    const std::vector<std::string> command = {"enviar",      lote,  "--uf",         "29",  "--aguardar",
+                                              "--intervalo", "0.2", "--tentativas", "100", "--tempo-maximo",
+                                              "60"};
+
+    const auto first = kestrel(command);
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("lote recebido pelo portal, recibo "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("lote processado: situação 402"), std::string::npos) << first.out;
+    const auto result = readFile(local_.path() / "lote-resultado.xml");
+    EXPECT_NE(result.find("TResultLote_GNRE"), std::string::npos);
+    EXPECT_NE(readFile(local_.path() / "lote-recibo.xml").find("TRetLote_GNRE"), std::string::npos);
+
+    const auto second = kestrel(command);
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("já foi enviado"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("resultado em " + (local_.path() / "lote-resultado.xml").string()),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(storedBatches(), before + 1);
+
+    // The journal is the user's alone.
+    struct stat status {};
+    ASSERT_EQ(::stat(journal().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    int records = 0;
+    for (const auto& entry : fs::directory_iterator(journal())) {
+        if (entry.path().extension() == ".envio") {
+            ++records;
+            ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0600u);
+            EXPECT_NE(readFile(entry.path()).find("estado=processado"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(EnviarEndToEnd, WithoutWaitingTheReceiptIsKeptAndALaterRunFetchesTheResult) {
+    const auto lote = batch("lote.xml");
+    const long before = storedBatches();
+    const auto sent = kestrel({"enviar", lote, "--uf", "29"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_NE(sent.out.find("--aguardar"), std::string::npos) << sent.out;
+    EXPECT_FALSE(fs::exists(local_.path() / "lote-resultado.xml"));
+
+    const auto resumed = kestrel({"enviar", lote, "--uf", "29", "--aguardar", "--intervalo", "0.2"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.out.find("já foi enviado e recebido"), std::string::npos) << resumed.out;
+    EXPECT_TRUE(fs::exists(local_.path() / "lote-resultado.xml"));
+    EXPECT_EQ(storedBatches(), before + 1);
+}
+
+TEST_F(EnviarEndToEnd, ATimeOutAfterSendingIsAnUnknownSituationThatIsNeverResentBlindly) {
+    const auto lote = batch("lote.xml");
+    switchService("GnreLoteRecepcao", "lento");
+    const auto timedOut = kestrel({"enviar", lote, "--uf", "29"});
+    switchService("", "");
+    EXPECT_EQ(timedOut.exitCode, 12) << timedOut.out << timedOut.err;
+    EXPECT_NE(timedOut.err.find("situação desconhecida"), std::string::npos) << timedOut.err;
+    EXPECT_NE(timedOut.err.find("--reenviar"), std::string::npos) << timedOut.err;
+    // The slow answer may still reach the simulator's store after the time-out.
+    std::this_thread::sleep_for(4s);
+
+    const long before = storedBatches();
+    const auto again = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(again.exitCode, 12) << again.out << again.err;
+    EXPECT_NE(again.out.find("nada foi reenviado"), std::string::npos) << again.out;
+    EXPECT_EQ(storedBatches(), before);
+
+    const auto resent = kestrel({"enviar", lote, "--uf", "29", "--reenviar"});
+    EXPECT_EQ(resent.exitCode, 0) << resent.out << resent.err;
+    EXPECT_EQ(storedBatches(), before + 1);
+}
+
+TEST_F(EnviarEndToEnd, ARefusedParameterSendsNothingAndTheNextRunSends) {
+    const auto lote = batch("lote.xml");
+    const auto refused = kestrel({"enviar", lote, "--uf", "99"});  // the library refuses iUF: nothing sent
+    EXPECT_EQ(refused.exitCode, 3) << refused.err;
+    const long before = storedBatches();
+    const auto sent = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_EQ(storedBatches(), before + 1);
+}
+
+TEST_F(EnviarEndToEnd, KeptStateConfigurationsCheckABatchOffline) {
+    const auto query = local_.write("consulta-ba.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+                                                           gnre_sim::testing::configQuery("BA") + "\n");
+    const auto kept = kestrel({"config-uf", query.string(), "--uf", "29", "--guardar"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_NE(kept.err.find("configuração guardada em " +
+                            (local_.path() / "cache/kestrel/config-uf/2/BA.xml").string()),
+              std::string::npos)
+        << kept.err;
+
+    // Guide 1 of the example is for BA, receita 100099, which BA asks the invoice key (campo 52) of.
+    auto text = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
+    const auto extras = text.find("<camposExtras>");
+    const auto extrasEnd = text.find("</camposExtras>") + std::string("</camposExtras>").size();
+    text.erase(extras, extrasEnd - extras);
+    const auto lote = local_.write("sem-chave.xml", text);
+
+    const auto checked = kestrel({"validar", lote.string(), "--esquemas",
+                                  gnre_sim::testing::xsdDir().string(), "--config-uf-guardada"});
+    EXPECT_EQ(checked.exitCode, 10) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("guia 1 (BA, receita 100099), item 1"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("campo camposExtras/campoExtra[codigo=52] [camposAdicionais]"),
+              std::string::npos)
+        << checked.out;
+    EXPECT_NE(checked.out.find("aviso: guia 2 (RJ)"), std::string::npos) << checked.out;
+
+    const auto whole = kestrel({"validar", (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string(),
+                                "--esquemas", gnre_sim::testing::xsdDir().string(), "--config-uf-guardada"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+}
+
+}  // namespace

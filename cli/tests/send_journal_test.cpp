@@ -1,0 +1,114 @@
+// The send record and what a new run of kestrel enviar does with it.
+#include "send_journal.h"
+
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+#include <sys/stat.h>
+
+#include "journal_store.h"
+
+namespace kestrel::cli {
+namespace {
+
+TEST(SendJournal, ARunSendsOnlyWhatCertainlyNeverReachedThePortal) {
+    struct Case {
+        std::optional<SendState> found;
+        bool resend;
+        NextStep expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, NextStep::Send},
+        {SendState::NotSent, false, NextStep::Send},
+        {SendState::Resend, false, NextStep::Send},
+        {SendState::Sending, false, NextStep::ReportOnly},  // a run that stopped during the call
+        {SendState::Unknown, false, NextStep::ReportOnly},
+        {SendState::Refused, false, NextStep::ReportOnly},
+        {SendState::Unknown, true, NextStep::Send},
+        {SendState::Refused, true, NextStep::Send},
+        {SendState::Received, false, NextStep::Wait},
+        {SendState::Received, true, NextStep::Wait},  // received: never sent again
+        {SendState::Processed, true, NextStep::ReportOnly},
+    };
+    for (const auto& c : cases) {
+        std::optional<JournalEntry> entry;
+        if (c.found) {
+            entry = JournalEntry{"abc", "lote.xml", 29, 2, *c.found};
+        }
+        EXPECT_EQ(nextStep(entry, c.resend), c.expected)
+            << (c.found ? std::string(stateName(*c.found)) : "none") << " resend=" << c.resend;
+    }
+}
+
+TEST(SendJournal, OnlyFailuresBeforeTheRequestLeftCountAsNotSent) {
+    const std::pair<std::string, CallOutcome> cases[] = {
+        {"-3 ERRO: Valor do parâmetro iTipo desconhecido pela kestrel32.dll", CallOutcome::NotSent},
+        {"-4 ERRO: Valor do parâmetro iUF desconhecido pela kestrel32.dll", CallOutcome::NotSent},
+        {"-1 ERRO: Exception disparada durante transmissão. Mensagem: Não foi possível estabelecer conexão "
+         "com o "
+         "servidor (Couldn't connect) - URL:https://x",
+         CallOutcome::NotSent},
+        {"-1 ERRO: Exception disparada durante transmissão. Mensagem: A autoridade de certificação do "
+         "servidor é "
+         "inválida ou desconhecida",
+         CallOutcome::NotSent},
+        {"-1 ERRO: Exception disparada durante transmissão. Mensagem: A operação excedeu o tempo limite",
+         CallOutcome::Unknown},
+        {"-1 ERRO: Exception disparada durante transmissão. Mensagem: A conexão com o servidor foi encerrada "
+         "de "
+         "forma anormal",
+         CallOutcome::Unknown},
+        {"-1 ERRO: Exception disparada durante transmissão. Mensagem: Not Found (404)", CallOutcome::Unknown},
+        {"<?xml version=\"1.0\"?><ns1:TRetLote_GNRE/>", CallOutcome::Answered},
+    };
+    for (const auto& [text, outcome] : cases) {
+        EXPECT_EQ(outcomeOfSendText(text), outcome) << text;
+    }
+}
+
+TEST(SendJournal, RecordsRoundTripAndRefuseOtherText) {
+    JournalEntry entry{"0123abcd",
+                       "/home/ana/lote.xml",
+                       29,
+                       2,
+                       SendState::Received,
+                       "2600000001",
+                       2000,
+                       "100",
+                       "Lote recebido\ncom sucesso",
+                       "/home/ana/lote-recibo.xml",
+                       "",
+                       "2026-12-16T10:00:00Z"};
+    const auto parsed = parseEntry(serializeEntry(entry));
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->state, SendState::Received);
+    EXPECT_EQ(parsed->receipt, "2600000001");
+    EXPECT_EQ(parsed->estimatedMilliseconds, 2000);
+    EXPECT_EQ(parsed->description, "Lote recebido com sucesso");  // kept on one line
+    EXPECT_EQ(parsed->batchFile, entry.batchFile);
+    EXPECT_FALSE(parseEntry("").has_value());
+    EXPECT_FALSE(parseEntry("kestrel-envio 1\nhash=x\nuf=29\nambiente=2\nestado=talvez\n").has_value());
+}
+
+TEST(SendJournal, TheStoreKeepsOneOwnerOnlyRecordPerBatchAndLocksIt) {
+    kestrel::testing::TemporaryFolder folder;
+    const JournalStore store(folder.path() / "envios");
+    JournalEntry entry{"feed", "lote.xml", 29, 2, SendState::Sending};
+    store.save(entry);
+    entry.state = SendState::Unknown;
+    store.save(entry);
+    ASSERT_TRUE(store.find("feed", 2).has_value());
+    EXPECT_EQ(store.find("feed", 2)->state, SendState::Unknown);
+    EXPECT_FALSE(store.find("feed", 1).has_value());  // another environment is another send
+    struct stat status {};
+    ASSERT_EQ(::stat((folder.path() / "envios" / "feed-2.envio").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    const JournalStore::Lock held(store, "feed", 2);
+    EXPECT_THROW(JournalStore::Lock(store, "feed", 2), std::runtime_error);
+
+    folder.write("envios/beef-2.envio", "não é um registro");
+    EXPECT_THROW(store.find("beef", 2), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kestrel::cli
