@@ -83,11 +83,15 @@ protected:
                                   : 0;
     }
 
-    // The example batch, made unique to the test so that its hash is new to the simulator's store.
+    // The example batch, made unique to the test (its first guide's identificadorGuia), since the
+    // simulator, as the portal, answers a batch equal to an earlier one with the earlier receipt.
     std::string batch(const std::string& name) const {
+        static int sequence = 100;
         auto text = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
-        text +=
-            "<!-- " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + " -->\n";
+        const std::string first = "<identificadorGuia>1</identificadorGuia>";
+        const auto at = text.find(first);
+        EXPECT_NE(at, std::string::npos);
+        text.replace(at, first.size(), "<identificadorGuia>" + std::to_string(++sequence) + "</identificadorGuia>");
         return local_.write(name, text).string();
     }
 
