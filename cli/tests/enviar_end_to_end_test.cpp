@@ -176,9 +176,12 @@ TEST_F(EnviarEndToEnd, ATimeOutAfterSendingIsAnUnknownSituationThatIsNeverResent
     EXPECT_NE(again.out.find("nada foi reenviado"), std::string::npos) << again.out;
     EXPECT_EQ(storedBatches(), before);
 
+    // Sent again only when asked; the simulator, as the portal, knows the batch from the
+    // request that timed out and answers with its receipt.
     const auto resent = kestrel({"enviar", lote, "--uf", "29", "--reenviar"});
     EXPECT_EQ(resent.exitCode, 0) << resent.out << resent.err;
-    EXPECT_EQ(storedBatches(), before + 1);
+    EXPECT_NE(resent.out.find("lote recebido pelo portal, recibo "), std::string::npos) << resent.out;
+    EXPECT_EQ(storedBatches(), before);
 }
 
 TEST_F(EnviarEndToEnd, ARefusedParameterSendsNothingAndTheNextRunSends) {
