@@ -40,16 +40,16 @@ void addSituation(XmlElement& parent, std::string name, const StatusCode& status
 }
 
 void addExtras(XmlElement& resultado, const ResultExtras& extras) {
+    // Both are made before either is added: an added child may move the guides that
+    // the pointers of childrenNamed() point at.
     const auto guias = resultado.childrenNamed("guia");
-    if (extras.pdfGuias) {
-        if (auto pdf = pdfGuiasOf(guias); !pdf.empty()) {
-            resultado.add("pdfGuias", std::move(pdf));
-        }
+    std::string pdf = extras.pdfGuias ? pdfGuiasOf(guias) : std::string();
+    std::string file = extras.arquivoPagamento ? arquivoPagamentoOf(guias) : std::string();
+    if (!pdf.empty()) {
+        resultado.add("pdfGuias", std::move(pdf));
     }
-    if (extras.arquivoPagamento) {
-        if (auto file = arquivoPagamentoOf(guias); !file.empty()) {
-            resultado.add("arquivoPagamento", std::move(file));
-        }
+    if (!file.empty()) {
+        resultado.add("arquivoPagamento", std::move(file));
     }
 }
 
