@@ -16,5 +16,6 @@ std::unique_ptr<Command> makeValidarCommand();
 std::unique_ptr<Command> makeEsquemasCommand();
 std::unique_ptr<Command> makeEnviarCommand();
 std::unique_ptr<Command> makeConsultaGuiasCommand();
+std::unique_ptr<Command> makeGuiaPdfCommand();
 
 }  // namespace kestrel::cli

@@ -1,0 +1,104 @@
+// kestrel guia-pdf: the printable guides of a batch result.
+//
+//   kestrel guia-pdf lote-resultado.xml --saida guias/
+//
+// One PDF per payable guide (guia-1.pdf, guia-2.pdf... by the guide's position in the result),
+// drawn by the same renderer as gnre-sim's pdfGuias, with the linha digitável and the ITF bar
+// code of the 44 digits. When the result carries pdfGuias, the portal's PDFs are saved too,
+// byte for byte as they came (pdfGuias.pdf, or pdfGuias-1.pdf... when there are several).
+#include <guide_files.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "output_file.h"
+#include "portuguese_cli.h"
+
+namespace kestrel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GuiaPdfCommand final : public Command {
+public:
+    std::string name() const override { return "guia-pdf"; }
+    std::string description() const override {
+        return "Gera o PDF de cada guia de um resultado de lote (TResultLote_GNRE), com a linha digitável e "
+               "o "
+               "código de barras, e grava os pdfGuias do portal como vieram";
+    }
+
+    void declare(CLI::App& command) override {
+        command.add_option("RESULTADO", result_, "Arquivo do resultado TResultLote_GNRE")
+            ->type_name("RESULTADO.xml");
+        command.add_option("--saida", folder_, "Pasta onde os PDFs são gravados (criada se não existir)")
+            ->type_name("PASTA");
+        command.footer(
+            "Códigos de saída: 0 PDFs gravados; 10 nenhuma guia com código de barras no resultado, ou o "
+            "arquivo não é um resultado; 5 erro de arquivo.");
+    }
+
+    int run(const CommandEnvironment& environment) override {
+        if (result_.empty() || folder_.empty()) {
+            throw UsageError(
+                "guia-pdf: informe o resultado e a pasta (kestrel guia-pdf resultado.xml --saida PASTA)");
+        }
+        try {
+            return write(environment);
+        } catch (const result_print::ResultReadError& error) {
+            environment.err << "kestrel: " << result_ << ": " << error.what() << "\n";
+            return kInvalidMessage;
+        } catch (const std::invalid_argument& error) {  // the renderer refused a sheet
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kInvalidMessage;
+        } catch (const std::runtime_error& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kFileError;
+        }
+    }
+
+private:
+    int write(const CommandEnvironment& environment) const {
+        std::ifstream in(result_, std::ios::binary);
+        std::ostringstream bytes;
+        if (!in || !(bytes << in.rdbuf())) {
+            throw std::runtime_error("não foi possível ler " + result_);
+        }
+        const auto guides = result_print::readResultGuides(bytes.str());
+        std::error_code error;
+        fs::create_directories(folder_, error);
+        if (error) {
+            throw std::runtime_error("não foi possível criar " + folder_ + ": " + error.message());
+        }
+        const auto written = result_print::writeGuidePdfs(
+            guides, folder_, [](const fs::path& file, std::string_view pdf) { replaceFile(file, pdf); });
+        for (const auto& file : written) {
+            environment.out << file.what << ": " << file.path.string() << "\n";
+        }
+        for (const auto& note : guides.notPrinted) {
+            environment.out << note << "; sem PDF\n";
+        }
+        for (const auto& problem : guides.problems) {
+            environment.err << "kestrel: " << problem << "\n";
+        }
+        if (written.empty()) {
+            environment.err << "kestrel: nenhuma guia com código de barras em " << result_ << "\n";
+            return kInvalidMessage;
+        }
+        return kSuccess;
+    }
+
+    std::string result_;
+    std::string folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeGuiaPdfCommand() {
+    return std::make_unique<GuiaPdfCommand>();
+}
+
+}  // namespace kestrel::cli
