@@ -4,17 +4,39 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrel {
 namespace {
 
-constexpr std::string_view kAmp = "amp;";
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "names are compared as little-endian words");
+
+// The bytes "name;" as a little-endian word and the mask of their length: a name is then
+// matched with one load, one AND and one comparison (answers hold many escapes).
+constexpr unsigned long long wordOf(std::string_view name) {
+    unsigned long long word = static_cast<unsigned long long>(';') << (8 * name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        word |= static_cast<unsigned long long>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return word;
+}
+
+constexpr unsigned long long maskOf(std::string_view name) {
+    return (1ULL << (8 * (name.size() + 1))) - 1;  // names are at most 6 bytes: "name;" fits a word
+}
 
 // The rows after &amp;. None of their names holds '&' or ';', and none of their characters
 // can be part of a name, so after &amp; the rows cannot interact: one scan gives the same
 // result as one replace-all pass per row.
 struct Entity {
+    constexpr Entity(std::string_view entityName, char32_t entityCharacter)
+        : name(entityName), character(entityCharacter), word(wordOf(entityName)), mask(maskOf(entityName)) {}
     std::string_view name;  // between '&' and ';'
     char32_t character;
+    unsigned long long word;
+    unsigned long long mask;
 };
 
 // Grouped by the first letter of the name, so a match costs a few comparisons.
@@ -36,6 +58,10 @@ constexpr Entity kL[] = {{"lt", U'<'}};
 constexpr Entity kG[] = {{"gt", U'>'}};
 constexpr Entity kQ[] = {{"quot", U'"'}};
 constexpr Entity kHash[] = {{"#39", U'\''}};
+
+constexpr std::string_view kAmp = "amp;";
+constexpr unsigned long long kAmpWord = wordOf("amp");
+constexpr unsigned long long kAmpMask = maskOf("amp");
 
 template <std::size_t N>
 constexpr std::pair<const Entity*, std::size_t> group(const Entity (&entities)[N]) {
@@ -81,18 +107,16 @@ inline std::pair<const Entity*, std::size_t> candidates(char first) {
     }
 }
 
-// Byte comparison the compiler can inline for these short names (a library call costs more
-// than the comparison itself, and answers hold many escapes).
-inline bool startsWithName(const char* text, std::size_t size, std::string_view name) {
-    if (size <= name.size() || text[name.size()] != ';') {
-        return false;
+// The first eight bytes of the text as a word; past its end the bytes are zero, which no
+// name or ';' matches.
+inline unsigned long long wordAt(const char* text, std::size_t size) {
+    unsigned long long word = 0;
+    if (size >= 8) {
+        std::memcpy(&word, text, 8);  // one load
+    } else {
+        std::memcpy(&word, text, size);
     }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (text[i] != name[i]) {
-            return false;
-        }
-    }
-    return true;
+    return word;
 }
 
 // Text just after an '&': the length of "name;" when it names a row after &amp; (its
@@ -102,8 +126,9 @@ inline std::size_t entityAt(const char* text, std::size_t size, char32_t& charac
         return 0;
     }
     auto [entities, count] = candidates(text[0]);
+    unsigned long long word = wordAt(text, size);
     for (std::size_t i = 0; i < count; ++i) {
-        if (startsWithName(text, size, entities[i].name)) {
+        if ((word & entities[i].mask) == entities[i].word) {
             character = entities[i].character;
             return entities[i].name.size() + 1;
         }
@@ -126,20 +151,20 @@ inline std::size_t accentEscapeAt(const char* text, std::size_t size, char32_t& 
     return 1 + entity;
 }
 
-// At an '&' (text[0]): how many bytes the escape takes and the character it stands for
-// ('&' itself when it is no row after &amp;). "&amp;" gives '&', which the later rows then
-// see together with the text after it ("&amp;lt;" is "<").
-inline std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows) {
+// At an '&' (text[0]): the escape's length and character (see escapeAt), inlined in the decoding.
+__attribute__((always_inline)) inline std::size_t escapeLength(const char* text, std::size_t size,
+                                                               char32_t& character, EntityRows rows) {
     if (rows == EntityRows::AccentsOnly) {
         return accentEscapeAt(text, size, character);
     }
+    unsigned long long after = wordAt(text + 1, size - 1);
     // An escaped payload is mostly "&lt;" and "&gt;": answer those at once.
-    if (size >= 4 && text[2] == 't' && text[3] == ';' && (text[1] == 'l' || text[1] == 'g')) {
+    if ((after & kL[0].mask) == kL[0].word || (after & kG[0].mask) == kG[0].word) {
         character = text[1] == 'l' ? U'<' : U'>';
         return 4;
     }
     std::size_t consumed = 1;
-    if (size >= 5 && text[1] == 'a' && text[2] == 'm' && text[3] == 'p' && text[4] == ';') {
+    if ((after & kAmpMask) == kAmpWord) {
         consumed += kAmp.size();
     }
     std::size_t entity = entityAt(text + consumed, size - consumed, character);
@@ -149,49 +174,67 @@ inline std::size_t escapeAt(const char* text, std::size_t size, char32_t& charac
     return consumed + entity;
 }
 
-// How many leading bytes of the 8-byte word (in memory order) are plain ASCII other than '&'.
-// The zero-byte test may flag a byte after a true match, never before it, so the count is exact.
-unsigned plainPrefix(unsigned long long word) {
-    constexpr unsigned long long kOnes = 0x0101010101010101ULL;
-    constexpr unsigned long long kHigh = 0x8080808080808080ULL;
-    unsigned long long ampersands = word ^ (kOnes * '&');
-    unsigned long long special = (word & kHigh) | ((ampersands - kOnes) & ~ampersands & kHigh);
-    return special == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(special)) / 8;
+// Copies the leading run of plain bytes (ASCII other than '&') to target and returns its
+// length. Copies in whole blocks: target may receive up to 15 bytes past the run, which the
+// caller overwrites (target never runs ahead of the text, so the blocks stay in bounds).
+inline std::size_t copyPlainRun(const char* text, std::size_t size, char* target) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i ampersand = _mm_set1_epi8('&');
+    for (; i + 16 <= size; i += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), block);
+        // High bit set: a byte of a multi-byte sequence; equal to '&': an escape may start.
+        unsigned special =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, ampersand), block)));
+        if (special != 0) {
+            return i + static_cast<unsigned>(__builtin_ctz(special));
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '&' || byte >= 0x80) {
+            break;
+        }
+        target[i] = text[i];
+    }
+    return i;
 }
 
 }  // namespace
 
+std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows) {
+    return escapeLength(text, size, character, rows);
+}
+
 char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
                              EntityRows rows) {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "plainPrefix counts bytes from the low end");
+    const char* data = text.data();
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (i < text.size()) {
-        if (i + 8 <= text.size()) {
-            unsigned long long word;
-            std::memcpy(&word, text.data() + i, 8);
-            unsigned plain = plainPrefix(word);
-            std::memcpy(target, &word, 8);  // the bytes past the plain ones are overwritten below
-            target += plain;
-            i += plain;
-            if (plain == 8) {
-                continue;
-            }
+    while (i < size) {
+        std::size_t plain = copyPlainRun(data + i, size - i, target);
+        i += plain;
+        target += plain;
+        if (i == size) {
+            break;
         }
-        unsigned char byte = static_cast<unsigned char>(text[i]);
+        auto byte = static_cast<unsigned char>(data[i]);
+        char32_t character;
         if (byte == '&') {
-            char32_t character;
-            i += escapeAt(text.data() + i, text.size() - i, character, rows);
+            i += escapeLength(data + i, size - i, character, rows);
             *target++ = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
-        } else if (byte < 0x80) {
-            *target++ = static_cast<char>(byte);
-            ++i;
-        } else {
-            char32_t character = readUtf8(text, i);
-            if (character == kMalformed) {
-                return nullptr;
-            }
-            *target++ = codePage.byteFor(character);
+            continue;
         }
+        auto next = i + 1 < size ? static_cast<unsigned char>(data[i + 1]) : 0;
+        if (byte >= 0xC2 && byte <= 0xDF && (next & 0xC0) == 0x80) {  // two bytes: the usual accents
+            character = (char32_t(byte & 0x1F) << 6) | (next & 0x3F);
+            i += 2;
+        } else if ((character = readUtf8(text, i)) == kMalformed) {
+            return nullptr;
+        }
+        *target++ = codePage.byteFor(character);
     }
     return target;
 }
@@ -209,7 +252,7 @@ std::string replaceEntities(std::string_view text, EntityRows rows) {
             break;
         }
         char32_t character;
-        i = amp + escapeAt(text.data() + amp, text.size() - amp, character, rows);
+        i = amp + escapeLength(text.data() + amp, text.size() - amp, character, rows);
         appendUtf8(out, character);
     }
     return out;

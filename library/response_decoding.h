@@ -26,6 +26,11 @@ std::string fncDecodificaResposta(std::string_view response, const AnsiCodePage&
 // same text as replacing the table's rows one after the other over the whole text, in one pass.
 std::string replaceEntities(std::string_view utf8, EntityRows rows = EntityRows::All);
 
+// At an '&' (text[0], size > 0): how many bytes the escape takes and the character it stands
+// for ('&' itself when it starts no row). "&amp;" followed by a row's name is one escape
+// ("&amp;lt;" is "<"), as the table's order makes it.
+std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows);
+
 // The decoding for a single-byte page, written to target, which must hold
 // text.size() + kDecodingSlack bytes (the text never grows). Returns the end of what was
 // written, or nullptr when the text is not well-formed UTF-8.

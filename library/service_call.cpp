@@ -1,14 +1,10 @@
 #include "service_call.h"
 
 #include "envelope.h"
-#include "extraction.h"
 #include "line_form.h"
-#include "response_decoding.h"
+#include "payload_extraction.h"
 
 #include <string.h>
-
-#include <cstring>
-#include <memory>
 
 namespace kestrel {
 namespace {
@@ -23,39 +19,10 @@ ServiceResult errorResult(std::string_view utf8, const AnsiCodePage& codePage) {
     return {inCodePage(utf8, codePage), ResultKind::Error};
 }
 
-// The real service sends its payload as markup ("<ns1:TRetLote_GNRE ..."); some answers carry
-// it escaped inside another element ("&lt;ns1:TRetLote_GNRE ..."). The first marker tells which.
-EntityRows entityRowsFor(std::string_view response, std::string_view marker) {
-    std::size_t position = response.find(marker);
-    bool markup = position != std::string_view::npos && position > 0 && response[position - 1] == '<';
-    return markup ? EntityRows::AccentsOnly : EntityRows::All;
-}
-
 }  // namespace
 
 std::string exchangeFailureText(std::string_view message, const AnsiCodePage& codePage) {
     return inCodePage(kExchangeFailurePrefix, codePage) + inCodePage(message, codePage);
-}
-
-std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage) {
-    EntityRows rows = entityRowsFor(response, marker);
-    if (codePage.isSingleByte()) {
-        // Decoded into a scratch buffer that nobody needs zeroed, then the cut copied once.
-        auto buffer = std::make_unique_for_overwrite<char[]>(response.size() + kDecodingSlack);
-        char* end = decodeToSingleBytePage(response, codePage, buffer.get(), rows);
-        std::string_view element =
-            cutElement(std::string_view(buffer.get(), end ? end - buffer.get() : 0), marker);
-        std::string text;
-        text.reserve(kPayloadDeclaration.size() + element.size());
-        text.append(kPayloadDeclaration).append(element);
-        return text;
-    }
-    std::string decoded = fncDecodificaResposta(response, codePage, rows);
-    std::string_view element = cutElement(decoded, marker);
-    std::string text;
-    text.reserve(kPayloadDeclaration.size() + element.size());
-    text.append(kPayloadDeclaration).append(element);
-    return text;
 }
 
 ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,

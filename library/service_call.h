@@ -61,10 +61,6 @@ ServiceResult callService(Service service, const ServiceCallArguments& arguments
 ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,
                                  const AnsiCodePage& codePage);
 
-// The declaration followed by the element cut from the decoded response. A payload sent as
-// markup keeps XML's own escapes, so it stays well-formed; an escaped one is fully unescaped.
-std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage);
-
 // "-1 ERRO: Exception disparada durante transmissão. Mensagem: " + message, in the code page.
 std::string exchangeFailureText(std::string_view message, const AnsiCodePage& codePage);
 

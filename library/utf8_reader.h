@@ -66,4 +66,15 @@ inline std::size_t asciiRun(const char* data, std::size_t size) {
     return i;
 }
 
+// True when the whole text is well-formed UTF-8.
+inline bool isWellFormedUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        i += asciiRun(text.data() + i, text.size() - i);
+        if (i < text.size() && readUtf8(text, i) == kMalformed) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace kestrel

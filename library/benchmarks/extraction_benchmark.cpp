@@ -1,46 +1,97 @@
-// Decoding and extraction of a large answer, against a plain copy of the same bytes and
-// against the literal row-by-row replacement (one replace-all pass per entity row).
+// Decoding and extraction of large answers (50 KB, 5 MB, 50 MB), against a plain copy of the
+// same bytes and against the literal row-by-row replacement (one replace-all pass per entity
+// row, then the conversion and the cut). After the usual table it prints, per size, the three
+// times of this run, their ratios, our cost per byte, and the most memory our extraction held
+// at once beyond the answer itself, in answers.
 #include "ansi_code_page.h"
 #include "extraction.h"
-#include "response_decoding.h"
-#include "service_call.h"
+#include "payload_extraction.h"
 #include "tests/row_by_row_replacement.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
 #include <string>
+
+// Live heap bytes, to see how many answer-sized buffers an extraction holds at once.
+namespace {
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+void* counted(void* block) {
+    if (!block) {
+        throw std::bad_alloc();
+    }
+    long long live = liveBytes += static_cast<long long>(malloc_usable_size(block));
+    for (long long peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    }
+    return block;
+}
+
+void released(void* block) {
+    liveBytes -= static_cast<long long>(malloc_usable_size(block));
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return counted(std::malloc(size));
+}
+void operator delete(void* block) noexcept {
+    released(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    released(block);
+}
 
 namespace {
 
 using namespace kestrel;
+using reference::replaceRowByRow;
 
 constexpr std::string_view kMarker = "ns1:TResultLote_GNRE";
+constexpr std::int64_t kSizes[] = {50 << 10, 5 << 20, 50 << 20};
 
-// About 5 MB: a batch result whose guides are escaped character data full of entities and accents.
-const std::string& largeAnswer() {
-    static const std::string answer = [] {
-        std::string guide =
+// A batch result whose guides are escaped character data full of entities and accents.
+const std::string& answerOf(std::int64_t size) {
+    static std::map<std::int64_t, std::string> answers;
+    std::string& answer = answers[size];
+    if (answer.empty()) {
+        const std::string guide =
             "&lt;ns1:guia&gt;&lt;ns1:razaoSocial&gt;Cons&oacute;rcio S&atilde;o Jo&atilde;o &amp;amp; "
             "Filhos&lt;/ns1:razaoSocial&gt;&lt;ns1:endereco&gt;Pra\xC3\xA7"
             "a da Concei\xC3\xA7\xC3\xA3o, "
             "1.234 &#8211; Bras&iacute;lia&lt;/ns1:endereco&gt;&lt;ns1:descricao&gt;Guia com "
             "pend&ecirc;ncias: c&oacute;digo de receita inv&aacute;lido &quot;100099&quot; "
             "&#39;x&#39;&lt;/ns1:descricao&gt;&lt;/ns1:guia&gt;\n";
-        std::string text =
+        answer.reserve(static_cast<std::size_t>(size) + 1024);
+        answer =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope><soapenv:Body><gnreRespostaMsg>"
             "&lt;ns1:TResultLote_GNRE xmlns:ns1=&quot;http://www.gnre.pe.gov.br&quot;&gt;";
-        while (text.size() < 5 * 1024 * 1024) {
-            text += guide;
+        while (answer.size() < static_cast<std::size_t>(size)) {
+            answer += guide;
         }
-        return text + "&lt;/ns1:TResultLote_GNRE&gt;</gnreRespostaMsg></soapenv:Body></soapenv:Envelope>";
-    }();
+        answer += "&lt;/ns1:TResultLote_GNRE&gt;</gnreRespostaMsg></soapenv:Body></soapenv:Envelope>";
+    }
     return answer;
 }
 
-using reference::replaceRowByRow;
+const AnsiCodePage& windows1252() {
+    return *AnsiCodePage::named("WINDOWS-1252");
+}
+
+std::string rowByRow(const std::string& answer) {
+    std::string decoded = windows1252().fromUtf8(replaceRowByRow(answer)).value_or(std::string());
+    return std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker);
+}
 
 void PlainCopy(benchmark::State& state) {
-    const std::string& answer = largeAnswer();
+    const std::string& answer = answerOf(state.range(0));
     for (auto _ : state) {
         std::string copy = answer;
         benchmark::DoNotOptimize(copy.data());
@@ -49,49 +100,93 @@ void PlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
 }
 
-void DecodeAndExtract(benchmark::State& state) {
-    const std::string& answer = largeAnswer();
-    auto codePage = AnsiCodePage::named("WINDOWS-1252");
+void Extraction(benchmark::State& state) {
+    const std::string& answer = answerOf(state.range(0));
     for (auto _ : state) {
-        std::string result = payloadText(answer, kMarker, *codePage);
+        std::string result = payloadText(answer, kMarker, windows1252());
         benchmark::DoNotOptimize(result.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
 }
 
-void RowByRowDecodeAndExtract(benchmark::State& state) {
-    const std::string& answer = largeAnswer();
-    auto codePage = AnsiCodePage::named("WINDOWS-1252");
+void RowByRow(benchmark::State& state) {
+    const std::string& answer = answerOf(state.range(0));
     for (auto _ : state) {
-        std::string decoded = codePage->fromUtf8(replaceRowByRow(answer)).value_or(std::string());
-        std::string result = std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker);
+        std::string result = rowByRow(answer);
         benchmark::DoNotOptimize(result.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
 }
 
-// Same bytes out of both paths, or the comparison means nothing.
-void CheckSameResult() {
-    auto codePage = AnsiCodePage::named("WINDOWS-1252");
-    std::string fast = payloadText(largeAnswer(), kMarker, *codePage);
-    std::string literal =
-        std::string(kPayloadDeclaration) +
-        fncExtraiConteudo(codePage->fromUtf8(replaceRowByRow(largeAnswer())).value(), kMarker);
-    if (fast != literal || fast.size() < 3 * 1024 * 1024) {
-        std::abort();
+// Same bytes out of both paths, or the comparison means nothing; and the heap our extraction
+// holds at once beyond the answer, in answers.
+std::map<std::int64_t, double> checkResultsAndMeasureMemory() {
+    std::map<std::int64_t, double> extraMemory;
+    for (std::int64_t size : kSizes) {
+        const std::string& answer = answerOf(size);
+        long long before = liveBytes;
+        peakBytes = before;
+        std::string fast = payloadText(answer, kMarker, windows1252());
+        extraMemory[size] = static_cast<double>(peakBytes - before) / static_cast<double>(answer.size());
+        if (fast != rowByRow(answer) || fast.size() < answer.size() / 2) {
+            std::fprintf(stderr, "extraction and the row-by-row replacement differ at %lld bytes\n",
+                         static_cast<long long>(size));
+            std::exit(1);
+        }
     }
+    return extraMemory;
+}
+
+// Keeps each run's CPU time per iteration, to print the ratios of one run at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            milliseconds_[run.run_name.function_name][std::atoll(run.run_name.args.c_str())] =
+                run.GetAdjustedCPUTime();
+        }
+    }
+
+    void printRatios(const std::map<std::int64_t, double>& extraMemory) {
+        std::printf("\n%10s %10s %10s %12s %10s %13s %10s %14s\n", "size", "copy ms", "ours ms",
+                    "row-by-row ms", "ours/copy", "row-by-row/ours", "ours ns/B", "extra memory");
+        for (std::int64_t size : kSizes) {
+            double copy = milliseconds_["PlainCopy"][size];
+            double ours = milliseconds_["Extraction"][size];
+            double literal = milliseconds_["RowByRow"][size];
+            if (copy <= 0 || ours <= 0 || literal <= 0) {
+                continue;  // filtered out of this run
+            }
+            std::printf("%10lld %10.3f %10.3f %12.3f %10.1fx %14.1fx %10.3f %11.2f ans.\n",
+                        static_cast<long long>(size), copy, ours, literal, ours / copy, literal / ours,
+                        ours * 1e6 / static_cast<double>(answerOf(size).size()), extraMemory.at(size));
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::int64_t, double>> milliseconds_;
+};
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    for (std::int64_t size : kSizes) {
+        benchmark->Arg(size);
+    }
+    benchmark->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeAndExtract)->Unit(benchmark::kMillisecond);
-BENCHMARK(RowByRowDecodeAndExtract)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainCopy)->Apply(sizes);
+BENCHMARK(Extraction)->Apply(sizes);
+BENCHMARK(RowByRow)->Apply(sizes);
 
 int main(int argc, char** argv) {
-    CheckSameResult();
+    auto extraMemory = checkResultsAndMeasureMemory();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios(extraMemory);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "extraction.h"
 #include "ansi_code_page.h"
+#include "payload_extraction.h"
+#include "response_decoding.h"
+#include "row_by_row_replacement.h"
 #include "service_call.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <kestrel/testing/temporary_folder.h>
 
 #include <filesystem>
+#include <random>
 
 using namespace kestrel;
 
@@ -129,4 +133,56 @@ TEST(Extraction, MultiByteCodePageKeepsTheCharacters) {
     EXPECT_EQ(payloadText("<r>&lt;ns1:TConfigUf&gt;S&atilde;o \xE2\x82\xAC&lt;/ns1:TConfigUf&gt;</r>",
                           kMarker, *AnsiCodePage::named("UTF-8")),
               std::string(kPayloadDeclaration) + "<ns1:TConfigUf>S\xC3\xA3o \xE2\x82\xAC</ns1:TConfigUf>");
+}
+
+TEST(Extraction, DecodingOnlyTheElementGivesTheSameResultAsDecodingTheWholeAnswer) {
+    // Answers made of the pieces the cut's bounds meet: escaped and markup tags, escapes right
+    // before the marker and right after the end tag, accents in both forms, stray '&' and ';',
+    // and now and then a malformed byte, which empties the whole decoding.
+    const std::string fragments[] = {"&lt;ns1:TConfigUf",
+                                     "&lt;/ns1:TConfigUf&gt;",
+                                     "<ns1:TConfigUf",
+                                     "</ns1:TConfigUf>",
+                                     "/ns1:TConfigUf",
+                                     "&gt;",
+                                     "&amp;",
+                                     "&amp;lt;",
+                                     "&amp;aacute;",
+                                     "lt;",
+                                     "&",
+                                     ";",
+                                     "/",
+                                     ">",
+                                     "x",
+                                     "\xC3\xA3",
+                                     "&atilde;",
+                                     "&quot;",
+                                     "\xE2\x82\xAC",
+                                     "&#39;",
+                                     "\xF0\x9F\x98\x80",
+                                     " "};
+    std::mt19937 random(20251216);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    const AnsiCodePage& page = *AnsiCodePage::named("WINDOWS-1252");
+    for (int i = 0; i < 20000; ++i) {
+        std::string answer;
+        for (int n = length(random); n > 0; --n) {
+            answer += fragments[pick(random)];
+        }
+        if (i % 97 == 0) {
+            answer.insert(random() % (answer.size() + 1), 1, '\xC3');
+        }
+        if (answer.find(kMarker) == std::string::npos) {
+            continue;
+        }
+        std::size_t first = answer.find(kMarker);
+        bool markup = first > 0 && answer[first - 1] == '<';
+        // An escaped payload: the table applied row by row, literally; markup keeps XML's escapes.
+        std::string decoded = markup ? fncDecodificaResposta(answer, page, EntityRows::AccentsOnly)
+                                     : page.fromUtf8(reference::replaceRowByRow(answer)).value_or("");
+        ASSERT_EQ(payloadText(answer, kMarker, page),
+                  std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker))
+            << ::testing::PrintToString(answer);
+    }
 }
