@@ -17,7 +17,11 @@ namespace {
 
 constexpr std::size_t kLargestBody = 8 * 1024 * 1024;  // beyond this the HTTP layer answers 413 itself
 constexpr time_t kKeepAliveSeconds = 2;                // short, so that stopping never waits long
+constexpr std::size_t kRequestsPerConnection = 1000;   // a client sending a series keeps one connection
 constexpr time_t kReadWriteSeconds = 10;
+// Names the server's sessions: OpenSSL refuses to resume a session of a server that verifies
+// its clients unless the session carries this context.
+constexpr unsigned char kSessionIdContext[] = "gnre-sim";
 
 // Each request runs on one worker thread from routing to logging.
 thread_local Clock::time_point requestStart;
@@ -42,6 +46,9 @@ std::string certificateCnpjOf(const httplib::Request& request) {
 
 bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+    if (SSL_CTX_set_session_id_context(&context, kSessionIdContext, sizeof kSessionIdContext - 1) != 1) {
+        return false;
+    }
     if (SSL_CTX_use_certificate(&context, identity.certificate.native()) != 1 ||
         SSL_CTX_use_PrivateKey(&context, identity.key.native()) != 1 ||
         SSL_CTX_check_private_key(&context) != 1) {
@@ -92,6 +99,10 @@ SimulatorServer::SimulatorServer(std::shared_ptr<const GnreService> service, con
             "não foi possível configurar o TLS (certificado, chave ou CA de clientes inválidos)");
     }
     server_->set_keep_alive_timeout(kKeepAliveSeconds);
+    server_->set_keep_alive_max_count(kRequestsPerConnection);
+    // An answer goes out as several writes; without this the last one waits for the client's
+    // delayed acknowledgement (about 40 ms) on every request of a kept connection.
+    server_->set_tcp_nodelay(true);
     server_->set_read_timeout(kReadWriteSeconds);
     server_->set_write_timeout(kReadWriteSeconds);
     server_->set_payload_max_length(kLargestBody);

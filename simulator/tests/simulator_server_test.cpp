@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "raw_tls_client.h"
 #include "state_folder.h"
 #include "test_support.h"
 
@@ -227,6 +228,54 @@ TEST(SimulatorServer, RequiresAClientCertificateFromTheConfiguredCa) {
     const auto accepted = clientWith(clients, "cliente")->Post(kConfigPath, request, kSoapType);
     ASSERT_TRUE(accepted) << httplib::to_string(accepted.error());
     EXPECT_EQ(accepted->status, 200);
+}
+
+TEST(SimulatorServer, AClientResumesItsSessionWhenClientCertificatesAreRequired) {
+    TestAuthority clients("Clientes GNRE");
+    TemporaryFolder files;
+    ServerOptions options;
+    options.clientCaFile = files.write("clientes.pem", clients.certificatePem());
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options);
+    const auto issued = clients.issueClient("EMPRESA EXEMPLO LTDA:11222333000181");
+    const testing::ClientFiles client{simulator.caFile,
+                                      files.write("cliente.pem", issued.certificateChainPem()),
+                                      files.write("cliente.key", issued.keyPem())};
+    const auto body = libraryEnvelope(Service::ConfigUF, testing::configQuery("BA"));
+    const auto request =
+        "POST " + kConfigPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + kSoapType +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+
+    for (const int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+        const auto first = testing::exchangeOnNewConnection(simulator.port, client, version, request);
+        ASSERT_TRUE(first.handshakeDone && first.session) << version;
+        const auto second =
+            testing::exchangeOnNewConnection(simulator.port, client, version, request, first.session.get());
+
+        EXPECT_EQ(first.answer.rfind("HTTP/1.1 200", 0), 0u) << version;
+        ASSERT_TRUE(second.handshakeDone)
+            << "the resumed handshake failed, TLS version " << std::hex << version;
+        EXPECT_TRUE(second.resumed) << version;
+        EXPECT_EQ(second.answer.rfind("HTTP/1.1 200", 0), 0u) << version;
+    }
+}
+
+TEST(SimulatorServer, KeepsOneConnectionForASeriesAndSendsEachAnswerAtOnce) {
+    RunningSimulator simulator(std::make_shared<BatchStore>());
+    auto client = simulator.client();
+    client->set_keep_alive(true);
+    const auto request = libraryEnvelope(Service::ConfigUF, testing::configQuery("BA"));
+    int firstPeerPort = 0;
+
+    for (int i = 0; i < 12; ++i) {
+        const auto answer = client->Post(kConfigPath, request, kSoapType);
+        ASSERT_TRUE(answer) << i;
+        const auto connections = testing::acceptedConnections(simulator.port);
+        ASSERT_EQ(connections.size(), 1u) << "request " << i;
+        firstPeerPort = firstPeerPort ? firstPeerPort : connections[0].peerPort;
+        EXPECT_EQ(connections[0].peerPort, firstPeerPort) << "request " << i << " needed a new connection";
+        // Without it the answer's last write waits for the client's delayed acknowledgement.
+        EXPECT_TRUE(connections[0].noDelay) << "request " << i;
+    }
 }
 
 TEST(SimulatorServer, ARestartOnTheSameStateFolderKeepsTheBatches) {

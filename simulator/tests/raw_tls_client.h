@@ -1,0 +1,46 @@
+// A bare TLS client for the server tests that need what an HTTP client library hides: which
+// connection a request travelled on, and whether a handshake resumed an earlier session.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gnre_sim::testing {
+
+struct SessionFree {
+    void operator()(SSL_SESSION* session) const { SSL_SESSION_free(session); }
+};
+using TlsSession = std::unique_ptr<SSL_SESSION, SessionFree>;
+
+struct ClientFiles {
+    std::filesystem::path trustedCa;
+    std::filesystem::path certificateChain;  // empty: no client certificate
+    std::filesystem::path key;
+};
+
+struct TlsExchange {
+    bool handshakeDone = false;
+    bool resumed = false;  // the handshake took up the offered session
+    std::string answer;    // the HTTP answer, headers and body
+    TlsSession session;    // to offer on the next connection
+};
+
+// Connects to 127.0.0.1:port, offers `resume` when given, sends `request`, reads the answer
+// and closes the TLS session cleanly. Every wait is bounded by a few seconds.
+TlsExchange exchangeOnNewConnection(int port, const ClientFiles& files, int maxTlsVersion,
+                                    const std::string& request, SSL_SESSION* resume = nullptr);
+
+// The server side of this process's open TCP connections to 127.0.0.1:port (the server runs
+// in the test's process, so the sockets it accepted are ours to inspect).
+struct AcceptedConnection {
+    int peerPort = 0;
+    bool noDelay = false;  // TCP_NODELAY on the server's socket
+};
+std::vector<AcceptedConnection> acceptedConnections(int serverPort);
+
+}  // namespace gnre_sim::testing
