@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 #include "certificate_attachment.h"
-#include "certificates/folder_store.h"
-#include "certificates/store_location.h"
+#include "certificates/personal_store.h"
 #include "host_program_folder.h"
 #include "library_state.h"
 #include "ui/user_interface_choice.h"
@@ -18,12 +18,12 @@ namespace {
 void attachClientCertificate(OutgoingRequest& request) {
     ui::UserInterface& userInterface = ui::chosenUserInterface();
     try {
-        const certificates::FolderStore store(certificates::userStoreLocation());
+        const std::unique_ptr<certificates::CertificateStore> store = certificates::openPersonalStore();
         attachChosenCertificate(
-            request, CertificateChoice{store, userInterface, hostProgramFolder(), iIndiceCertificado,
+            request, CertificateChoice{*store, userInterface, hostProgramFolder(), iIndiceCertificado,
                                        RegionalFormat::ofEnvironment(),
                                        [] { return std::chrono::system_clock::now(); }});
-    } catch (const std::exception& failure) {  // no folder for the store: not even a home folder
+    } catch (const std::exception& failure) {  // no store to open (not even a home folder)
         userInterface.showError(failure.what());
     }
 }

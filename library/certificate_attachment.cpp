@@ -25,15 +25,15 @@ ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice)
 
 void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
                 ui::UserInterface& userInterface) {
-    const certificates::StoredCertificate& chosen = form.certificateOfRow(row);
-    if (!chosen.keyProblem.empty()) {
-        throw std::runtime_error(chosen.keyProblem);
+    const certificates::Certificate& chosen = form.certificateOfRow(row);
+    if (!chosen.keyProblem().empty()) {
+        throw std::runtime_error(chosen.keyProblem());
     }
     if (!chosen.hasPrivateKey()) {
         throw std::runtime_error("O certificado da linha " + std::to_string(row) +
                                  " não tem chave privada no repositório e não pode autenticar a conexão.");
     }
-    if (!request.attachClientCertificate(chosen.certificateChainPem, chosen.privateKeyPem)) {
+    if (!request.attachClientCertificate(chosen)) {
         userInterface.showMessage(kCertificateRefused);
     }
 }

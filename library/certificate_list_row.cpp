@@ -1,6 +1,6 @@
 #include "certificate_list_row.h"
 
-#include "certificates/certificate_fields.h"
+#include "certificates/certificate.h"
 #include "regional_format.h"
 
 namespace kestrel {

@@ -1,6 +1,5 @@
 #include "sel_win_cert_form.h"
 
-#include "certificates/certificate_fields.h"
 #include "default_certificate_file.h"
 
 namespace kestrel {
@@ -17,11 +16,11 @@ TfrmSelWinCert::TfrmSelWinCert(Context context) : context_(std::move(context)) {
 }
 
 void TfrmSelWinCert::FormCreate() {
-    certificates_ = context_.store.enumerate();
+    certificates_ = context_.store.certificates();
     rows_.reserve(certificates_.size());
-    for (const certificates::StoredCertificate& stored : certificates_) {
-        rows_.push_back(makeCertificateListRow(certificates::readCertificateFields(*stored.certificate),
-                                               stored.hasPrivateKey(), context_.dates));
+    for (const certificates::Certificate& certificate : certificates_) {
+        rows_.push_back(
+            makeCertificateListRow(certificate.fields(), certificate.hasPrivateKey(), context_.dates));
     }
 }
 
@@ -33,7 +32,7 @@ void TfrmSelWinCert::selectRow(int row) {
     }
 }
 
-const certificates::StoredCertificate& TfrmSelWinCert::certificateOfRow(int row) const {
+const certificates::Certificate& TfrmSelWinCert::certificateOfRow(int row) const {
     return certificates_.at(static_cast<std::size_t>(row));
 }
 

@@ -46,7 +46,7 @@ public:
     void setDefaultBoxTicked(bool ticked) override { defaultBoxTicked_ = ticked; }
 
     // The certificate behind a row; valid until FormDestroy.
-    const certificates::StoredCertificate& certificateOfRow(int row) const;
+    const certificates::Certificate& certificateOfRow(int row) const;
 
     bool lvCerificatesDblClick() override;
     void FormClose(ui::ModalResult result) override;
@@ -59,7 +59,7 @@ private:
     void warnAboutExpiry(const std::string& validTo);
 
     Context context_;
-    std::vector<certificates::StoredCertificate> certificates_;
+    std::vector<certificates::Certificate> certificates_;
     std::vector<CertificateListRow> rows_;
     std::optional<int> selectedRow_;
     bool defaultBoxTicked_ = false;

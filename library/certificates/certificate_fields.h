@@ -1,22 +1,14 @@
-// The fields of a certificate that the selection dialog shows, decoded from X.509.
+// The fields of a certificate that the selection dialog shows, decoded from X.509 with OpenSSL
+// (the folder store and the CLI).
 #pragma once
 
-#include <chrono>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include <openssl/x509.h>
 
-namespace kestrel::certificates {
+#include "certificates/certificate.h"
 
-struct CertificateFields {
-    std::vector<std::uint8_t> serialOctets;  // content octets of the DER INTEGER, as stored
-    std::string subjectName;                 // UTF-8; common name, or organization when that is empty
-    std::string issuerName;                  // UTF-8; same rule
-    std::chrono::system_clock::time_point notBefore;
-    std::chrono::system_clock::time_point notAfter;
-};
+namespace kestrel::certificates {
 
 CertificateFields readCertificateFields(const X509& certificate);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "certificates/certificate_fields.h"
+#include "certificates/pem_credential.h"
 #include "certificates/pem_entry.h"
 #include "certificates/store_error.h"
 
@@ -204,6 +207,21 @@ std::vector<StoredCertificate> FolderStore::enumerate() const {
         certificates.push_back(loadEntry(file));
     }
     return certificates;
+}
+
+std::vector<Certificate> FolderStore::certificates() const {
+    std::vector<Certificate> handles;
+    for (StoredCertificate& stored : enumerate()) {
+        const bool withKey = stored.hasPrivateKey();
+        std::shared_ptr<const ClientCredential> credential;
+        if (withKey) {
+            credential = std::make_shared<const ClientCredential>(
+                ClientCredential{std::move(stored.certificateChainPem), std::move(stored.privateKeyPem)});
+        }
+        handles.emplace_back(readCertificateFields(*stored.certificate), withKey, std::move(credential),
+                             std::move(stored.keyProblem));
+    }
+    return handles;
 }
 
 std::size_t FolderStore::add(const X509& certificate, const std::vector<X509Ptr>& chain,

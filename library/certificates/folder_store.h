@@ -12,9 +12,23 @@
 #include <filesystem>
 #include <vector>
 
+#include <string>
+
 #include "certificates/certificate_store.h"
+#include "certificates/openssl_handles.h"
 
 namespace kestrel::certificates {
+
+// One entry of the folder as the CLI and the store itself see it.
+struct StoredCertificate {
+    std::filesystem::path file;       // where the entry lives
+    X509Ptr certificate;              // never null
+    std::string certificateChainPem;  // the certificate first, then the chain that came with it
+    std::string privateKeyPem;        // the certificate's key; empty when there is none or it is refused
+    std::string keyProblem;           // why a key kept in the entry is not used; empty otherwise
+
+    bool hasPrivateKey() const { return !privateKeyPem.empty(); }
+};
 
 class FolderStore final : public CertificateStore {
 public:
@@ -22,8 +36,12 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // A missing folder is an empty store.
-    std::vector<StoredCertificate> enumerate() const override;
+    // The entries, row by row. A missing folder is an empty store.
+    std::vector<StoredCertificate> enumerate() const;
+
+    // The entries as the library's certificates: the dialog's fields and, for an entry with a
+    // usable key, its PEM text as the credential (certificates/pem_credential.h).
+    std::vector<Certificate> certificates() const override;
 
     // The entry files, row by row, without reading them.
     std::vector<std::filesystem::path> entryFiles() const;

@@ -1,4 +1,5 @@
 #include "before_post_hook.h"
+#include "certificates/pem_credential.h"
 #include "transport/curl_transport.h"
 
 #include <arpa/inet.h>
@@ -180,6 +181,14 @@ TEST_F(CurlTransportTest, UnreadableExtraCaFileIsReported) {
         StartsWith("Não foi possível ler os certificados de KESTREL32_CA_FILE (" + settings.extraCaFile));
 }
 
+// A store's certificate whose credential is this PEM text.
+certificates::Certificate pemCertificate(std::string chainPem, std::string keyPem) {
+    return certificates::Certificate(
+        {}, true,
+        std::make_shared<const certificates::ClientCredential>(
+            certificates::ClientCredential{std::move(chainPem), std::move(keyPem)}));
+}
+
 TEST_F(CurlTransportTest, HookPresentsTheClientCertificateFromMemory) {
     HttpsTestServer server(authority().issueServer(), {.requiredClientCa = authority().certificate()});
     IssuedCertificate client = authority().issueClient("EMPRESA TESTE LTDA:12345678000195");
@@ -187,10 +196,12 @@ TEST_F(CurlTransportTest, HookPresentsTheClientCertificateFromMemory) {
     PostRequest request = requestTo(server);
     request.beforePost = [&](OutgoingRequest& outgoing) {
         HTTPReqRespBeforePost(outgoing);
-        EXPECT_FALSE(outgoing.attachClientCertificate("not a certificate", client.keyPem()));
-        EXPECT_FALSE(outgoing.attachClientCertificate(client.certificateChainPem(),
-                                                      TestAuthority("Other").key().toPem()));
-        attached = outgoing.attachClientCertificate(client.certificateChainPem(), client.keyPem());
+        EXPECT_FALSE(outgoing.attachClientCertificate(certificates::Certificate({}, false, nullptr)));
+        EXPECT_FALSE(outgoing.attachClientCertificate(pemCertificate("not a certificate", client.keyPem())));
+        EXPECT_FALSE(outgoing.attachClientCertificate(
+            pemCertificate(client.certificateChainPem(), TestAuthority("Other").key().toPem())));
+        attached =
+            outgoing.attachClientCertificate(pemCertificate(client.certificateChainPem(), client.keyPem()));
     };
     post(request);
     EXPECT_TRUE(attached);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "certificates/pem_credential.h"
+
 namespace kestrel {
 
 void CurlOutgoingRequest::replaceHeader(std::string_view name, std::string_view value) {
@@ -19,6 +21,12 @@ void CurlOutgoingRequest::replaceHeader(std::string_view name, std::string_view 
     }
     first->second = value;  // keeps the header's place
     headers_.erase(std::remove_if(first + 1, headers_.end(), sameName), headers_.end());
+}
+
+bool CurlOutgoingRequest::attachClientCertificate(const certificates::Certificate& certificate) {
+    const certificates::ClientCredential* credential = certificate.credential();
+    return credential != nullptr &&
+           attachClientCertificate(credential->certificateChainPem, credential->privateKeyPem);
 }
 
 bool CurlOutgoingRequest::attachClientCertificate(std::string_view certificateChainPem,

@@ -24,8 +24,9 @@ public:
         : headers_(std::move(headers)) {}
 
     void replaceHeader(std::string_view name, std::string_view value) override;
-    bool attachClientCertificate(std::string_view certificateChainPem,
-                                 std::string_view privateKeyPem) override;
+    bool attachClientCertificate(const certificates::Certificate& certificate) override;
+    // The same from PEM text: the certificate first, then its chain; and its key.
+    bool attachClientCertificate(std::string_view certificateChainPem, std::string_view privateKeyPem);
 
     const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
     const std::optional<ClientIdentity>& identity() const { return identity_; }

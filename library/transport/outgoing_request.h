@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "certificates/certificate.h"
+
 namespace kestrel {
 
 class OutgoingRequest {
@@ -14,11 +16,9 @@ public:
     // Sets the header "name: value", replacing any header of that name (case-insensitive).
     virtual void replaceHeader(std::string_view name, std::string_view value) = 0;
 
-    // Presents this certificate in the TLS handshake when the server asks for one.
-    // certificateChainPem: the certificate first, then its chain; privateKeyPem: its key.
-    // Both stay in memory. Returns false when the transport refuses them.
-    virtual bool attachClientCertificate(std::string_view certificateChainPem,
-                                         std::string_view privateKeyPem) = 0;
+    // Presents this certificate with its private key in the TLS handshake when the server asks
+    // for one. Returns false when the transport refuses it (no credential, or one it cannot use).
+    virtual bool attachClientCertificate(const certificates::Certificate& certificate) = 0;
 };
 
 // Called once per request, after the headers are set and before the body is sent.

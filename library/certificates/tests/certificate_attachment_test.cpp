@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include "certificates/pem_credential.h"
 #include "certificates/store_error.h"
 #include "store_test_support.h"
 
@@ -24,16 +25,20 @@ public:
     std::vector<std::string> presentedChains;
 
     void replaceHeader(std::string_view, std::string_view) override {}
-    bool attachClientCertificate(std::string_view chainPem, std::string_view keyPem) override {
-        EXPECT_FALSE(keyPem.empty());
-        presentedChains.emplace_back(chainPem);
+    bool attachClientCertificate(const certificates::Certificate& certificate) override {
+        const certificates::ClientCredential* credential = certificate.credential();
+        EXPECT_NE(credential, nullptr);
+        if (credential != nullptr) {
+            EXPECT_FALSE(credential->privateKeyPem.empty());
+            presentedChains.push_back(credential->certificateChainPem);
+        }
         return acceptsCertificate;
     }
 };
 
 class FailingStore final : public certificates::CertificateStore {
 public:
-    std::vector<certificates::StoredCertificate> enumerate() const override {
+    std::vector<certificates::Certificate> certificates() const override {
         throw certificates::StoreError(
             "Não foi possível abrir o repositório de certificados '/x': Permission denied");
     }

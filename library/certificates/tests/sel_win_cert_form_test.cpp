@@ -66,7 +66,10 @@ TEST_F(SelWinCertFormTest, FormCreateListsTheStoreInItsOrder) {
     EXPECT_EQ(form.rows()[1].subjectName, "EMPRESA A SEM CN");
     EXPECT_EQ(form.rows()[1].privateKey, "No");
     EXPECT_EQ(form.selectedRow(), std::nullopt);
-    EXPECT_EQ(X509_cmp(form.certificateOfRow(1).certificate.get(), second.certificate.native()), 0);
+    EXPECT_EQ(form.certificateOfRow(0).fields().serialOctets, (std::vector<std::uint8_t>{0x01, 0xA2, 0xFF}));
+    EXPECT_NE(form.certificateOfRow(0).credential(), nullptr);
+    EXPECT_EQ(form.certificateOfRow(1).fields().subjectName, "EMPRESA A SEM CN");
+    EXPECT_EQ(form.certificateOfRow(1).credential(), nullptr) << "no key: nothing to present";
 }
 
 struct ExpiryCase {
