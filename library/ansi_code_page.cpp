@@ -1,8 +1,7 @@
 #include "ansi_code_page.h"
 
+#include "system/code_page_converter.h"
 #include "utf8_reader.h"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,66 +16,6 @@ namespace kestrel {
 namespace {
 
 constexpr char32_t kUndefined = 0xFFFFFFFF;
-constexpr const char* kDefaultCodePage = "WINDOWS-1252";
-
-class Iconv {
-public:
-    Iconv(const std::string& to, const std::string& from) : handle_(iconv_open(to.c_str(), from.c_str())) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("código de página desconhecido: " + (to == "UTF-32LE" ? from : to));
-        }
-    }
-    ~Iconv() { iconv_close(handle_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts the input, turning what cannot be converted into '?' (replacement bytes must be
-    // valid in the target). Input sequences that iconv finds invalid are skipped one byte at a time.
-    std::string convert(std::string_view input, std::string_view replacement) {
-        std::string output;
-        output.resize(input.size() * 4 + 16);
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        std::size_t used = 0;
-        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char* out = output.data() + used;
-            std::size_t outLeft = output.size() - used;
-            std::size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
-            used = output.size() - outLeft;
-            if (result != static_cast<std::size_t>(-1)) {
-                break;
-            }
-            if (errno == E2BIG) {
-                output.resize(output.size() * 2);
-                continue;
-            }
-            // EILSEQ or EINVAL: one unconvertible or undefined character.
-            output.resize(std::max(output.size(), used + replacement.size() + 16));
-            std::memcpy(output.data() + used, replacement.data(), replacement.size());
-            used += replacement.size();
-            std::size_t skip = 1;
-            if (errno == EILSEQ && sourceIsUtf8_) {
-                std::size_t position = static_cast<std::size_t>(in - input.data());
-                std::size_t next = position;
-                if (readUtf8(input, next) != kMalformed) {
-                    skip = next - position;
-                }
-            }
-            skip = std::min(skip, inLeft);
-            in += skip;
-            inLeft -= skip;
-        }
-        output.resize(used);
-        return output;
-    }
-
-    iconv_t handle() const { return handle_; }
-    bool sourceIsUtf8_ = false;
-
-private:
-    iconv_t handle_;
-};
 
 std::string normalized(std::string name) {
     for (char& c : name) {
@@ -106,8 +45,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 std::shared_ptr<const AnsiCodePage> AnsiCodePage::fromSettings() {
-    const char* setting = std::getenv("KESTREL32_CODEPAGE");
-    return named(setting && *setting ? setting : kDefaultCodePage);
+    return named(system::ansiCodePageName());
 }
 
 std::shared_ptr<const AnsiCodePage> AnsiCodePage::named(const std::string& name) {
@@ -122,30 +60,27 @@ std::shared_ptr<const AnsiCodePage> AnsiCodePage::named(const std::string& name)
     return entry;
 }
 
-// A page is single-byte when iconv maps every byte on its own (no byte starts a longer
-// sequence); its two tables then come from iconv itself, byte by byte.
+// A page is single-byte when the system maps every byte on its own (no byte starts a longer
+// sequence); its two tables then come from the system itself, byte by byte.
 AnsiCodePage::AnsiCodePage(std::string name) : name_(std::move(name)) {
     utf8_ = name_ == "UTF-8" || name_ == "UTF8";
     if (utf8_) {
         return;
     }
-    Iconv toUtf32("UTF-32LE", name_);
+    const system::CodePageConverter converter(name_);
     singleByte_ = true;
     for (int b = 0; b < 256 && singleByte_; ++b) {
-        char in = static_cast<char>(b);
-        char* inPointer = &in;
-        std::size_t inLeft = 1;
-        char32_t out = 0;
-        char* outPointer = reinterpret_cast<char*>(&out);
-        std::size_t outLeft = sizeof out;
-        iconv(toUtf32.handle(), nullptr, nullptr, nullptr, nullptr);
-        std::size_t result = iconv(toUtf32.handle(), &inPointer, &inLeft, &outPointer, &outLeft);
-        if (result != static_cast<std::size_t>(-1) && outLeft == 0) {
-            byteToCodePoint_[b] = out;
-        } else if (errno == EILSEQ) {
-            byteToCodePoint_[b] = kUndefined;
-        } else {
-            singleByte_ = false;  // an incomplete sequence: a lead byte of a multi-byte page
+        char32_t character = 0;
+        switch (converter.decodeByte(static_cast<unsigned char>(b), character)) {
+            case system::CodePageConverter::ByteKind::Character:
+                byteToCodePoint_[b] = character;
+                break;
+            case system::CodePageConverter::ByteKind::Undefined:
+                byteToCodePoint_[b] = kUndefined;
+                break;
+            case system::CodePageConverter::ByteKind::LeadByte:
+                singleByte_ = false;  // a lead byte of a multi-byte page
+                break;
         }
     }
     for (int b = 0; b < 0x80 && singleByte_; ++b) {
@@ -174,7 +109,7 @@ std::optional<std::string> AnsiCodePage::fromUtf8(std::string_view utf8) const {
     if (utf8_) {
         return std::string(utf8);
     }
-    return singleByte_ ? fromUtf8SingleByte(utf8) : fromUtf8ThroughIconv(utf8);
+    return singleByte_ ? fromUtf8SingleByte(utf8) : fromUtf8ThroughSystem(utf8);
 }
 
 std::string AnsiCodePage::fromUtf8SingleByte(std::string_view utf8) const {
@@ -196,10 +131,8 @@ std::string AnsiCodePage::fromUtf8SingleByte(std::string_view utf8) const {
     return out;
 }
 
-std::string AnsiCodePage::fromUtf8ThroughIconv(std::string_view utf8) const {
-    Iconv converter(name_, "UTF-8");
-    converter.sourceIsUtf8_ = true;
-    return converter.convert(utf8, "?");
+std::string AnsiCodePage::fromUtf8ThroughSystem(std::string_view utf8) const {
+    return system::CodePageConverter(name_).fromUtf8(utf8);
 }
 
 std::string AnsiCodePage::toUtf8(std::string_view ansi) const {
@@ -207,7 +140,7 @@ std::string AnsiCodePage::toUtf8(std::string_view ansi) const {
         return std::string(ansi);
     }
     if (!singleByte_) {
-        return toUtf8ThroughIconv(ansi);
+        return toUtf8ThroughSystem(ansi);
     }
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 8);
@@ -223,9 +156,8 @@ std::string AnsiCodePage::toUtf8(std::string_view ansi) const {
     return out;
 }
 
-std::string AnsiCodePage::toUtf8ThroughIconv(std::string_view ansi) const {
-    Iconv converter("UTF-8", name_);
-    return converter.convert(ansi, "?");
+std::string AnsiCodePage::toUtf8ThroughSystem(std::string_view ansi) const {
+    return system::CodePageConverter(name_).toUtf8(ansi);
 }
 
 }  // namespace kestrel

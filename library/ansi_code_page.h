@@ -1,6 +1,7 @@
 // The system ANSI code page of the library's texts: what host programs pass in and get back.
-// Chosen by the setting KESTREL32_CODEPAGE (any iconv name; default Windows-1252, the code
-// page of Brazilian Windows), converted through iconv.
+// On Windows it is the system's (GetACP); elsewhere the setting KESTREL32_CODEPAGE chooses it
+// (any iconv name; default Windows-1252, the code page of Brazilian Windows). Conversions go
+// through the system (system/code_page_converter.h).
 #pragma once
 
 #include <array>
@@ -13,9 +14,10 @@ namespace kestrel {
 
 class AnsiCodePage {
 public:
-    // The code page named by KESTREL32_CODEPAGE, or Windows-1252 when it is unset or empty.
+    // The system's ANSI code page on Windows; elsewhere the one named by KESTREL32_CODEPAGE, or
+    // Windows-1252 when it is unset or empty.
     static std::shared_ptr<const AnsiCodePage> fromSettings();
-    // Throws std::runtime_error when iconv does not know the name. Instances are cached.
+    // Throws std::runtime_error when the system does not know the name. Instances are cached.
     static std::shared_ptr<const AnsiCodePage> named(const std::string& name);
 
     const std::string& name() const { return name_; }
@@ -41,8 +43,8 @@ public:
 
 private:
     std::string fromUtf8SingleByte(std::string_view utf8) const;
-    std::string fromUtf8ThroughIconv(std::string_view utf8) const;
-    std::string toUtf8ThroughIconv(std::string_view ansi) const;
+    std::string fromUtf8ThroughSystem(std::string_view utf8) const;
+    std::string toUtf8ThroughSystem(std::string_view ansi) const;
 
     std::string name_;
     bool utf8_ = false;

@@ -1,15 +1,13 @@
 #include "default_certificate_file.h"
 
-#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "system/file_replacement.h"
+#include "system/host_path.h"
 
 namespace kestrel {
 
@@ -21,9 +19,9 @@ std::string firstLine(const std::string& text) {
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-[[noreturn]] void failWriting(const fs::path& file, int error) {
-    throw DefaultCertificateFileError("Não foi possível gravar '" + file.string() +
-                                      "': " + std::generic_category().message(error));
+[[noreturn]] void failWriting(const fs::path& file, const std::system_error& failure) {
+    throw DefaultCertificateFileError("Não foi possível gravar '" + system::displayPath(file) +
+                                      "': " + failure.code().message());
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        throw DefaultCertificateFileError("Não foi possível ler '" + file.string() + "'.");
+        throw DefaultCertificateFileError("Não foi possível ler '" + system::displayPath(file) + "'.");
     }
     return parseIntegerValue(firstLine(text));
 }
@@ -63,21 +61,10 @@ void writeDefaultCertificateRow(const fs::path& folder, int row) {
         throw DefaultCertificateFileError(
             "A pasta do programa é desconhecida: DefCertificado.res não foi gravado.");
     }
-    const std::string text = std::to_string(row) + "\r\n";
-    std::string hidden = (folder / ".DefCertificado.res-XXXXXX").string();
-    int fd = ::mkstemp(hidden.data());
-    if (fd < 0) {
-        failWriting(file, errno);
-    }
-    bool ok =
-        ::fchmod(fd, 0644) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ok && ::fsync(fd) == 0;
-    int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(hidden.c_str(), file.c_str()) != 0) {
-        error = ok ? errno : error;
-        ::unlink(hidden.c_str());
-        failWriting(file, error);
+    try {
+        system::replaceFile(file, std::to_string(row) + "\r\n");
+    } catch (const std::system_error& failure) {
+        failWriting(file, failure);
     }
 }
 

@@ -1,13 +1,10 @@
 #include "extraction.h"
 
-#include <string.h>
-
 namespace kestrel {
 namespace {
 
 std::size_t find(std::string_view text, std::string_view needle) {
-    const void* at = ::memmem(text.data(), text.size(), needle.data(), needle.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return text.find(needle);
 }
 
 }  // namespace

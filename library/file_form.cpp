@@ -1,6 +1,7 @@
 #include "file_form.h"
 
 #include "line_form.h"
+#include "system/host_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -58,18 +59,20 @@ int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const Te
     if (!sArquivoSaida) {
         return kFileReadOrWriteFailed;
     }
-    fs::path output(sArquivoSaida);
+    // The names are the host's bytes, in its ANSI code page.
+    const fs::path output = system::pathFromHost(sArquivoSaida);
+    const fs::path inputFile = sArquivoEntrada ? system::pathFromHost(sArquivoEntrada) : fs::path();
     std::error_code error;
     // The output named as the input too must not cost the caller its message: it is read
     // first and then replaced by the outcome.
-    bool outputIsInput = sArquivoEntrada && fs::equivalent(sArquivoEntrada, output, error);
+    bool outputIsInput = sArquivoEntrada && fs::equivalent(inputFile, output, error);
     if (!outputIsInput && fs::exists(fs::symlink_status(output, error)) && !fs::remove(output, error)) {
         return kFileReadOrWriteFailed;
     }
-    if (!sArquivoEntrada || !fs::exists(fs::path(sArquivoEntrada), error)) {
+    if (!sArquivoEntrada || !fs::exists(inputFile, error)) {
         return kInputFileMissing;
     }
-    std::optional<std::string> input = readBytes(sArquivoEntrada);
+    std::optional<std::string> input = readBytes(inputFile);
     if (!input) {
         return kFileReadOrWriteFailed;
     }

@@ -7,7 +7,8 @@
 namespace kestrel {
 
 // KESTREL32_APP_DIR when set and not empty (tests, hosts installed in read-only folders);
-// otherwise the directory of /proc/self/exe. Empty when neither can be found.
+// otherwise the folder of the process's executable (/proc/self/exe, GetModuleFileNameW). Empty when
+// neither can be found.
 std::filesystem::path hostProgramFolder();
 
 }  // namespace kestrel

@@ -4,7 +4,7 @@
 #include "line_form.h"
 #include "payload_extraction.h"
 
-#include <string.h>
+#include <string_view>
 
 namespace kestrel {
 namespace {
@@ -28,7 +28,7 @@ std::string exchangeFailureText(std::string_view message, const AnsiCodePage& co
 ServiceResult resultFromResponse(std::string response, std::string_view marker, bool bRetornoCompleto,
                                  const AnsiCodePage& codePage) {
     // The marker test runs on the raw body, so an escaped payload ("&lt;ns1:...") counts too.
-    bool hasMarker = ::memmem(response.data(), response.size(), marker.data(), marker.size()) != nullptr;
+    bool hasMarker = std::string_view(response).find(marker) != std::string_view::npos;
     if (bRetornoCompleto || !hasMarker) {
         return {std::move(response), ResultKind::WholeResponse};
     }

@@ -2,12 +2,29 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 namespace kestrel::testing {
 
+#ifdef _WIN32
+// The Windows test programs (run under wine): no mkdtemp there, so a fresh name is tried until
+// one is free.
+TemporaryFolder::TemporaryFolder() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("kestrel-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+#else
 TemporaryFolder::TemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
@@ -15,6 +32,7 @@ TemporaryFolder::TemporaryFolder() {
     }
     path_ = pattern;
 }
+#endif
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
