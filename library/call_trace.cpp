@@ -1,10 +1,7 @@
 #include "call_trace.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "system/locked_append.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,13 +14,14 @@ using Clock = std::chrono::steady_clock;
 std::string utcTime(std::chrono::system_clock::time_point when) {
     const auto seconds = std::chrono::time_point_cast<std::chrono::seconds>(when);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when - seconds).count();
-    const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
+    const auto day = std::chrono::floor<std::chrono::days>(seconds);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(seconds - day);
     char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), static_cast<int>(millis));
     return text;
 }
 
@@ -48,7 +46,7 @@ public:
     std::string post(const PostRequest& request) override {
         TraceEntry entry;
         entry.start = std::chrono::system_clock::now();
-        entry.processId = static_cast<int>(::getpid());
+        entry.processId = system::currentProcessId();
         entry.url = request.url;
         entry.soapAction = request.soapAction;
         entry.proxyServer = request.proxy ? request.proxy->proxy : std::string();
@@ -112,29 +110,7 @@ std::string formatTraceRecord(const TraceEntry& entry) {
 }
 
 void appendTraceRecord(const std::filesystem::path& file, const std::string& record) {
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) {
-        return;
-    }
-    // The lock keeps records whole even where O_APPEND alone would not (a network file system).
-    const bool locked = ::flock(descriptor, LOCK_EX) == 0;
-    const char* data = record.data();
-    std::size_t left = record.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (locked) {
-        ::flock(descriptor, LOCK_UN);
-    }
-    ::close(descriptor);
+    system::appendLocked(file, record);
 }
 
 std::optional<std::filesystem::path> traceFileFromSettings() {
