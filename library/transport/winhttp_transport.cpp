@@ -414,9 +414,12 @@ std::string WinHttpTransport::post(const PostRequest& request) {
         break;
     }
 
+    const DWORD status = statusOf(h);
+    if (request.statusObserver) {
+        request.statusObserver(static_cast<long>(status));
+    }
     std::string body = readBody(h, fail);
     checkLength(h, body, fail);
-    const DWORD status = statusOf(h);
     if (status >= 300 && status != 500) {
         std::string statusText = utf8(queryText(h, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
         throw TransportError(statusText + " (" + std::to_string(status) + ") - '" + request.url + "'");
