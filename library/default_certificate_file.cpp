@@ -1,5 +1,6 @@
 #include "default_certificate_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -27,7 +28,9 @@ std::string firstLine(const std::string& text) {
 }  // namespace
 
 int parseIntegerValue(std::string_view text) {
-    std::string_view digits = text;
+    // Leading blanks are skipped, as the integer reading of the Windows library did; trailing
+    // ones are not.
+    std::string_view digits = text.substr(std::min(text.find_first_not_of(' '), text.size()));
     const bool plusSign = !digits.empty() && digits.front() == '+';
     if (plusSign) {
         digits.remove_prefix(1);  // from_chars takes a minus sign but not a plus sign

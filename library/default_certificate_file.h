@@ -27,7 +27,7 @@ std::optional<int> readDefaultCertificateRow(const std::filesystem::path& folder
 // complete. Throws DefaultCertificateFileError when it cannot be written.
 void writeDefaultCertificateRow(const std::filesystem::path& folder, int row);
 
-// A whole decimal integer with an optional sign that fits in 32 bits; throws
+// A whole decimal integer with an optional sign that fits in 32 bits, after any leading blanks; throws
 // DefaultCertificateFileError "'<text>' is not a valid integer value" otherwise.
 int parseIntegerValue(std::string_view text);
 

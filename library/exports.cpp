@@ -76,7 +76,14 @@ int fileForm(Service service, const char* sArquivoEntrada, const char* sArquivoS
              const char* sVersaoDados, unsigned char bRetornoCompleto,
              unsigned char bIgnoraCertInvalido) noexcept {
     try {
-        auto codePage = AnsiCodePage::fromSettings();
+        // An unknown KESTREL32_CODEPAGE is the text form's -1 text, so the file form writes it (-2)
+        // like any other failure of the exchange.
+        std::shared_ptr<const AnsiCodePage> codePage;
+        try {
+            codePage = AnsiCodePage::fromSettings();
+        } catch (const std::runtime_error&) {
+            codePage = AnsiCodePage::named(kFallbackCodePage);
+        }
         auto textFormCall = [&](std::string_view sMensagem) {
             ServiceResult result = runTextForm(service, sMensagem, iUF, iTipo, sVersaoDados, bRetornoCompleto,
                                                bIgnoraCertInvalido);

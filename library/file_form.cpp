@@ -1,9 +1,11 @@
 #include "file_form.h"
 
 #include "line_form.h"
+#include "system/file_replacement.h"
 #include "system/host_path.h"
 
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -27,13 +29,6 @@ std::optional<std::string> readBytes(const fs::path& path) {
         return std::nullopt;
     }
     return bytes;
-}
-
-bool writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -78,7 +73,12 @@ int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const Te
     }
     std::string sMensagem = toCrLfLines(untilFirstNul(*input));
     FileOutput outcome = fileOutputFor(textForm(sMensagem), codePage);
-    return writeBytes(output, outcome.bytes) ? outcome.code : kFileReadOrWriteFailed;
+    try {
+        system::replaceFile(output, outcome.bytes);  // whole or absent, never half written
+    } catch (const std::system_error&) {
+        return kFileReadOrWriteFailed;
+    }
+    return outcome.code;
 }
 
 }  // namespace kestrel

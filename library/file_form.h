@@ -4,7 +4,8 @@
 //        -1  the input file does not exist (no output file: an older one is deleted first,
 //            unless it is the input file itself, which is read and then replaced by the outcome);
 //        -2  the result is an error text ("-..."): the file holds it as it is, no byte-order mark;
-//        -3  reading the input or writing the output failed.
+//        -3  reading the input or writing the output failed: no output file (the outcome is
+//            written beside it under a hidden name and renamed into place once whole).
 //
 // How the result is written:
 //   - a payload (declaration + element) is text of the ANSI code page: converted to UTF-8;

@@ -1,5 +1,6 @@
 #include "service_call.h"
 
+#include "embedded_message.h"
 #include "envelope.h"
 #include "line_form.h"
 #include "payload_extraction.h"
@@ -52,8 +53,9 @@ ServiceResult callService(Service service, const ServiceCallArguments& arguments
         PostRequest request;
         request.url = endpoint.url;
         request.soapAction = endpoint.soapAction;
-        request.body = toCrLfLines(fncMontaEnvelope(endpoint.namespaceUri, arguments.iUF,
-                                                    arguments.sVersaoDados, arguments.sMensagem));
+        request.body =
+            toCrLfLines(fncMontaEnvelope(endpoint.namespaceUri, arguments.iUF, arguments.sVersaoDados,
+                                         embeddedMessage(arguments.sMensagem, codePage)));
         request.ignoreInvalidCertificates = arguments.bIgnoraCertInvalido;
         request.proxy = environment.readProxyConfig();
         request.beforePost = environment.beforePost;

@@ -175,11 +175,31 @@ Certificate build(const CertificateRequest& request, const PrivateKey& subjectKe
     return Certificate::fromNative(x);
 }
 
+// Loading one provider explicitly stops the implicit default one: both are loaded, once, and
+// unloaded at exit (before OpenSSL's own clean-up, which was set up earlier), so no handle leaks.
+class LegacyProviders {
+public:
+    LegacyProviders()
+        : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")), default_(OSSL_PROVIDER_load(nullptr, "default")) {}
+    ~LegacyProviders() {
+        for (OSSL_PROVIDER* provider : {default_, legacy_}) {
+            if (provider) {
+                OSSL_PROVIDER_unload(provider);
+            }
+        }
+    }
+    LegacyProviders(const LegacyProviders&) = delete;
+    LegacyProviders& operator=(const LegacyProviders&) = delete;
+    bool loaded() const { return legacy_ && default_; }
+
+private:
+    OSSL_PROVIDER* legacy_;
+    OSSL_PROVIDER* default_;
+};
+
 void loadLegacyProviders() {
-    // Loading one provider explicitly stops the implicit default one: load both, once.
-    static const bool loaded =
-        OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
-    if (!loaded) {
+    static const LegacyProviders providers;
+    if (!providers.loaded()) {
         fail("OpenSSL legacy provider");
     }
 }

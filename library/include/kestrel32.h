@@ -32,9 +32,16 @@
  * Booleans are single bytes: any non-zero value is true. NULL for sMensagem or
  * sVersaoDados counts as an empty text.
  *
+ * The message in the envelope: a leading byte-order mark and XML declaration of
+ * sMensagem (or of the input file) are left out of gnreDadosMsg, whose envelope
+ * already declares UTF-8. A message that is valid UTF-8 is sent byte for byte; any
+ * other is taken as text of the ANSI code page and converted to UTF-8 first.
+ *
  * Results of the text forms:
- *   "<?xml version="1.0" encoding="utf-8"?>" + payload element   the answer's payload,
- *        with the escapes of the answer undone, in the ANSI code page;
+ *   "<?xml version="1.0" encoding="utf-8"?>" + payload element   the answer's payload
+ *        in the ANSI code page, its accent entities (&atilde; ...) undone; the XML escapes
+ *        (&amp; &lt; ...) are undone too when the answer carries the payload escaped inside
+ *        another element, and kept when it carries it as markup (the payload stays XML);
  *   the whole answer as received (UTF-8)      bRetornoCompleto, or no payload in it
  *        (a SOAP fault, an empty body);
  *   "-3 ERRO: ..." / "-4 ERRO: ..."           iTipo / iUF refused, nothing sent;
@@ -50,8 +57,13 @@
  *   KESTREL32_CODEPAGE         iconv name of the ANSI code page (default WINDOWS-1252).
  *   KESTREL32_APP_DIR          folder of proxy_config.res and DefCertificado.res
  *                              (default: the folder of the host program's executable).
- *   KESTREL32_CONNECT_TIMEOUT  seconds to connect (default 60).
- *   KESTREL32_RECEIVE_TIMEOUT  seconds without any byte sent or received (default 30).
+ *   KESTREL32_CONNECT_TIMEOUT  seconds to connect, proxy and TLS handshake included
+ *                              (default 60).
+ *   KESTREL32_RECEIVE_TIMEOUT  seconds without any byte sent or received once connected
+ *                              (default 30); an answer still arriving is never cut.
+ *   KESTREL32_TOTAL_TIMEOUT    seconds for the whole exchange (default 300).
+ *   KESTREL32_MAX_RESPONSE_MB  largest answer taken, in MiB, 1 to 4095 (default 64); a
+ *                              larger one ends the call with the -1 text.
  * proxy_config.res (optional, in that folder): line 1 proxy "host:port", line 2 user,
  * line 3 password; without it the usual proxy environment variables apply.
  */

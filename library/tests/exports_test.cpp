@@ -323,7 +323,8 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
                 StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><ns1:TRetLote_GNRE "));
     EXPECT_THAT(written, ::testing::EndsWith("</ns1:TRetLote_GNRE>\r\n"));
     EXPECT_THAT(server.requests().at(0).body,
-                HasSubstr("GnreLoteRecepcao\">\xEF\xBB\xBF<TLote_GNRE>\r\n</TLote_GNRE>\r\n</gnreDadosMsg>"));
+                HasSubstr("GnreLoteRecepcao\"><TLote_GNRE>\r\n</TLote_GNRE>\r\n</gnreDadosMsg>"))
+        << "the byte-order mark stays out of the envelope";
     EXPECT_EQ(loteRecepcaoPathidx(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0, -1), 0);
     EXPECT_EQ(readFile(output), written);
 
@@ -348,4 +349,11 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
 
     EXPECT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 7, "2.00", 0, 0), -2);
     EXPECT_EQ(readFile(output), "-3 ERRO: Valor do par\xE2metro iTipo desconhecido pela kestrel32.dll\r\n");
+
+    // An unknown code page fails the exchange like the text form does: its text is in the file.
+    ::setenv("KESTREL32_CODEPAGE", "NAO-EXISTE-1", 1);
+    EXPECT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0), -2);
+    EXPECT_THAT(readFile(output),
+                StartsWith(kFailurePrefix + std::string("c\xF3" "digo de p\xE1gina desconhecido: ")));
+    ::unsetenv("KESTREL32_CODEPAGE");
 }

@@ -1,9 +1,15 @@
 #include "file_form.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestrel;
 using kestrel::testing::readFile;
@@ -93,4 +99,29 @@ TEST_F(FileForm, ReadAndWriteFailuresGiveMinusThree) {
     EXPECT_EQ(run({"<x/>", ResultKind::Payload}), kFileReadOrWriteFailed);
     EXPECT_EQ(runFileForm(input.c_str(), nullptr, nullptr, *AnsiCodePage::named("UTF-8")),
               kFileReadOrWriteFailed);
+}
+
+// A write that stops half way (here a file size limit of 200 bytes, as on a full disk) leaves no
+// output at all: neither a cut outcome nor the hidden file it was written to.
+TEST_F(FileForm, FailedWriteLeavesNoPartialOutput) {
+    folder().write("lote.xml", "<a/>");
+    folder().write("recibo.xml", "older answer");
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the host
+        rlimit limit{200, 200};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = run({std::string(1000, 'x'), ResultKind::WholeResponse});
+        ::_exit(code == kFileReadOrWriteFailed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file form did not answer -3";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder().path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("lote.xml"));
 }

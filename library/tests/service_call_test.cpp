@@ -72,6 +72,19 @@ TEST_F(ServiceCall, PostsThePostedFormToTheServicesEndpoint) {
     EXPECT_EQ(result.kind, ResultKind::WholeResponse);
 }
 
+TEST_F(ServiceCall, PostsAWellFormedEnvelopeWhateverTheMessagesPrologueAndCodePage) {
+    // An editor's file: byte-order mark, declaration, Windows-1252 accents.
+    call(Service::GnreConfigUF,
+         {.sMensagem = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<c>S\xE3o</c>",
+          .iUF = 26,
+          .iTipo = 1});
+    ASSERT_EQ(posted.size(), 1u);
+    const std::string& body = posted[0].body;
+    EXPECT_EQ(body.rfind("<?xml"), 0u) << "one declaration, the envelope's own";
+    EXPECT_EQ(body.find("\xEF\xBB\xBF"), std::string::npos);
+    EXPECT_NE(body.find("GnreConfigUF\"><c>S\xC3\xA3o</c></gnreDadosMsg>"), std::string::npos) << body;
+}
+
 TEST_F(ServiceCall, AnswerWithTheMarkerGivesThePayloadInTheCodePage) {
     ServiceResult result = call(Service::GnreConfigUF, {.iUF = 26, .iTipo = 1});
     EXPECT_EQ(result.kind, ResultKind::Payload);

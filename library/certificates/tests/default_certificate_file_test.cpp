@@ -20,14 +20,16 @@ TEST(IntegerValueTest, ReadsWholeDecimalIntegers) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"0", 0}, {"1", 1}, {"+2", 2}, {"-1", -1}, {"007", 7}, {"2147483647", 2147483647}};
+    } cases[] = {{"0", 0},  {"1", 1},     {"+2", 2}, {"-1", -1}, {"007", 7}, {"2147483647", 2147483647},
+                 {" 1", 1}, {"   -3", -3}};
     for (const auto& c : cases) {
         EXPECT_EQ(parseIntegerValue(c.text), c.value) << c.text;
     }
 }
 
 TEST(IntegerValueTest, NamesTheTextThatIsNotAnInteger) {
-    for (const char* text : {"abc", "", " 1", "1 ", "1.0", "+-1", "--1", "+", "2147483648", "0x1"}) {
+    for (const char* text :
+         {"abc", "", " ", " 1 ", "1 ", "1.0", "\t1", "+-1", "--1", "+", "2147483648", "0x1"}) {
         EXPECT_EQ(failureOf(text), std::string("'") + text + "' is not a valid integer value");
     }
 }
@@ -39,7 +41,7 @@ protected:
 
 TEST_F(DefaultCertificateFileTest, ReadsTheRowOnTheFirstLine) {
     EXPECT_EQ(read(), std::nullopt) << "no file";
-    for (const char* text : {"1", "1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n"}) {
+    for (const char* text : {"1", "1\r\n", " 1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n"}) {
         folder().write("DefCertificado.res", text);
         EXPECT_EQ(read(), 1) << text;
     }
@@ -52,7 +54,8 @@ TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
     } cases[] = {{"abc\r\n", "'abc' is not a valid integer value"},
                  {"", "'' is not a valid integer value"},
                  {"\r\n1\r\n", "'' is not a valid integer value"},
-                 {"1 \r\n", "'1 ' is not a valid integer value"}};
+                 {"1 \r\n", "'1 ' is not a valid integer value"},
+                 {" x\r\n", "' x' is not a valid integer value"}};
     for (const auto& c : cases) {
         folder().write("DefCertificado.res", c.text);
         try {
