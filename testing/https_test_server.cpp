@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <strings.h>
+
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -85,6 +87,24 @@ struct HttpsTestServer::State {
     RequestHandler handler = [](const RecordedRequest&) { return Reply{}; };
     std::vector<RecordedRequest> requests;
 
+    static void sendInPieces(httplib::Response& response, Reply reply) {
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        auto sent = std::make_shared<std::size_t>(0);
+        response.set_chunked_content_provider(
+            reply.contentType,
+            [body, sent, piece = reply.pieceSize, pause = reply.pause](std::size_t, httplib::DataSink& sink) {
+                if (*sent >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(pause);
+                std::size_t size = std::min(piece, body->size() - *sent);
+                bool written = sink.write(body->data() + *sent, size);
+                *sent += size;
+                return written;  // false: the client went away, stop
+            });
+    }
+
     void serve(const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded{request.method, request.path, {}, request.body, peerSubject(request)};
         for (const auto& header : request.headers) {
@@ -103,6 +123,10 @@ struct HttpsTestServer::State {
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             response.set_header(name, value);
+        }
+        if (reply.pieceSize > 0) {
+            sendInPieces(response, std::move(reply));
+            return;
         }
         if (!reply.contentType.empty()) {
             response.set_header("Content-Type", reply.contentType);

@@ -93,3 +93,19 @@ TEST(TransportSettings, TimeoutsAcceptOnlyPositiveWholeSeconds) {
     ::unsetenv("KESTREL32_RECEIVE_TIMEOUT");
     EXPECT_EQ(transportSettingsFromSettings().connectTimeout.count(), 60);
 }
+
+TEST(TransportSettings, TotalTimeoutAndAnswerSizeHaveBoundedDefaults) {
+    TransportSettings defaults = transportSettingsFromSettings();
+    EXPECT_EQ(defaults.totalTimeout.count(), 300);
+    EXPECT_EQ(defaults.maxResponseBytes, std::size_t{64} << 20);
+    ::setenv("KESTREL32_TOTAL_TIMEOUT", "12", 1);
+    ::setenv("KESTREL32_MAX_RESPONSE_MB", "3", 1);
+    EXPECT_EQ(transportSettingsFromSettings().totalTimeout.count(), 12);
+    EXPECT_EQ(transportSettingsFromSettings().maxResponseBytes, std::size_t{3} << 20);
+    for (const char* refused : {"0", "-1", "4096", "1.5", "x"}) {
+        ::setenv("KESTREL32_MAX_RESPONSE_MB", refused, 1);
+        EXPECT_EQ(transportSettingsFromSettings().maxResponseBytes, std::size_t{64} << 20) << refused;
+    }
+    ::unsetenv("KESTREL32_TOTAL_TIMEOUT");
+    ::unsetenv("KESTREL32_MAX_RESPONSE_MB");
+}

@@ -251,6 +251,96 @@ TEST_F(CurlTransportTest, SilentServerTimesOutInsteadOfHanging) {
     PostRequest request;
     request.url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + kPath;
     request.soapAction = kAction;
-    EXPECT_THAT(failureOf(request), StartsWith("A operação excedeu o tempo limite ("));
+    // The handshake is the connect time-out's, even when it is the longer one.
+    settings.connectTimeout = 2s;
+    EXPECT_THAT(failureOf(request),
+                StartsWith("A operação excedeu o tempo limite (conexão não estabelecida em 2 s; "
+                           "KESTREL32_CONNECT_TIMEOUT)"));
     ::close(listener);
+}
+
+TEST_F(CurlTransportTest, AnAnswerStillArrivingIsNotCutByTheReceiveTimeout) {
+    settings.receiveTimeout = 1s;
+    HttpsTestServer server(authority().issueServer());
+    std::string answer(12, 'x');
+    server.setHandler([&](const RecordedRequest&) {
+        return Reply{.body = answer, .pieceSize = 1, .pause = 250ms};  // 3 s in all, never 1 s silent
+    });
+    EXPECT_EQ(post(requestTo(server)), answer);
+}
+
+TEST_F(CurlTransportTest, AServerThatTricklesForEverMeetsTheTotalTimeout) {
+    settings.receiveTimeout = 1s;
+    settings.totalTimeout = 2s;
+    HttpsTestServer server(authority().issueServer());
+    server.setHandler([](const RecordedRequest&) {
+        return Reply{.body = std::string(100, 'x'), .pieceSize = 1, .pause = 200ms};
+    });
+    EXPECT_THAT(
+        failureOf(requestTo(server)),
+        StartsWith("A operação excedeu o tempo limite (a troca passou de 2 s; KESTREL32_TOTAL_TIMEOUT)"));
+}
+
+TEST_F(CurlTransportTest, AnAnswerAboveTheSizeLimitIsRefused) {
+    settings.maxResponseBytes = std::size_t{1} << 20;
+    HttpsTestServer server(authority().issueServer());
+    const std::string tooLarge =
+        "A resposta do servidor passou do tamanho máximo de 1 MB (KESTREL32_MAX_RESPONSE_MB)";
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t pieceSize;  // 0: Content-Length; otherwise chunked, the size unknown in advance
+        bool taken;
+    };
+    const Case cases[] = {{"declared length above", (1 << 20) + 1, 0, false},
+                          {"chunked above", 2 << 20, 64 << 10, false},
+                          {"chunked at the limit", 1 << 20, 64 << 10, true}};
+    for (const Case& c : cases) {
+        server.setHandler([&](const RecordedRequest&) {
+            return Reply{.body = std::string(c.size, 'x'), .pieceSize = c.pieceSize};
+        });
+        if (c.taken) {
+            EXPECT_EQ(post(requestTo(server)).size(), c.size) << c.name;
+        } else {
+            EXPECT_THAT(failureOf(requestTo(server)), StartsWith(tooLarge)) << c.name;
+        }
+    }
+}
+
+// The same refusal gives the same text in every run, whenever the server's alert arrives.
+TEST_F(CurlTransportTest, ClientCertificateRefusalsSayTheSameCauseEveryTime) {
+    HttpsTestServer server(authority().issueServer(), {.requiredClientCa = authority().certificate()});
+    pki::CertificateRequest expiredRequest{.subject = {.commonName = "EMPRESA VENCIDA LTDA:12345678000195"},
+                                           .notBefore = -std::chrono::hours(48),
+                                           .notAfter = -std::chrono::hours(24),
+                                           .usage = pki::Usage::Client};
+    IssuedCertificate expired = authority().issue(expiredRequest);
+    IssuedCertificate stranger = TestAuthority("AC Estranha").issueClient("EMPRESA ESTRANHA LTDA:1");
+    struct Case {
+        const char* name;
+        const IssuedCertificate* client;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"expired", &expired, "O servidor recusou o certificado do cliente porque ele está vencido: renove"},
+        {"none", nullptr, "O servidor exige um certificado do cliente e nenhum foi apresentado"},
+        {"another CA", &stranger, "O servidor não aceitou o certificado do cliente: use o certificado"},
+    };
+    for (const Case& c : cases) {
+        PostRequest request = requestTo(server);
+        if (c.client) {
+            request.beforePost = [client = c.client](OutgoingRequest& outgoing) {
+                HTTPReqRespBeforePost(outgoing);
+                outgoing.attachClientCertificate(client->certificateChainPem(), client->keyPem());
+            };
+        }
+        std::string first = failureOf(request);
+        EXPECT_THAT(first, StartsWith(c.start)) << c.name;
+        EXPECT_THAT(first, ::testing::EndsWith(" - URL:" + request.url + " - SOAPAction:" + kAction))
+            << c.name;
+        for (int run = 0; run < 4; ++run) {
+            EXPECT_EQ(failureOf(request), first) << c.name << ", run " << run;
+        }
+    }
+    EXPECT_TRUE(server.requests().empty());
 }

@@ -1,23 +1,123 @@
 #include "transport/connection_failure_text.h"
 
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+
+#include <optional>
 
 namespace kestrel {
 namespace {
 
-std::string_view certificateReason(long verifyResult) {
+constexpr std::string_view kClientExpired =
+    "O servidor recusou o certificado do cliente porque ele está vencido: renove o certificado digital "
+    "e importe o novo no repositório (kestrel certificados importar)";
+constexpr std::string_view kClientNotYetValid =
+    "O certificado do cliente ainda não está na validade: confira a data e a hora deste computador "
+    "ou use o certificado anterior";
+constexpr std::string_view kClientRefused =
+    "O servidor não aceitou o certificado do cliente: use o certificado digital (e-CNPJ ou e-CPF) da "
+    "empresa, emitido por uma autoridade da ICP-Brasil, dentro da validade e não revogado";
+constexpr std::string_view kClientMissing =
+    "O servidor exige um certificado do cliente e nenhum foi apresentado: informe o índice de um "
+    "certificado do repositório, grave DefCertificado.res ou escolha um na janela de seleção";
+constexpr std::string_view kServerDates =
+    "A data do certificado do servidor é inválida ou expirou: confira a data e a hora deste computador "
+    "(bIgnoraCertInvalido aceita esse certificado)";
+constexpr std::string_view kServerName =
+    "O nome do certificado do servidor não corresponde ao endereço: confira o endereço do serviço "
+    "(bIgnoraCertInvalido aceita esse certificado)";
+constexpr std::string_view kServerIssuer =
+    "A autoridade de certificação do servidor é inválida ou desconhecida: acrescente o certificado "
+    "dessa autoridade ao arquivo PEM de KESTREL32_CA_FILE";
+constexpr std::string_view kProxyCredentials =
+    "O proxy recusou o usuário ou a senha: confira as linhas 2 e 3 de proxy_config.res";
+
+std::string_view serverCertificateReason(long verifyResult) {
     switch (verifyResult) {
         case X509_V_OK:               // the chain passed: the name did not match
         case X509_V_ERR_UNSPECIFIED:  // what the name check leaves behind
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
-            return "O nome do certificado do servidor não corresponde ao endereço";
+            return kServerName;
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_CERT_NOT_YET_VALID:
-            return "A data do certificado do servidor é inválida ou expirou";
+            return kServerDates;
         default:
-            return "A autoridade de certificação do servidor é inválida ou desconhecida";
+            return kServerIssuer;
     }
+}
+
+// Where the channel broke once the server had the chance to judge the client: the alert may have
+// been read, or lost when the server closed first (TLS 1.3 judges after the client's last
+// handshake message, while the request is already going out).
+bool brokeDuringTheSecureChannel(CURLcode code) {
+    switch (code) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<std::string_view> clientCertificateReason(CURLcode code, const TlsDiagnosis& tls) {
+    if (!brokeDuringTheSecureChannel(code) || tls.serverAnswered || tls.clientAccepted) {
+        return std::nullopt;
+    }
+    // The certificate sent is known here: its dates explain a refusal whether or not the alert
+    // arrived, so the text is the same in every run.
+    if (tls.presented == PresentedCertificate::Expired &&
+        (tls.fatalAlert == -1 || tls.fatalAlert == SSL_AD_CERTIFICATE_EXPIRED ||
+         tls.fatalAlert == SSL_AD_BAD_CERTIFICATE || tls.fatalAlert == SSL_AD_CERTIFICATE_UNKNOWN)) {
+        return kClientExpired;
+    }
+    if (tls.presented == PresentedCertificate::NotYetValid &&
+        (tls.fatalAlert == -1 || tls.fatalAlert == SSL_AD_BAD_CERTIFICATE ||
+         tls.fatalAlert == SSL_AD_CERTIFICATE_UNKNOWN)) {
+        return kClientNotYetValid;
+    }
+    switch (tls.fatalAlert) {
+        case SSL_AD_CERTIFICATE_EXPIRED:
+            return kClientExpired;
+        case SSL_AD_CERTIFICATE_REQUIRED:
+            return kClientMissing;
+        case SSL_AD_BAD_CERTIFICATE:
+        case SSL_AD_UNSUPPORTED_CERTIFICATE:
+        case SSL_AD_CERTIFICATE_REVOKED:
+        case SSL_AD_CERTIFICATE_UNKNOWN:
+        case SSL_AD_UNKNOWN_CA:
+        case SSL_AD_ACCESS_DENIED:
+            return tls.presented == PresentedCertificate::None ? kClientMissing : kClientRefused;
+        case SSL_AD_HANDSHAKE_FAILURE:
+            if (tls.serverAskedForCertificate && tls.presented == PresentedCertificate::None) {
+                return kClientMissing;
+            }
+            return std::nullopt;
+        default:
+            break;
+    }
+    if (tls.fatalAlert != -1) {
+        return std::nullopt;
+    }
+    if (tls.presented == PresentedCertificate::None) {
+        return tls.serverAskedForCertificate ? std::optional(kClientMissing) : std::nullopt;
+    }
+    // The alert was lost (the server closed first) and the server never showed it accepted the
+    // certificate: the same text as when the alert arrives, so a run does not depend on timing.
+    return kClientRefused;
+}
+
+std::optional<std::string> proxyReason(const TlsDiagnosis& tls) {
+    if (tls.proxyStatus == 407) {
+        return std::string(kProxyCredentials);
+    }
+    if (tls.proxyStatus >= 300) {
+        return "O proxy recusou a conexão com o servidor (código " + std::to_string(tls.proxyStatus) +
+               "): confira o proxy de proxy_config.res";
+    }
+    return std::nullopt;
 }
 
 std::string_view reason(CURLcode code, long verifyResult) {
@@ -31,7 +131,7 @@ std::string_view reason(CURLcode code, long verifyResult) {
         case CURLE_OPERATION_TIMEDOUT:
             return "A operação excedeu o tempo limite";
         case CURLE_PEER_FAILED_VERIFICATION:
-            return certificateReason(verifyResult);
+            return serverCertificateReason(verifyResult);
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
@@ -50,7 +150,17 @@ std::string_view reason(CURLcode code, long verifyResult) {
 
 }  // namespace
 
-std::string connectionFailureText(CURLcode code, long verifyResult, std::string_view detail) {
+std::string connectionFailureText(CURLcode code, long verifyResult, const TlsDiagnosis& tls,
+                                  std::string_view detail) {
+    if (auto proxy = proxyReason(tls)) {
+        return *proxy;
+    }
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        return std::string(serverCertificateReason(verifyResult));
+    }
+    if (auto client = clientCertificateReason(code, tls)) {
+        return std::string(*client);
+    }
     std::string text(reason(code, verifyResult));
     std::string_view libraryDetail = detail.empty() ? std::string_view(curl_easy_strerror(code)) : detail;
     return text.append(" (").append(libraryDetail).append(")");

@@ -10,7 +10,6 @@
 #include <strings.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -28,32 +27,91 @@ struct TlsSetup {
     std::string extraCaFile;
     const ClientIdentity* identity = nullptr;
     std::string failure;  // set when the set-up itself fails
+    TlsDiagnosis diagnosis;
 };
+
+PresentedCertificate validityOf(const X509* certificate) {
+    if (!certificate) {
+        return PresentedCertificate::None;
+    }
+    if (X509_cmp_current_time(X509_get0_notAfter(certificate)) < 0) {
+        return PresentedCertificate::Expired;
+    }
+    if (X509_cmp_current_time(X509_get0_notBefore(certificate)) > 0) {
+        return PresentedCertificate::NotYetValid;
+    }
+    return PresentedCertificate::Valid;
+}
+
+TlsSetup& setupOf(const SSL* ssl) {
+    return *static_cast<TlsSetup*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+}
+
+// Keeps the first fatal alert the server sends: it says why the server broke the channel.
+void onTlsEvent(const SSL* ssl, int where, int value) {
+    TlsDiagnosis& diagnosis = setupOf(ssl).diagnosis;
+    if ((where & SSL_CB_READ_ALERT) && (value >> 8) == SSL3_AL_FATAL && diagnosis.fatalAlert == -1) {
+        diagnosis.fatalAlert = value & 0xFF;
+    }
+    bool tls13 = SSL_version(ssl) >= TLS1_3_VERSION;
+    if ((!tls13 && (where & SSL_CB_HANDSHAKE_DONE)) ||
+        (tls13 && (where & SSL_CB_LOOP) && SSL_get_state(ssl) == TLS_ST_CR_SESSION_TICKET)) {
+        // A TLS 1.2 server finishes the handshake, a TLS 1.3 one sends its session ticket, only
+        // after accepting the client's certificate.
+        diagnosis.clientAccepted = true;
+    }
+}
+
+// Called when the server asks for a certificate and the client has none set: it goes on without.
+int onCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
+    setupOf(ssl).diagnosis.serverAskedForCertificate = true;
+    return 0;
+}
 
 struct Exchange {
     std::string body;
     std::string statusText;  // reason phrase of the last status line (a proxy's comes first)
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
 };
 
-// Gives up when no byte has moved either way for the receive time-out: a server that
-// stops answering never holds the host's thread for longer than that.
-struct Inactivity {
+// Gives up when no byte has moved either way for the receive time-out once the connection is
+// made: connecting and the handshake are the connect time-out's (curl's own), and an answer
+// that keeps arriving is never cut. A server that trickles for ever meets the total time-out.
+struct SilenceWatch {
+    CURL* curl;
     std::chrono::seconds limit;
-    curl_off_t moved = -1;
-    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    bool connected = false;
+    curl_off_t moved = 0;
+    std::chrono::steady_clock::time_point since{};
     bool expired = false;
 };
 
-int onProgress(void* user, curl_off_t downloaded, curl_off_t, curl_off_t uploaded, curl_off_t) {
-    auto& inactivity = *static_cast<Inactivity*>(user);
+bool requestCanGoOut(CURL* curl) {
+    curl_off_t pretransfer = 0;  // set once connection, proxy tunnel and handshake are done
+    curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    return pretransfer > 0;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& watch = *static_cast<SilenceWatch*>(user);
     auto now = std::chrono::steady_clock::now();
-    if (downloaded + uploaded != inactivity.moved) {
-        inactivity.moved = downloaded + uploaded;
-        inactivity.since = now;
+    if (!watch.connected) {
+        if (!requestCanGoOut(watch.curl)) {
+            return 0;
+        }
+        watch.connected = true;
+        watch.moved = downloaded + uploaded;
+        watch.since = now;
         return 0;
     }
-    inactivity.expired = now - inactivity.since >= inactivity.limit;
-    return inactivity.expired ? 1 : 0;
+    if (downloaded + uploaded != watch.moved) {
+        watch.moved = downloaded + uploaded;
+        watch.since = now;
+        return 0;
+    }
+    watch.expired = now - watch.since >= watch.limit;
+    return watch.expired ? 1 : 0;
 }
 
 // Accepts a chain whose only faults are dates; an unknown issuer and the rest stay refused.
@@ -99,11 +157,20 @@ CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
         setup.failure = "O certificado do cliente não pôde ser usado";
         return CURLE_SSL_CERTPROBLEM;
     }
+    setup.diagnosis.presented = validityOf(SSL_CTX_get0_certificate(context));
+    SSL_CTX_set_app_data(context, &setup);
+    SSL_CTX_set_info_callback(context, onTlsEvent);
+    SSL_CTX_set_client_cert_cb(context, onCertificateRequest);
     return CURLE_OK;
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Exchange*>(user)->body.append(data, size * count);
+    auto& exchange = *static_cast<Exchange*>(user);
+    if (size * count > exchange.maxBody - exchange.body.size()) {
+        exchange.tooLarge = true;
+        return 0;  // curl stops the transfer
+    }
+    exchange.body.append(data, size * count);
     return size * count;
 }
 
@@ -167,6 +234,34 @@ void setProxy(CURL* curl, const ProxyConfig& proxy) {
     }
 }
 
+std::string seconds(std::chrono::seconds limit) {
+    return std::to_string(limit.count()) + " s";
+}
+
+// The text of a failure caused by one of the limits of the settings; empty for any other.
+std::string limitExceeded(CURL* curl, CURLcode result, const SilenceWatch& silence, const Exchange& exchange,
+                          const TransportSettings& settings) {
+    constexpr std::string_view kTimedOut = "A operação excedeu o tempo limite (";
+    if (result == CURLE_ABORTED_BY_CALLBACK && silence.expired) {
+        return std::string(kTimedOut) + "nenhum dado do servidor em " + seconds(settings.receiveTimeout) +
+               "; KESTREL32_RECEIVE_TIMEOUT)";
+    }
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        bool connecting = !silence.connected && !requestCanGoOut(curl);
+        if (connecting && settings.connectTimeout <= settings.totalTimeout) {
+            return std::string(kTimedOut) + "conexão não estabelecida em " +
+                   seconds(settings.connectTimeout) + "; KESTREL32_CONNECT_TIMEOUT)";
+        }
+        return std::string(kTimedOut) + "a troca passou de " + seconds(settings.totalTimeout) +
+               "; KESTREL32_TOTAL_TIMEOUT)";
+    }
+    if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && exchange.tooLarge)) {
+        return "A resposta do servidor passou do tamanho máximo de " +
+               std::to_string(settings.maxResponseBytes >> 20) + " MB (KESTREL32_MAX_RESPONSE_MB)";
+    }
+    return {};
+}
+
 }  // namespace
 
 CurlTransport::CurlTransport(TransportSettings settings) : settings_(std::move(settings)) {
@@ -193,6 +288,7 @@ std::string CurlTransport::post(const PostRequest& request) {
     curl.headers = curl_slist_append(curl.headers, "Expect:");  // send the body at once
 
     Exchange exchange;
+    exchange.maxBody = settings_.maxResponseBytes;
     TlsSetup tls{request.ignoreInvalidCertificates,
                  settings_.extraCaFile,
                  outgoing.identity() ? &*outgoing.identity() : nullptr,
@@ -209,10 +305,12 @@ std::string CurlTransport::post(const PostRequest& request) {
     curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout.count()));
-    Inactivity inactivity{settings_.receiveTimeout};
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings_.totalTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxResponseBytes));
+    SilenceWatch silence{c, settings_.receiveTimeout};
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &inactivity);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &silence);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.ignoreInvalidCertificates ? 0L : 2L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);
@@ -227,16 +325,20 @@ std::string CurlTransport::post(const PostRequest& request) {
     }
 
     CURLcode result = curl_easy_perform(c);
-    if (result == CURLE_ABORTED_BY_CALLBACK && inactivity.expired) {
-        result = CURLE_OPERATION_TIMEDOUT;
-        std::snprintf(errorBuffer, sizeof errorBuffer, "no data for %lld s",
-                      static_cast<long long>(settings_.receiveTimeout.count()));
-    }
     if (result != CURLE_OK) {
-        long verifyResult = X509_V_OK;
-        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-        std::string reason =
-            tls.failure.empty() ? connectionFailureText(result, verifyResult, errorBuffer) : tls.failure;
+        std::string reason = tls.failure;
+        if (reason.empty()) {
+            reason = limitExceeded(c, result, silence, exchange, settings_);
+        }
+        if (reason.empty()) {
+            long verifyResult = X509_V_OK;
+            curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &tls.diagnosis.proxyStatus);
+            long status = 0;
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+            tls.diagnosis.serverAnswered = status > 0;
+            reason = connectionFailureText(result, verifyResult, tls.diagnosis, errorBuffer);
+        }
         throw TransportError(reason + " - URL:" + request.url + " - SOAPAction:" + request.soapAction);
     }
     long status = 0;

@@ -43,6 +43,10 @@ struct Reply {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};  // wait this long before answering (a slow server)
+    // > 0: the body goes out with chunked transfer encoding in pieces of this many bytes, with
+    // `pause` before each piece (a server that trickles its answer).
+    std::size_t pieceSize = 0;
+    std::chrono::milliseconds pause{0};
 };
 
 using RequestHandler = std::function<Reply(const RecordedRequest&)>;
