@@ -6,8 +6,15 @@ namespace kestrel::ui {
 
 namespace {
 
+// Every line of the text on its own line of standard error, each marked as the library's.
 void writeLine(const std::string& text) {
-    std::fprintf(stderr, "kestrel32: %s\n", text.c_str());
+    std::size_t start = 0;
+    do {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::fprintf(stderr, "kestrel32: %s\n", line.c_str());
+        start = end == std::string::npos ? text.size() + 1 : end + 1;
+    } while (start <= text.size());
     std::fflush(stderr);
 }
 

@@ -9,31 +9,13 @@
 #include <dlfcn.h>
 
 #include "ui/headless_user_interface.h"
-#include "ui/x_display_probe.h"
+#include "ui/qt_platform_choice.h"
 
 namespace kestrel::ui {
 
 namespace {
 
 UserInterface* testInterface = nullptr;
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-std::string_view requestedInterface() {
-    const char* value = std::getenv("KESTREL32_UI");
-    return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
-// An X display is asked first: Qt would abort the host on one that does not answer.
-bool displayAvailable() {
-    if (isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM")) {
-        return true;
-    }
-    return isSet("DISPLAY") && xDisplayReachable(std::getenv("DISPLAY"));
-}
 
 // The folder of the shared object this code is linked into.
 std::filesystem::path ownFolder() {
@@ -52,19 +34,24 @@ void* openPlugin() {
     return dlopen(kQtPluginFile, RTLD_NOW | RTLD_LOCAL);
 }
 
+using PlatformSetter = void (*)(const char*);
+
 // The Qt interface, or null with a note on standard error when the plugin is not usable. The
 // plugin is never unloaded and its interface object is never deleted: Qt does not survive being
 // unloaded from a running process, and the object holds nothing.
-UserInterface* loadQtInterface() {
+UserInterface* loadQtInterface(PlatformSetter& usePlatform) {
     using Factory = UserInterface* (*)();
     static UserInterface* loaded = nullptr;
+    static PlatformSetter setter = nullptr;
     static bool tried = false;
     if (!tried) {
         tried = true;
         void* handle = openPlugin();
         auto factory =
             handle != nullptr ? reinterpret_cast<Factory>(dlsym(handle, kQtPluginFactory)) : nullptr;
-        if (factory != nullptr) {
+        setter =
+            handle != nullptr ? reinterpret_cast<PlatformSetter>(dlsym(handle, kQtPluginPlatform)) : nullptr;
+        if (factory != nullptr && setter != nullptr) {
             loaded = factory();
         } else {
             const char* reason = dlerror();
@@ -72,6 +59,7 @@ UserInterface* loadQtInterface() {
                          reason != nullptr ? reason : kQtPluginFile);
         }
     }
+    usePlatform = setter;
     return loaded;
 }
 
@@ -82,12 +70,18 @@ UserInterface& chosenUserInterface() {
     if (testInterface != nullptr) {
         return *testInterface;
     }
-    const std::string_view requested = requestedInterface();
-    if (requested == "headless" || (requested != "qt" && !displayAvailable())) {
+    const std::optional<std::string> platform =
+        qtPlatformFor(DisplaySettings::fromEnvironment(), DisplayProbes::real());
+    if (!platform) {
         return headless;
     }
-    UserInterface* qt = loadQtInterface();
-    return qt != nullptr ? *qt : headless;
+    PlatformSetter usePlatform = nullptr;
+    UserInterface* qt = loadQtInterface(usePlatform);
+    if (qt == nullptr) {
+        return headless;
+    }
+    usePlatform(platform->c_str());  // Qt gets the platform that was checked, never its own guess
+    return *qt;
 }
 
 void setUserInterfaceForTesting(UserInterface* userInterface) {

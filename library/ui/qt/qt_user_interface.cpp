@@ -1,6 +1,8 @@
 #include "ui/qt/qt_user_interface.h"
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,12 +15,23 @@ namespace {
 
 constexpr const char* kMessageTitle = "kestrel32";
 
-// The application the windows run in: the host's, or one made for as long as this scope lives.
+std::string& chosenPlatform() {
+    static std::string platform;
+    return platform;
+}
+
+// The application the windows run in: the host's, or one made for as long as this scope lives,
+// on the platform the library checked.
 class ApplicationScope {
 public:
     ApplicationScope() {
         if (QCoreApplication::instance() == nullptr) {
-            own_ = std::make_unique<QApplication>(argc_, argv_);
+            platform_ = chosenPlatform();
+            if (!platform_.empty()) {
+                argv_[argc_++] = option_.data();
+                argv_[argc_++] = platform_.data();
+            }
+            own_ = std::make_unique<QApplication>(argc_, argv_.data());
         }
     }
     ApplicationScope(const ApplicationScope&) = delete;
@@ -29,11 +42,21 @@ public:
     }
 
 private:
-    static inline int argc_ = 1;
-    static inline char name_[] = "kestrel32";
-    static inline char* argv_[] = {name_, nullptr};
-    std::unique_ptr<QApplication> own_;
+    std::string name_ = "kestrel32";
+    std::string option_ = "-platform";
+    std::string platform_;
+    int argc_ = 1;
+    std::array<char*, 4> argv_{name_.data(), nullptr, nullptr, nullptr};
+    std::unique_ptr<QApplication> own_;  // last: destroyed before the arguments it was given
 };
+
+}  // namespace
+
+void QtUserInterface::usePlatform(std::string platform) {
+    chosenPlatform() = std::move(platform);
+}
+
+namespace {
 
 void showBox(QMessageBox::Icon icon, const std::string& text) {
     QMessageBox box(icon, kMessageTitle, QString::fromStdString(text), QMessageBox::Ok);

@@ -6,6 +6,8 @@
 #include "ui/headless_user_interface.h"
 #include "ui/user_interface.h"
 
+#include <string>
+
 namespace kestrel::ui {
 
 class QtUserInterface final : public UserInterface {
@@ -13,6 +15,10 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     ModalResult showSelectionDialog(SelectionDialogForm& form) override;
+
+    // The Qt platform ("xcb", "wayland" ...) of the applications made for later windows; empty:
+    // Qt's own choice.
+    static void usePlatform(std::string platform);
 
 private:
     HeadlessUserInterface withoutWidgets_;

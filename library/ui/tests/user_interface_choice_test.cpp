@@ -77,6 +77,16 @@ TEST(UserInterfaceChoiceTest, HeadlessWithoutADisplayQtWithOne) {
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "an X display that does not answer";
     setVariable("DISPLAY", nullptr);
 
+    // Qt's variables alone are no display: xcb would abort the host, offscreen would wait for ever.
+    for (const char* platform : {"xcb", "wayland", "offscreen"}) {
+        setVariable("QT_QPA_PLATFORM", platform);
+        EXPECT_TRUE(isHeadless(chosenUserInterface())) << platform;
+    }
+    setVariable("QT_QPA_PLATFORM", nullptr);
+    setVariable("WAYLAND_DISPLAY", "wayland-kestrel-stale");
+    EXPECT_TRUE(isHeadless(chosenUserInterface())) << "a stale WAYLAND_DISPLAY";
+    setVariable("WAYLAND_DISPLAY", nullptr);
+
     setVariable("QT_QPA_PLATFORM", "offscreen");
     setVariable("KESTREL32_UI", "headless");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "headless asked for";
@@ -86,7 +96,7 @@ TEST(UserInterfaceChoiceTest, HeadlessWithoutADisplayQtWithOne) {
     EXPECT_EQ(&chosenUserInterface(), &scripted);
     setUserInterfaceForTesting(nullptr);
 
-    setVariable("KESTREL32_UI", nullptr);
+    setVariable("KESTREL32_UI", "qt");  // the windows below are answered by this test
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     qAddPreRoutine(answerModalWindows);
     UserInterface& qt = chosenUserInterface();
