@@ -11,6 +11,7 @@
 // (kestrel ... --certificado N) and the number kept in DefCertificado.res.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <ostream>
@@ -21,6 +22,7 @@
 #include <openssl/rand.h>
 
 #include "certificate_list_row.h"
+#include "certificate_warnings.h"
 #include "certificates/certificate_fields.h"
 #include "certificates/folder_store.h"
 #include "certificates/pkcs12_import.h"
@@ -131,7 +133,10 @@ public:
 
     int run(const CommandEnvironment& environment) override {
         try {
-            certificates::FolderStore store(certificates::userStoreLocation());
+            certificates::FolderStore store(certificates::userStoreLocation(),
+                                            [&](const std::string& warning) {
+                                                environment.err << "kestrel: aviso: " << warning << "\n";
+                                            });
             if (listar_->parsed()) {
                 return list(store, environment);
             }
@@ -183,9 +188,13 @@ private:
             lines.push_back(columnsOf(row, rowOf(entries[row])));
         }
         printTable(environment.out, lines);
+        const std::time_t now = std::time(nullptr);
         for (std::size_t row = 0; row < entries.size(); ++row) {
             if (!entries[row].keyProblem.empty()) {
                 environment.err << "kestrel: linha " << row << ": " << entries[row].keyProblem << "\n";
+            }
+            for (const std::string& warning : certificateWarnings(*entries[row].certificate, now)) {
+                environment.err << "kestrel: aviso: linha " << row << ": " << warning << "\n";
             }
         }
         return kSuccess;
@@ -215,16 +224,17 @@ private:
                 << "kestrel: o arquivo não trazia chave privada; este certificado não poderá autenticar "
                    "a conexão\n";
         }
+        for (const std::string& warning : certificateWarnings(*added.certificate, std::time(nullptr))) {
+            environment.err << "kestrel: aviso: " << warning << "\n";
+        }
         return kSuccess;
     }
 
     int remove(certificates::FolderStore& store, const CommandEnvironment& environment) const {
         const int row = parseInteger("N", rowText_, 0, std::numeric_limits<int>::max());
-        const std::vector<fs::path> files = store.entryFiles();
-        store.remove(static_cast<std::size_t>(row));
-        environment.out << "Removido o certificado da linha " << row << " ("
-                        << files.at(static_cast<std::size_t>(row)).string() << ")\n";
-        if (static_cast<std::size_t>(row) + 1 < files.size()) {
+        const fs::path removed = store.remove(static_cast<std::size_t>(row));
+        environment.out << "Removido o certificado da linha " << row << " (" << removed.string() << ")\n";
+        if (static_cast<std::size_t>(row) < store.enumerate().size()) {
             environment.out
                 << "As linhas seguintes subiram uma posição: um índice ou DefCertificado.res que as "
                    "indicava passa a indicar outro certificado.\n";

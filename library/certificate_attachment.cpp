@@ -11,16 +11,37 @@ namespace kestrel {
 
 namespace {
 
-ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice) {
+// A row named by number rather than picked in the dialog, and where the number came from.
+struct NamedRow {
+    int row;
+    const char* source;
+};
+
+ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
+                          std::optional<NamedRow>& named) {
     if (choice.certificateIndex != -1) {
-        form.selectRow(choice.certificateIndex);
-        return ui::ModalResult::Ok;
+        named = NamedRow{choice.certificateIndex, "pelo índice do certificado"};
+    } else if (std::optional<int> row = readDefaultCertificateRow(choice.hostProgramFolder)) {
+        named = NamedRow{*row, "por DefCertificado.res"};
+    } else {
+        return choice.userInterface.showSelectionDialog(form);
     }
-    if (std::optional<int> row = readDefaultCertificateRow(choice.hostProgramFolder)) {
-        form.selectRow(*row);
-        return ui::ModalResult::Ok;
+    form.selectRow(named->row);
+    return ui::ModalResult::Ok;
+}
+
+// The second line under the "Nenhum certificado selecionado" message when a number named no row.
+std::string rowNotFoundLine(const NamedRow& named, std::size_t rows) {
+    std::string line = "Foi pedida a linha " + std::to_string(named.row) + " " + named.source + ", mas o " +
+                       "repositório de certificados ";
+    if (rows == 0) {
+        return line + "está vazio.";
     }
-    return choice.userInterface.showSelectionDialog(form);
+    if (rows == 1) {
+        return line + "tem 1 certificado (linha 0).";
+    }
+    return line + "tem " + std::to_string(rows) + " certificados (linhas 0 a " + std::to_string(rows - 1) +
+           ").";
 }
 
 void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
@@ -40,9 +61,13 @@ void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
 
 void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const CertificateChoice& choice) {
     form.setVersionLabel(kLibraryVersionLabel);
-    const ui::ModalResult result = chooseRow(form, choice);
+    std::optional<NamedRow> named;
+    const ui::ModalResult result = chooseRow(form, choice, named);
     if (result == ui::ModalResult::Ok && form.selectedRow()) {
         presentRow(request, form, *form.selectedRow(), choice.userInterface);
+    } else if (named) {
+        choice.userInterface.showMessage(std::string(kNoCertificateSelected) + "\n" +
+                                         rowNotFoundLine(*named, form.rows().size()));
     } else {
         choice.userInterface.showMessage(kNoCertificateSelected);
     }

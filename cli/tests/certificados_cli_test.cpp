@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
 #include <kestrel/testing/temporary_folder.h>
+#include <kestrel/testing/test_pki.h>
 #include <openssl/x509v3.h>
 
 #include "process_runner.h"
@@ -212,3 +213,24 @@ TEST_F(CertificadosCli, TheTestCertificateIsAnECnpjLikeClientCertificateOfItsCa)
 }
 
 }  // namespace
+
+// Importing and listing tell what makes a certificate unfit for the service; the import still
+// happens (the user may be replacing it soon) and the exit code stays 0.
+TEST_F(CertificadosCli, ImportAndListWarnOfCertificatesTheServiceRefuses) {
+    kestrel::testing::TestAuthority ca("AC KESTREL TESTE");
+    kestrel::pki::CertificateRequest expired{.subject = {.commonName = "EMPRESA VENCIDA LTDA:11222333000181"},
+                                             .notBefore = -std::chrono::hours(48),
+                                             .notAfter = -std::chrono::hours(24),
+                                             .usage = kestrel::pki::Usage::Client};
+    kestrel::testing::IssuedCertificate issued = ca.issue(expired);
+    const std::string pfx = folder().file("vencido.pfx");
+    kestrel::pki::writeFile(
+        pfx, kestrel::pki::toPkcs12(issued.key, issued.certificate, issued.chain, kPassword), true);
+
+    const ProcessResult imported = kestrel({"importar", pfx, "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_THAT(imported.err, HasSubstr("kestrel: aviso: o certificado venceu em "));
+    const ProcessResult listed = kestrel({"listar"});
+    EXPECT_THAT(listed.err, HasSubstr("kestrel: aviso: linha 0: o certificado venceu em "));
+    EXPECT_THAT(listed.err, ::testing::Not(HasSubstr("CNPJ"))) << "the name carries the CNPJ";
+}

@@ -179,7 +179,14 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-FolderStore::FolderStore(fs::path folder) : folder_(std::move(folder)) {}
+FolderStore::FolderStore(fs::path folder, WarningSink warn)
+    : folder_(std::move(folder)), warn_(std::move(warn)) {
+    if (!warn_) {
+        warn_ = [](const std::string& warning) {
+            std::fprintf(stderr, "kestrel32: aviso: %s\n", warning.c_str());
+        };
+    }
+}
 
 std::vector<fs::path> FolderStore::entryFiles() const {
     std::vector<fs::path> files;
@@ -204,7 +211,12 @@ std::vector<fs::path> FolderStore::entryFiles() const {
 std::vector<StoredCertificate> FolderStore::enumerate() const {
     std::vector<StoredCertificate> certificates;
     for (const fs::path& file : entryFiles()) {
-        certificates.push_back(loadEntry(file));
+        try {
+            certificates.push_back(loadEntry(file));
+        } catch (const StoreError& error) {
+            warn_("entrada ignorada no repositório de certificados: " + std::string(error.what()) +
+                  " Os certificados seguintes sobem uma linha enquanto ela estiver lá.");
+        }
     }
     return certificates;
 }
@@ -229,12 +241,12 @@ std::size_t FolderStore::add(const X509& certificate, const std::vector<X509Ptr>
     makeOwnerOnlyFolder(folder_);
     std::vector<fs::path> files = entryFiles();
     unsigned long lastSequence = 0;
-    for (std::size_t row = 0; row < files.size(); ++row) {
-        lastSequence = std::max(lastSequence, sequenceOf(files[row].filename()));
-        FileContents contents = readEntryFile(files[row]);
-        PemEntry existing = parseNamedEntry(files[row], contents.text, false);
-        OPENSSL_cleanse(contents.text.data(), contents.text.size());
-        if (X509_cmp(existing.certificate.get(), &certificate) == 0) {
+    for (const fs::path& file : files) {
+        lastSequence = std::max(lastSequence, sequenceOf(file.filename()));
+    }
+    std::vector<StoredCertificate> existing = enumerate();
+    for (std::size_t row = 0; row < existing.size(); ++row) {
+        if (X509_cmp(existing[row].certificate.get(), &certificate) == 0) {
             throw StoreError("Este certificado já está no repositório (linha " + std::to_string(row) + ").");
         }
     }
@@ -247,8 +259,10 @@ std::size_t FolderStore::add(const X509& certificate, const std::vector<X509Ptr>
         if (::link(hidden.c_str(), target.c_str()) == 0) {
             ::unlink(hidden.c_str());
             syncFolder(folder_);
-            files = entryFiles();
-            return static_cast<std::size_t>(std::find(files.begin(), files.end(), target) - files.begin());
+            existing = enumerate();
+            auto added = std::find_if(existing.begin(), existing.end(),
+                                      [&](const StoredCertificate& entry) { return entry.file == target; });
+            return static_cast<std::size_t>(added - existing.begin());
         }
         if (errno != EEXIST) {
             int error = errno;
@@ -262,16 +276,18 @@ std::size_t FolderStore::add(const X509& certificate, const std::vector<X509Ptr>
                      quoted(folder_) + ".");
 }
 
-void FolderStore::remove(std::size_t row) {
-    std::vector<fs::path> files = entryFiles();
-    if (row >= files.size()) {
+fs::path FolderStore::remove(std::size_t row) {
+    std::vector<StoredCertificate> entries = enumerate();
+    if (row >= entries.size()) {
         throw StoreError("Não existe certificado na linha " + std::to_string(row) + " (o repositório tem " +
-                         std::to_string(files.size()) + ").");
+                         std::to_string(entries.size()) + ").");
     }
-    if (::unlink(files[row].c_str()) != 0) {
-        throw StoreError("Não foi possível remover " + quoted(files[row]) + ": " + systemReason(errno));
+    const fs::path file = entries[row].file;
+    if (::unlink(file.c_str()) != 0) {
+        throw StoreError("Não foi possível remover " + quoted(file) + ": " + systemReason(errno));
     }
     syncFolder(folder_);
+    return file;
 }
 
 }  // namespace kestrel::certificates

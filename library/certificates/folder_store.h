@@ -6,13 +6,17 @@
 // created owner-only (0700) and entries are written owner-only (0600). Like ssh, the store refuses
 // to use a key from a file that other users can read; that certificate stays listed, without a key,
 // and the reason travels with it.
+//
+// An entry that cannot be read at all (damaged, not a certificate, unreadable) is skipped with a
+// warning naming its file, so one bad file never disables the others. Rows count the readable
+// entries only, in import order: the rows after a bad entry move up by one while it is there.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <vector>
-
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "certificates/certificate_store.h"
 #include "certificates/openssl_handles.h"
@@ -32,18 +36,22 @@ struct StoredCertificate {
 
 class FolderStore final : public CertificateStore {
 public:
-    explicit FolderStore(std::filesystem::path folder);
+    // Told about each entry that is skipped (Portuguese, names the file).
+    using WarningSink = std::function<void(const std::string& warning)>;
+
+    // Warnings go to standard error as the library's ("kestrel32: aviso: ...") unless a sink is given.
+    explicit FolderStore(std::filesystem::path folder, WarningSink warn = {});
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // The entries, row by row. A missing folder is an empty store.
+    // The readable entries, row by row. A missing folder is an empty store.
     std::vector<StoredCertificate> enumerate() const;
 
     // The entries as the library's certificates: the dialog's fields and, for an entry with a
     // usable key, its PEM text as the credential (certificates/pem_credential.h).
     std::vector<Certificate> certificates() const override;
 
-    // The entry files, row by row, without reading them.
+    // Every entry file in import order, readable or not, without reading them.
     std::vector<std::filesystem::path> entryFiles() const;
 
     // Adds a certificate after the last row and returns its row. The entry appears whole or not at
@@ -51,11 +59,13 @@ public:
     // certificate that is already in the store is refused.
     std::size_t add(const X509& certificate, const std::vector<X509Ptr>& chain, EVP_PKEY* privateKey);
 
-    // Removes the entry of a row; the rows after it move up by one.
-    void remove(std::size_t row);
+    // Removes the entry of a row (as enumerate() counts them); the rows after it move up by one.
+    // Returns the file removed.
+    std::filesystem::path remove(std::size_t row);
 
 private:
     std::filesystem::path folder_;
+    WarningSink warn_;
 };
 
 }  // namespace kestrel::certificates

@@ -107,7 +107,18 @@ TEST_F(CertificateAttachmentTest, RowsThatDoNotExistAttachNothing) {
         run(index);
     }
     EXPECT_THAT(request.presentedChains, IsEmpty());
-    EXPECT_EQ(ui.messages, std::vector<std::string>(4, kNoCertificateSelected));
+    // The message stays as it is; a second line says which row was asked and how many there are.
+    const std::string rows = ", mas o reposit\u00f3rio de certificados tem 2 certificados (linhas 0 a 1).";
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<std::string>{
+            kNoCertificateSelected + std::string("\nFoi pedida a linha 7 por DefCertificado.res") + rows,
+            kNoCertificateSelected + std::string("\nFoi pedida a linha 2 pelo \u00edndice do certificado") +
+                rows,
+            kNoCertificateSelected + std::string("\nFoi pedida a linha 3 pelo \u00edndice do certificado") +
+                rows,
+            kNoCertificateSelected + std::string("\nFoi pedida a linha -2 pelo \u00edndice do certificado") +
+                rows}));
     EXPECT_THAT(ui.errors, IsEmpty());
 }
 

@@ -172,7 +172,9 @@ TEST_F(ClientCertificateExportsTest, ADefaultFileThatIsNotANumberStillSendsTheRe
 
 TEST_F(ClientCertificateExportsTest, AnIndexBeyondTheLastRowSelectsNothing) {
     CallOutcome refused = call(requiring, 2);
-    EXPECT_THAT(refused.standardError, HasSubstr(kNoCertificate));
+    EXPECT_THAT(refused.standardError, HasSubstr(std::string("kestrel32: ") + kNoCertificate +
+                                                 "\nkestrel32: Foi pedida a linha 2 pelo índice do certificado, mas "
+                                                 "o repositório de certificados tem 2 certificados (linhas 0 a 1).\n"));
     EXPECT_THAT(refused.result, StartsWith("-1 ERRO: "));
 
     CallOutcome sent = call(open, 2);

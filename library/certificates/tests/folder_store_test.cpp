@@ -131,19 +131,34 @@ TEST_F(FolderStoreTest, IgnoresLeftoversOfAnInterruptedImportAndOtherFiles) {
     EXPECT_THAT(subjectsOf(store.enumerate()), ::testing::ElementsAre("BRAVO"));
 }
 
-TEST_F(FolderStoreTest, AnUnreadableEntryNamesItsFileAndCanBeRemoved) {
+// One bad file must not disable the whole store: it is skipped with a warning naming it, and the
+// readable entries keep their order (the rows after it move up while it is there).
+TEST_F(FolderStoreTest, ABadEntryIsSkippedWithAWarningNamingItsFile) {
+    std::vector<std::string> warnings;
+    FolderStore warned(store.folder(), [&](const std::string& warning) { warnings.push_back(warning); });
     add("ALFA");
-    const fs::path broken = store.folder() / "00000009.pem";
-    pki::writeFile(broken,
-                   "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
-    try {
-        store.enumerate();
-        FAIL() << "a broken entry was listed";
-    } catch (const StoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr(broken.string()));
+    const struct {
+        const char* name;
+        std::string text;
+    } bad[] = {
+        {"00000002.pem",
+         "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n"},
+        {"00000003.pem", ""},
+        {"00000004.pem", "texto qualquer"},
+    };
+    for (const auto& entry : bad) {
+        pki::writeFile(store.folder() / entry.name, entry.text);
     }
-    store.remove(1);
-    EXPECT_EQ(store.enumerate().size(), 1u);
+    EXPECT_EQ(test::addToStore(warned, authority().issueClient("BRAVO")), 1u) << "an import still works";
+    warnings.clear();
+
+    EXPECT_THAT(subjectsOf(warned.enumerate()), ::testing::ElementsAre("ALFA", "BRAVO"));
+    ASSERT_EQ(warnings.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_THAT(warnings[i], HasSubstr((store.folder() / bad[i].name).string()));
+    }
+    EXPECT_EQ(warned.remove(1), store.folder() / "00000005.pem") << "row 1 is BRAVO, after the bad files";
+    EXPECT_THAT(subjectsOf(warned.enumerate()), ::testing::ElementsAre("ALFA"));
 }
 
 TEST_F(FolderStoreTest, RemovingARowThatDoesNotExistSaysHowManyThereAre) {
