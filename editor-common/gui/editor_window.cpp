@@ -314,6 +314,11 @@ bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& cu
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));
         return true;
+    } catch (const xml::DoctypeRefused&) {
+        appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
+                  QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não usam, e foi "
+                                 "recusado."));
+        return false;
     } catch (...) {
         appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
                   QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));

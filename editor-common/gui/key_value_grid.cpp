@@ -1,6 +1,7 @@
 #include "gui/key_value_grid.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 
 namespace kestrel::editor {
 
@@ -8,7 +9,28 @@ namespace {
 constexpr int kKeyColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kDefaultKeyColumnWidth = 160;
+
+// Paints a cell from the start of its text only, cut before any other work on it; editing still
+// gets the whole value.
+class ShortTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() != QMetaType::QString) {
+            return QStyledItemDelegate::displayText(value, locale);
+        }
+        return QStyledItemDelegate::displayText(KeyValueGrid::shownText(value.toString()), locale);
+    }
+};
 }  // namespace
+
+QString KeyValueGrid::shownText(const QString& value) {
+    if (value.size() <= kShownValueLength) {
+        return value;
+    }
+    return value.left(kShownValueLength) + QChar(0x2026);
+}
 
 KeyValueGrid::KeyValueGrid(const QString& objectName, const Rows& rows, QWidget* parent)
     : QTableWidget(0, 2, parent) {
@@ -20,6 +42,7 @@ KeyValueGrid::KeyValueGrid(const QString& objectName, const Rows& rows, QWidget*
     horizontalHeader()->setSectionsClickable(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setKeyColumnWidth(kDefaultKeyColumnWidth);
+    setItemDelegate(new ShortTextDelegate(this));
     for (const auto& [key, value] : rows) {
         appendRow(key, value);
     }

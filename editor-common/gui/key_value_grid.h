@@ -11,10 +11,17 @@ namespace kestrel::editor {
 // A two-column grid of fixed keys and editable values under the title row
 // "Key"/"Value". Keys are read ignoring case; writing a key the grid lacks
 // appends a row. The user edits values only.
+//
+// A cell shows at most kShownValueLength characters of its value (then "…"): laying out a value
+// of megabytes at every repaint would freeze the window. The value itself is kept whole.
 class KeyValueGrid : public QTableWidget, public KeyValueRows {
     Q_OBJECT
 public:
     using Rows = QList<QPair<QString, QString>>;
+    static constexpr int kShownValueLength = 1000;
+
+    // What a cell shows of a value.
+    static QString shownText(const QString& value);
 
     KeyValueGrid(const QString& objectName, const Rows& rows, QWidget* parent = nullptr);
 

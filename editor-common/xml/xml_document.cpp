@@ -51,6 +51,13 @@ void CollectError(void* sink, const xmlError* error) {
 
 constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING;
 
+// Called by the parser at "<!DOCTYPE": nothing after it is read.
+void StopAtDoctype(void* context, const xmlChar* /*name*/, const xmlChar* /*publicId*/, const xmlChar* /*systemId*/) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+    *static_cast<bool*>(ctxt->_private) = true;
+    xmlStopParser(ctxt);
+}
+
 }  // namespace
 
 std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
@@ -68,6 +75,9 @@ std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const Q
     if (ctxt == nullptr) {
         throw XmlError("out of memory creating the XML parser");
     }
+    bool doctype = false;
+    ctxt->_private = &doctype;
+    ctxt->sax->internalSubset = StopAtDoctype;
     xmlSetStructuredErrorFunc(&message, reinterpret_cast<xmlStructuredErrorFunc>(CollectError));
     xmlDocPtr doc = nullptr;
     {
@@ -78,6 +88,10 @@ std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const Q
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     const bool wellFormed = ctxt->wellFormed != 0;
     xmlFreeParserCtxt(ctxt);
+    if (doctype) {
+        xmlFreeDoc(doc);
+        throw DoctypeRefused(sourceName.toStdString() + ": a DOCTYPE is not accepted in a GNRE message");
+    }
     if (doc == nullptr || !wellFormed) {
         xmlFreeDoc(doc);
         throw XmlError(sourceName.toStdString() + ": not well-formed XML: " + message);

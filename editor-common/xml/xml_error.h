@@ -14,4 +14,11 @@ public:
     explicit XmlError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A document with a DOCTYPE. GNRE messages never carry one, and its internal entities could make
+// a small file expand without limit when read: the parse stops at the declaration.
+class DoctypeRefused : public XmlError {
+public:
+    using XmlError::XmlError;
+};
+
 }  // namespace kestrel::xml

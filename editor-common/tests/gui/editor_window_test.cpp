@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,22 @@ private slots:
         QVERIFY(!(grid.item(0, 0)->flags() & Qt::ItemIsEditable));
         QVERIFY(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
         QCOMPARE(grid.columnWidth(0), 160);
+    }
+
+    // A value of any size is kept whole, but a cell lays out only its start.
+    void aHugeValueIsKeptWholeAndShownShort() {
+        KeyValueGrid grid("G", {{"Nome", ""}});
+        const QString huge(20 * 1024 * 1024, QChar('x'));
+        grid.setValue("Nome", huge);
+        QCOMPARE(grid.value("Nome").size(), huge.size());
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(grid.itemDelegate());
+        QVERIFY(delegate != nullptr);
+        const QString shown = delegate->displayText(huge, QLocale());
+        QCOMPARE(shown.size(), KeyValueGrid::kShownValueLength + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(delegate->displayText(QString("curto"), QLocale()), QString("curto"));
+        grid.resize(400, 200);
+        QVERIFY(!grid.grab().isNull());
     }
 
     void logLinesStartWithRegionalDateAndLongTime() {
@@ -295,6 +312,21 @@ private slots:
         // The captions stay as they are; the keys are in the tips.
         QCOMPARE(Named<QPushButton>(*window_, "ButtonNovo")->text(), QString("1.Novo"));
         QCOMPARE(Named<QPushButton>(*window_, "ButtonNovo")->toolTip(), QString("Atalho: Ctrl+N ou F5"));
+    }
+
+    void aFileWithADoctypeIsRefusedWithItsOwnLogLine() {
+        QFile hostile(dir_.filePath("doctype.xml"));
+        QVERIFY(hostile.open(QIODevice::WriteOnly));
+        hostile.write("<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                      "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>&b;</nome></R>");
+        hostile.close();
+        dialogs_->answerOpen(hostile.fileName());
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem uma declaração "
+                         "DOCTYPE, que as mensagens da GNRE não usam, e foi recusado."));
+        QVERIFY(!window_->currentMessage().has_value());
+        QVERIFY(window_->preview()->shownPath().isEmpty());
     }
 
     void clearFieldsWritesZeroEverywhereAndShowsTheRequestTab() {

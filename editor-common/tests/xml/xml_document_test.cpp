@@ -112,10 +112,30 @@ TEST_F(XmlDocumentTest, NeverLoadsExternalEntitiesOrDtds) {
                            "\">]>\n<R xmlns=\"http://www.gnre.pe.gov.br\"><a>&s;</a></R>";
     write("x.dtd", "<!ENTITY t \"from-dtd\">");
     const QString path = write("xxe.xml", doc);
-    // The document opens, but the external entity stays an unexpanded reference.
-    const XmlNode root = XmlNode::OpenRoot(path, "R");
-    EXPECT_EQ(root.readText("a"), "");
-    EXPECT_FALSE(root.document().toBytes().contains("TOP-SECRET"));
+    EXPECT_THROW(XmlNode::OpenRoot(path, "R"), DoctypeRefused);
+}
+
+// Any DOCTYPE stops the reading at the declaration, before an internal entity can be expanded:
+// a few hundred bytes would otherwise grow to gigabytes when a value is read.
+TEST_F(XmlDocumentTest, RefusesEveryDoctype) {
+    const QByteArray root = "<R xmlns=\"http://www.gnre.pe.gov.br\"><a>&e9;</a></R>";
+    QByteArray entities = "<!ENTITY e0 \"" + QByteArray(64, 'x') + "\">";
+    for (int level = 1; level <= 9; ++level) {
+        entities += "<!ENTITY e" + QByteArray::number(level) + " \"" +
+                    QByteArray("&e" + QByteArray::number(level - 1) + ";").repeated(10) + "\">";
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"entity expansion", "<!DOCTYPE R [" + entities + "]>" + root},
+        {"empty internal subset", "<?xml version=\"1.0\"?><!DOCTYPE R []><R xmlns=\"http://www.gnre.pe.gov.br\"/>"},
+        {"name only", "<!DOCTYPE R><R xmlns=\"http://www.gnre.pe.gov.br\"/>"},
+    };
+    for (const auto& c : cases) {
+        const QString path = write("doctype.xml", c.bytes);
+        EXPECT_THROW(XmlNode::OpenRoot(path, "R"), DoctypeRefused) << c.name;
+    }
 }
 
 }  // namespace
