@@ -15,12 +15,31 @@ struct FillStep {
     QString (*read)(const TXMLTConfigUf& config);
 };
 
+// Item 0 of a list the schema makes optional. A list the file leaves out gives a view of nothing,
+// whose rows show empty, and the fill goes on; a list that is there must hold its item (the schema
+// requires one), or the step fails.
+template <typename Collection>
+auto OptionalFirst(const Collection& list) -> decltype(list.item(0)) {
+    using Item = decltype(list.item(0));
+    return list.exists() ? list.item(0) : Item(list.child(list.itemTag()));
+}
+
+QString OptionalFirstText(const TextItemCollection& list) {
+    return list.exists() ? list.itemText(0) : QString();
+}
+
+// An integer the schema makes optional: empty when the element is left out; one that is there
+// must be a decimal integer, or the step fails.
+QString OptionalInteger(const xml::XmlNode& parent, const char* name, int (*read)(const xml::XmlNode&)) {
+    return parent.child(QString::fromLatin1(name)).exists() ? QString::number(read(parent)) : QString();
+}
+
 TXMLReceita FirstReceita(const TXMLTConfigUf& config) {
-    return config.receitas().item(0);
+    return OptionalFirst(config.receitas());
 }
 
 TXMLCampoAdicional FirstCampoAdicional(const TXMLTConfigUf& config) {
-    return FirstReceita(config).camposAdicionais().item(0);
+    return OptionalFirst(FirstReceita(config).camposAdicionais());
 }
 
 // The steps in the order they fill; a step that needs a list item reads it
@@ -43,17 +62,19 @@ const std::array<FillStep, 46> kFillSteps{{
     {"ValueListEditor6", "Campo2_00",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigeDetalhamentoReceita().campo2_00(); }},
     {"ValueListEditor3", "Codigo",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).detalhamentosReceita().item(0).codigo(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).detalhamentosReceita()).codigo(); }},
     {"ValueListEditor3", "Descricao",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).detalhamentosReceita().item(0).descricao(); }},
+     [](const TXMLTConfigUf& c) {
+         return OptionalFirst(FirstReceita(c).detalhamentosReceita()).descricao();
+     }},
     {"ValueListEditor4", "Campo",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigeProduto().campo(); }},
     {"ValueListEditor4", "Campo2_00",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigeProduto().campo2_00(); }},
     {"ValueListEditor5", "Codigo",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).produtos().item(0).codigo(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).produtos()).codigo(); }},
     {"ValueListEditor5", "Descricao",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).produtos().item(0).descricao(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).produtos()).descricao(); }},
     {"ValueListEditor19", "Campo",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigePeriodoReferencia().campo(); }},
     {"ValueListEditor23", "Campo",
@@ -61,9 +82,9 @@ const std::array<FillStep, 46> kFillSteps{{
     {"ValueListEditor23", "Campo2_00",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigePeriodoApuracao().campo2_00(); }},
     {"ValueListEditor8", "Codigo",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).periodosApuracao().item(0).codigo(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).periodosApuracao()).codigo(); }},
     {"ValueListEditor8", "Descricao",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).periodosApuracao().item(0).descricao(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).periodosApuracao()).descricao(); }},
     {"ValueListEditor20", "Campo",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigeParcela().campo(); }},
     {"ValueListEditor21", "Campo",
@@ -75,11 +96,13 @@ const std::array<FillStep, 46> kFillSteps{{
     {"ValueListEditor24", "Campo",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).tiposDocumentosOrigem().campo(); }},
     {"ValueListEditor25", "Codigo",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).tiposDocumentosOrigem().item(0).codigo(); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirst(FirstReceita(c).tiposDocumentosOrigem()).codigo(); }},
     {"ValueListEditor25", "Descricao",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).tiposDocumentosOrigem().item(0).descricao(); }},
+     [](const TXMLTConfigUf& c) {
+         return OptionalFirst(FirstReceita(c).tiposDocumentosOrigem()).descricao();
+     }},
     {"ValueListEditor26", "Versao",
-     [](const TXMLTConfigUf& c) { return FirstReceita(c).versoesXmlDocOrigem().itemText(0); }},
+     [](const TXMLTConfigUf& c) { return OptionalFirstText(FirstReceita(c).versoesXmlDocOrigem()); }},
     {"ValueListEditor2", "ExigeContribuinteDestinatario",
      [](const TXMLTConfigUf& c) { return FirstReceita(c).exigeContribuinteDestinatario(); }},
     {"ValueListEditor27", "Campo",
@@ -100,13 +123,25 @@ const std::array<FillStep, 46> kFillSteps{{
     {"ValueListEditor34", "Campo",
      [](const TXMLTConfigUf& c) { return FirstCampoAdicional(c).tipo().campo(); }},
     {"ValueListEditor32", "Tamanho",
-     [](const TXMLTConfigUf& c) { return QString::number(FirstCampoAdicional(c).tamanho()); }},
+     [](const TXMLTConfigUf& c) {
+         return OptionalInteger(FirstCampoAdicional(c), "tamanho", [](const xml::XmlNode& campo) {
+             return TXMLCampoAdicional(campo).tamanho();
+         });
+     }},
     {"ValueListEditor32", "CasasDecimais",
-     [](const TXMLTConfigUf& c) { return QString::number(FirstCampoAdicional(c).casasDecimais()); }},
+     [](const TXMLTConfigUf& c) {
+         return OptionalInteger(FirstCampoAdicional(c), "casasDecimais", [](const xml::XmlNode& campo) {
+             return TXMLCampoAdicional(campo).casasDecimais();
+         });
+     }},
     {"ValueListEditor32", "Titulo", [](const TXMLTConfigUf& c) { return FirstCampoAdicional(c).titulo(); }},
     {"ValueListEditor35", "Versao",
-     [](const TXMLTConfigUf& c) { return FirstCampoAdicional(c).versoesXmlCampoAdicional().itemText(0); }},
-    {"ValueListEditor9", "Versao", [](const TXMLTConfigUf& c) { return c.versoesXml().itemText(0); }},
+     [](const TXMLTConfigUf& c) {
+         // Required in a campoAdicional, so only a campoAdicional that is there must have it.
+         const TXMLCampoAdicional campo = FirstCampoAdicional(c);
+         return campo.exists() ? campo.versoesXmlCampoAdicional().itemText(0) : QString();
+     }},
+    {"ValueListEditor9", "Versao", [](const TXMLTConfigUf& c) { return OptionalFirstText(c.versoesXml()); }},
 }};
 
 }  // namespace

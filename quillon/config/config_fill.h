@@ -18,9 +18,13 @@ using ConfigGridByName = std::function<editor::KeyValueRows&(const QString& grid
 // Values are shown as read (no trimming); tamanho and casasDecimais are read
 // as integers and shown in decimal. Nothing is cleared first.
 //
-// Throws XmlError at the first step that needs a list item the list lacks or
-// an integer that does not convert; the rows of the steps before it are
-// filled, the others keep what they held.
+// What the schema makes optional and the file leaves out (a list such as
+// produtos or receitas, an integer such as casasDecimais) shows as an empty row
+// and the fill goes on, so every schema-valid configuration is shown whole.
+// Throws XmlError at the first step that meets a list that is there without
+// the item the schema requires in it (<produtos/>), or an integer element that
+// is there but empty or not a decimal integer; the rows of the steps before it
+// are filled, the others keep what they held.
 void FillConfigGrids(const ConfigGridByName& grids, const config_uf_v100::TXMLTConfigUf& config);
 
 }  // namespace kestrel::quillon

@@ -10,8 +10,9 @@ namespace kestrel::quillon::consulta_config_uf_v100 {
 
 using kestrel::xml::XmlNode;
 
-// The query's receita element. Only its courier attribute is bound; the
-// element has no text of its own in the messages the editor writes.
+// The query's receita element: its text is the revenue code asked about (six
+// digits); its optional courier attribute is S or N. Files of earlier versions
+// of the editor held the code in courier instead, so it stays readable.
 class TXMLReceita : public XmlNode {
 public:
     XML_NODE_VIEW(TXMLReceita)

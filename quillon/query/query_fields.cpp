@@ -8,6 +8,21 @@ namespace {
 const QString kAmbiente = QStringLiteral("Ambiente");
 const QString kUf = QStringLiteral("Uf");
 const QString kCourier = QStringLiteral("Courier");
+// The code as the text of receita, or as an older editor wrote it, in courier.
+QString RevenueCode(const consulta_config_uf_v100::TXMLReceita& receita) {
+    const QString text = receita.text();
+    if (!text.isEmpty()) {
+        return text;
+    }
+    const QString courier = receita.courier();
+    for (const QChar c : courier) {
+        if (c < u'0' || c > u'9') {
+            return QString();  // S or N: the attribute's own meaning, not a code
+        }
+    }
+    return courier;
+}
+
 }  // namespace
 
 void ComposeConfigQuery(QueryGrids& grids, consulta_config_uf_v100::TXMLTConsultaConfigUf& query) {
@@ -19,14 +34,14 @@ void ComposeConfigQuery(QueryGrids& grids, consulta_config_uf_v100::TXMLTConsult
         query.setUf(grids.header.value(kUf));
     }
     if (SanitizeValue(grids.receita, kCourier, u'N', 6)) {
-        query.receita().setCourier(grids.receita.value(kCourier));
+        query.receita().setText(grids.receita.value(kCourier));
     }
 }
 
 void FillQueryGrids(QueryGrids& grids, const consulta_config_uf_v100::TXMLTConsultaConfigUf& query) {
     grids.header.setValue(kAmbiente, query.ambiente());
     grids.header.setValue(kUf, query.uf());
-    grids.receita.setValue(kCourier, query.receita().courier());
+    grids.receita.setValue(kCourier, RevenueCode(query.receita()));
 }
 
 QString SuggestedQueryFileName(const consulta_config_uf_v100::TXMLTConsultaConfigUf* query) {

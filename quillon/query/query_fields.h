@@ -13,13 +13,15 @@ struct QueryGrids {
 
 // Writes the grids into `query`, a new query: Ambiente (number, 1 character)
 // to ambiente, Uf (text, 2 characters) to uf, Courier (number, 6 characters)
-// to the courier attribute of receita. Each row is sanitized in its grid and
-// written only when something is left, so an empty row leaves its element (or,
-// for Courier, the whole receita element) out.
+// as the text of receita, the revenue code the schema expects there (the row
+// keeps its old label). Each row is sanitized in its grid and written only when
+// something is left, so an empty row leaves its element out.
 void ComposeConfigQuery(QueryGrids& grids, consulta_config_uf_v100::TXMLTConsultaConfigUf& query);
 
 // Puts a query back into the grids, each row from the field that compose
-// writes it to, as stored; a field the file lacks gives the empty text.
+// writes it to, as stored; a field the file lacks gives the empty text. The
+// Courier row takes the text of receita, or, in a file written before the code
+// moved there, the digits of its courier attribute.
 void FillQueryGrids(QueryGrids& grids, const consulta_config_uf_v100::TXMLTConsultaConfigUf& query);
 
 // The name preset in the save dialog: the current query's state code (letters

@@ -103,19 +103,14 @@ TEST_F(ConfigFillTest, StopsAtTheFirstStepThatCannotReadItsValue) {
         size_t failingStep;
     } cases[] = {
         {"<receitas>.*</receitas>", "<receitas/>", 7},
-        {"<receitas>.*</receitas>", "", 7},
         {"<detalhamentosReceita>.*?</detalhamentosReceita>", "<detalhamentosReceita/>", 13},
-        {"<produtos>.*?</produtos>", "", 17},
-        {"<periodosApuracao>.*?</periodosApuracao>", "", 22},
+        {"<produtos>.*?</produtos>", "<produtos/>", 17},
         {"<tipoDocumentoOrigem>.*</tipoDocumentoOrigem>", "", 29},
-        {"<versoesXmlDocOrigem>.*?</versoesXmlDocOrigem>", "", 31},
         {"<camposAdicionais>.*?</camposAdicionais>", "<camposAdicionais/>", 38},
         {"<tamanho>44</tamanho>", "<tamanho>abc</tamanho>", 42},
         {"<tamanho>44</tamanho>", "<tamanho/>", 42},
-        {"<tamanho>44</tamanho>", "", 42},
         {"<casasDecimais>3</casasDecimais>", "<casasDecimais>3,0</casasDecimais>", 43},
         {"<versoesXmlCampoAdicional>.*?</versoesXmlCampoAdicional>", "<versoesXmlCampoAdicional/>", 45},
-        {"<versoesXml>.*</versoesXml>", "", 46},
     };
     for (const auto& c : cases) {
         RecordingGrids grids;
@@ -123,6 +118,43 @@ TEST_F(ConfigFillTest, StopsAtTheFirstStepThatCannotReadItsValue) {
             << c.pattern;
         EXPECT_EQ(grids.writes(), CompleteRows(c.failingStep - 1)) << c.pattern;
     }
+}
+
+// A schema-valid configuration that leaves out what the schema makes optional is shown whole:
+// the rows of what is absent are empty.
+TEST_F(ConfigFillTest, WhatTheSchemaMakesOptionalMayBeAbsent) {
+    const struct {
+        const char* pattern;
+        const char* replacement;
+        std::vector<size_t> emptySteps;  // 1-based
+    } cases[] = {
+        {"<casasDecimais>3</casasDecimais>", "", {43}},
+        {"<tamanho>44</tamanho>", "", {42}},
+        {"<produtos>.*?</produtos>", "", {17, 18}},
+        {"<periodosApuracao>.*?</periodosApuracao>", "", {22, 23}},
+        {"<versoesXmlDocOrigem>.*?</versoesXmlDocOrigem>", "", {31}},
+        {"<versoesXml>.*</versoesXml>", "", {46}},
+        {"<camposAdicionais>.*?</camposAdicionais>", "", {38, 39, 40, 41, 42, 43, 44, 45}},
+    };
+    for (const auto& c : cases) {
+        RecordingGrids grids;
+        EXPECT_NO_THROW(FillConfigGrids(grids.byName(), open(Edited(c.pattern, c.replacement)))) << c.pattern;
+        std::vector<Written> expected = CompleteRows(kCompleteConfigRows.size());
+        for (size_t step : c.emptySteps) {
+            expected[step - 1].value.clear();
+        }
+        EXPECT_EQ(grids.writes(), expected) << c.pattern;
+    }
+
+    // No receitas at all: every row of a receita is empty, the root's rows are filled.
+    RecordingGrids grids;
+    FillConfigGrids(grids.byName(), open(Edited("<receitas>.*</receitas>", "")));
+    ASSERT_EQ(grids.writes().size(), kCompleteConfigRows.size());
+    EXPECT_EQ(grids.writes()[5].value, QString::fromUtf8(kCompleteConfigRows[5].value));
+    for (size_t step = 7; step <= 45; ++step) {
+        EXPECT_EQ(grids.writes()[step - 1].value, QString()) << step;
+    }
+    EXPECT_EQ(grids.writes()[45].value, QString::fromUtf8(kCompleteConfigRows[45].value));
 }
 
 }  // namespace

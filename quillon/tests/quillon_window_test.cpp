@@ -191,19 +191,19 @@ private slots:
             QTest::newRow(name) << typed << shown << QByteArray(content);
         };
         row("design values", {"2", "BA", "100056"}, {"2", "BA", "100056"},
-            "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"100056\"/>");
+            "><ambiente>2</ambiente><uf>BA</uf><receita>100056</receita>");
         row("Ambiente 12 is cut to 1", {"12", "BA", "100056"}, {"1", "BA", "100056"},
-            "><ambiente>1</ambiente><uf>BA</uf><receita courier=\"100056\"/>");
+            "><ambiente>1</ambiente><uf>BA</uf><receita>100056</receita>");
         row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"},
-            "><ambiente>2</ambiente><uf>ba</uf><receita courier=\"100056\"/>");
+            "><ambiente>2</ambiente><uf>ba</uf><receita>100056</receita>");
         row("Uf B.A is cut to B.", {"2", "B.A", "100056"}, {"2", "B.", "100056"},
-            "><ambiente>2</ambiente><uf>B.</uf><receita courier=\"100056\"/>");
+            "><ambiente>2</ambiente><uf>B.</uf><receita>100056</receita>");
         row("Courier 10-0056 is cut, then filtered", {"2", "BA", "10-0056"}, {"2", "BA", "10005"},
-            "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"10005\"/>");
+            "><ambiente>2</ambiente><uf>BA</uf><receita>10005</receita>");
         row("empty Courier leaves receita out", {"2", "BA", ""}, {"2", "BA", ""},
             "><ambiente>2</ambiente><uf>BA</uf>");
         row("empty Ambiente puts uf first", {" ", "BA", "100056"}, {"", "BA", "100056"},
-            "><uf>BA</uf><receita courier=\"100056\"/>");
+            "><uf>BA</uf><receita>100056</receita>");
         row("sanitizer empties Ambiente and Courier", {"x", " 'é ", "abc"}, {"", "e", ""}, "><uf>e</uf>");
         row("every row empty", {"", "", ""}, {"", "", ""}, "/>");
     }
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(LogTexts(*window_).isEmpty());
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(window_->currentMessage()->document().toBytes(),
-                 kDeclaration + kRootStart + "><ambiente>0</ambiente><uf>0</uf><receita courier=\"0\"/>" +
+                 kDeclaration + kRootStart + "><ambiente>0</ambiente><uf>0</uf><receita>0</receita>" +
                      "</TConsultaConfigUf>\n");
     }
 
@@ -264,7 +264,7 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("sample with receita text and courier S")
             << SharedFile("samples/constructed_req_TConsultaConfigUf_receita_courier.xml")
-            << QStringList({"2", "RJ", "S"});
+            << QStringList({"2", "RJ", "100056"});
         QTest::newRow("no receita empties Courier")
             << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente><uf> ba </uf>"
                "</TConsultaConfigUf>"
@@ -273,6 +273,14 @@ private slots:
             << "<q:TConsultaConfigUf xmlns:q=\"http://www.gnre.pe.gov.br\"><q:ambiente>2</q:ambiente>"
                "<q:uf>AL</q:uf><q:receita courier=\"100030\"/></q:TConsultaConfigUf>"
             << QStringList({"2", "AL", "100030"});
+        QTest::newRow("an older editor's file: the code in courier")
+            << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
+               "<receita courier=\"100056\"/></TConsultaConfigUf>"
+            << QStringList({"2", "BA", "100056"});
+        QTest::newRow("courier S without a code")
+            << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
+               "<receita courier=\"S\"/></TConsultaConfigUf>"
+            << QStringList({"2", "BA", ""});
     }
     void openShowsQueriesAsStored() {
         QFETCH(QString, file);
@@ -323,7 +331,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("failingStep");
         QTest::newRow("receitas without receita") << Renamed("receita", "outraReceita") << 7;
-        QTest::newRow("no produtos") << Renamed("produtos", "outrosProdutos") << 17;
+        QTest::newRow("produtos without produto") << Renamed("produto", "outroProduto") << 17;
         QTest::newRow("tamanho abc") << CompleteConfigWith("<tamanho>44<", "<tamanho>abc<") << 42;
     }
     void theFillStopsAtTheFirstStepWithoutAValue() {
@@ -341,6 +349,17 @@ private slots:
         QCOMPARE(window_->preview()->shownPath(), dir_.filePath("anterior.xml"));
         QCOMPARE(window_->currentResponse()->document().toBytes(),
                  xml::XmlDocument::Load(dir_.filePath("parcial.xml"))->toBytes());
+    }
+
+    // casasDecimais is optional in the schema: a campoAdicional without it is shown whole.
+    void anAbsentOptionalElementGivesAnEmptyRow() {
+        openConfig("config.xml", AsLibraryWrites(CompleteConfigWith("<casasDecimais>3</casasDecimais>", "")));
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
+        compareConfigRows(1, 46, [](const ShownRow& row) {
+            return QString::fromLatin1(row.row) == QLatin1String("CasasDecimais") ? QString()
+                                                                                  : QString::fromUtf8(row.value);
+        });
+        QCOMPARE(window_->preview()->shownPath(), dir_.filePath("config.xml"));
     }
 
     void valuesAreShownAsRead_data() {
@@ -377,17 +396,18 @@ private slots:
         QCOMPARE(this->grid("ValueListEditor9")->value("Versao"), QString("1.00"));
     }
 
-    void theRefusalSampleFillsTheFirstSixRows() {
+    // Everything after situacaoConsulta is optional in the schema: the refusal is shown whole.
+    void theRefusalSampleIsShownWhole() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         const QString sample = SharedFile("samples/constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml");
         open(sample, "ButtonAbrirRetorno");
-        QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         const QStringList shown{"1", "SP", "453", "UF não cadastrada neste ambiente!", "", ""};
         compareConfigRows(1, 6,
                           [&](const ShownRow& row) { return shown[&row - kCompleteConfigRows.data()]; });
-        compareConfigRows(7, 46, [](const ShownRow&) { return QString("0"); });
-        QVERIFY(window_->preview()->shownPath().isEmpty());
+        compareConfigRows(7, 46, [](const ShownRow&) { return QString(); });
+        QCOMPARE(window_->preview()->shownPath(), sample);
     }
 
     void aQueryFileOnTheConfigurationTabChangesNothing() {
