@@ -17,6 +17,8 @@ packages=(
   qt6-translations-l10n libqt6svg6
   # Debian packages (cpack, dpkg-shlibdeps) and their man pages
   dpkg-dev file help2man desktop-file-utils bash-completion
+  # fuzzing (libFuzzer) and the sanitizer build
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,16 @@
+// gnre-sim's reading of a request body, for each service, as it comes from the network.
+#include <cstdint>
+#include <string_view>
+
+#include "service.h"
+#include "soap_request.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+    for (gnre_sim::Service service :
+         {gnre_sim::Service::LoteRecepcao, gnre_sim::Service::ResultadoLote, gnre_sim::Service::ConfigUF}) {
+        gnre_sim::readSoapRequest(service, body);
+    }
+    gnre_sim::isSoap12ContentType(body);
+    return 0;
+}
