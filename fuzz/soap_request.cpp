@@ -9,8 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     for (gnre_sim::Service service :
          {gnre_sim::Service::LoteRecepcao, gnre_sim::Service::ResultadoLote, gnre_sim::Service::ConfigUF}) {
-        gnre_sim::readSoapRequest(service, body);
+        for (gnre_sim::SoapVersion announced : {gnre_sim::SoapVersion::Soap12, gnre_sim::SoapVersion::Soap11}) {
+            gnre_sim::readSoapRequest(service, body, announced);
+        }
     }
-    gnre_sim::isSoap12ContentType(body);
+    gnre_sim::soapVersionOfContentType(body);
     return 0;
 }
