@@ -331,7 +331,7 @@ TEST_F(CurlTransportTest, ClientCertificateRefusalsSayTheSameCauseEveryTime) {
         if (c.client) {
             request.beforePost = [client = c.client](OutgoingRequest& outgoing) {
                 HTTPReqRespBeforePost(outgoing);
-                outgoing.attachClientCertificate(client->certificateChainPem(), client->keyPem());
+                outgoing.attachClientCertificate(pemCertificate(client->certificateChainPem(), client->keyPem()));
             };
         }
         std::string first = failureOf(request);
