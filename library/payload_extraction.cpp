@@ -4,8 +4,6 @@
 #include "response_decoding.h"
 #include "utf8_reader.h"
 
-#include <string.h>
-
 #include <cstring>
 
 namespace kestrel {
@@ -16,8 +14,7 @@ constexpr std::size_t kLongestEntityName = 6;  // "aacute"
 constexpr std::size_t kLongestEscape = 12;     // "&amp;aacute;"
 
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from) {
-    const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : npos;
+    return from > text.size() ? npos : text.find(needle, from);  // memmem is not on Windows
 }
 
 // The real service sends its payload as markup ("<ns1:TRetLote_GNRE ..."); some answers carry
