@@ -22,6 +22,7 @@
 #include "output_file.h"
 #include "portuguese_cli.h"
 #include "service_command.h"
+#include "uf_code.h"
 
 namespace kestrel::cli {
 namespace {
@@ -40,8 +41,8 @@ public:
 
     void declare(CLI::App& command) override {
         command.add_option("LOTE", batch_, "Arquivo do lote TLote_GNRE")->type_name("LOTE.xml");
-        command.add_option("--uf", uf_, "Código IBGE da UF enviado em cUF (obrigatório)")
-            ->type_name("CODIGO");
+        command.add_option("--uf", uf_, "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
+            ->type_name("UF");
         command.add_option("--ambiente", ambiente_, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
         command.add_option("--certificado", certificate_, "Linha do certificado do cliente a usar")
             ->type_name("INDICE");
@@ -74,9 +75,9 @@ public:
                 "enviar: informe o arquivo do lote (por exemplo kestrel enviar lote.xml --uf 29)");
         }
         if (uf_.empty()) {
-            throw UsageError("--uf é obrigatório (código IBGE da UF, por exemplo 29)");
+            throw UsageError("--uf é obrigatório (a sigla da UF ou o código IBGE, por exemplo BA ou 29)");
         }
-        const int uf = parseInteger("--uf", uf_, INT32_MIN, INT32_MAX);
+        const int uf = parseUf(uf_);
         const int ambiente = parseInteger("--ambiente", ambiente_, INT32_MIN, INT32_MAX);
         const auto certificate =
             certificate_.empty() ? std::nullopt

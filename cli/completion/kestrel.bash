@@ -3,7 +3,7 @@ _kestrel() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="lote resultado config-uf certificados diagnosticar"
+    local commands="lote resultado config-uf certificados diagnosticar validar esquemas enviar guia-pdf consulta-guias"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -37,12 +37,41 @@ _kestrel() {
             else
                 COMPREPLY=($(compgen -W "$commands" -- "$cur"))
             fi ;;
-        lote | resultado | config-uf)
+        lote | resultado | config-uf | consulta-guias)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W "--uf --ambiente --versao-dados --saida --forma --completo
-                    --ignorar-certificado-invalido --certificado --xml --help" -- "$cur"))
+                    --ignorar-certificado-invalido --certificado --xml --validar --guardar --help" -- "$cur"))
+            elif [[ $command == consulta-guias && ${words[cword - 1]} == consulta-guias ]]; then
+                COMPREPLY=($(compgen -W "enviar resultado" -- "$cur"))
             else
                 _filedir xml
+            fi ;;
+        enviar)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--uf --ambiente --certificado --versao-dados --aguardar --reenviar
+                    --tentativas --intervalo --tempo-maximo --help" -- "$cur"))
+            else
+                _filedir xml
+            fi ;;
+        validar)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--esquemas --config-uf --config-uf-guardada --ambiente --help" -- "$cur"))
+            else
+                _filedir xml
+            fi ;;
+        guia-pdf)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--saida --help" -- "$cur"))
+            else
+                _filedir xml
+            fi ;;
+        esquemas)
+            if [[ ${words[cword - 1]} == esquemas ]]; then
+                COMPREPLY=($(compgen -W "instalar listar" -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "--versao --help" -- "$cur"))
+            else
+                _filedir -d
             fi ;;
         diagnosticar)
             COMPREPLY=($(compgen -W "--ambiente --certificado --help" -- "$cur")) ;;

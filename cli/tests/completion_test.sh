@@ -20,11 +20,15 @@ check() {
     got=$(complete_line "$1")
     [ "$got" = "$2" ] || { echo "FALHOU: '$1' completou '$got', esperado '$2'" >&2; exit 1; }
 }
-check "kestrel " "lote resultado config-uf certificados diagnosticar"
-check "kestrel con" "config-uf"
+check "kestrel " "lote resultado config-uf certificados diagnosticar validar esquemas enviar guia-pdf consulta-guias"
+check "kestrel conf" "config-uf"
 check "kestrel lote x.xml --uf b" "BA"
 check "kestrel lote x.xml --forma " "texto arquivo"
 check "kestrel diagnosticar --" "--ambiente --certificado --help"
 check "kestrel certificados " "importar listar remover criar-teste"
+check "kestrel consulta-guias " "enviar resultado"
+check "kestrel esquemas " "instalar listar"
+check "kestrel enviar lote.xml --ag" "--aguardar"
+check "kestrel guia-pdf r.xml --" "--saida --help"
 check "kestrel --biblioteca /nada lote --am" "--ambiente"
 echo "complemento do bash: ok"
