@@ -46,15 +46,16 @@
  *        (a SOAP fault, an empty body);
  *   "-3 ERRO: ..." / "-4 ERRO: ..."           iTipo / iUF refused, nothing sent;
  *   "-1 ERRO: Exception disparada durante transmissão. Mensagem: ..."  the exchange failed.
- * Texts are byte strings in the ANSI code page (setting KESTREL32_CODEPAGE, default
- * Windows-1252).
+ * Texts are byte strings in the ANSI code page: on Windows the system's (GetACP);
+ * elsewhere the setting KESTREL32_CODEPAGE, default Windows-1252.
  *
  * Settings (environment variables, read at every call):
  *   KESTREL32_HOST_PORTAL, KESTREL32_HOST_PRODUCAO, KESTREL32_HOST_HOMOLOGACAO
  *       GNRE hosts ("host" or "host:port"); defaults www.gnre.pe.gov.br,
  *       www.gnre.pe.gov.br and www.testegnre.pe.gov.br.
  *   KESTREL32_CA_FILE          PEM file of CA certificates trusted besides the system's.
- *   KESTREL32_CODEPAGE         iconv name of the ANSI code page (default WINDOWS-1252).
+ *   KESTREL32_CODEPAGE         iconv name of the ANSI code page (default WINDOWS-1252);
+ *                              not read on Windows.
  *   KESTREL32_APP_DIR          folder of proxy_config.res and DefCertificado.res
  *                              (default: the folder of the host program's executable).
  *   KESTREL32_CONNECT_TIMEOUT  seconds to connect, proxy and TLS handshake included
@@ -65,7 +66,8 @@
  *   KESTREL32_MAX_RESPONSE_MB  largest answer taken, in MiB, 1 to 4095 (default 64); a
  *                              larger one ends the call with the -1 text.
  * proxy_config.res (optional, in that folder): line 1 proxy "host:port", line 2 user,
- * line 3 password; without it the usual proxy environment variables apply.
+ * line 3 password; without it the system's proxy settings apply (the usual proxy
+ * environment variables; on Windows the user's Internet settings).
  */
 #ifndef KESTREL32_H
 #define KESTREL32_H

@@ -10,7 +10,8 @@ namespace kestrel::system {
 
 namespace {
 
-// "CP1252", "WINDOWS-1252", "1252" and "UTF-8" name Windows code pages; any other name does not.
+// "CP1252", "WINDOWS-1252", "1252", "ISO-8859-15" and "UTF-8" name Windows code pages; any other
+// name does not.
 unsigned codePageNumber(const std::string& name) {
     std::string upper;
     for (char c : name) {
@@ -18,6 +19,12 @@ unsigned codePageNumber(const std::string& name) {
     }
     if (upper == "UTF-8" || upper == "UTF8") {
         return CP_UTF8;
+    }
+    constexpr std::string_view kIso8859 = "ISO-8859-";
+    constexpr unsigned kIso8859Base = 28590;  // Windows numbers ISO-8859-n as 28590 + n
+    if (upper.rfind(kIso8859, 0) == 0) {
+        return codePageNumber("CP" +
+                              std::to_string(kIso8859Base + std::stoul("0" + upper.substr(kIso8859.size()))));
     }
     std::string_view digits = upper;
     for (std::string_view prefix : {"WINDOWS-", "CP"}) {

@@ -353,8 +353,11 @@ std::string WinHttpTransport::post(const PostRequest& request) {
     HINTERNET h = handle.get();
     DWORD receiveTimeout = static_cast<DWORD>(receiveMs);
     WinHttpSetOption(h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
-    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;  // a redirect is an answer of 300 or above
-    WinHttpSetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    // A redirect is an answer of 300 or above. No connection outlives the call: some WinHTTP
+    // versions (wine's) pool connections beyond their session, and a pooled connection would
+    // carry the certificate of an earlier call.
+    DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
     DWORD securityFlags = 0;
     if (request.ignoreInvalidCertificates) {
         securityFlags |= SECURITY_FLAG_IGNORE_CERT_DATE_INVALID | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
