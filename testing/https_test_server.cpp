@@ -106,7 +106,8 @@ struct HttpsTestServer::State {
     }
 
     void serve(const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded{request.method, request.path, {}, request.body, peerSubject(request)};
+        RecordedRequest recorded{request.method, request.path, {}, request.body, peerSubject(request),
+                                 request.remote_port};
         for (const auto& header : request.headers) {
             recorded.headers.push_back(header);
         }
@@ -117,6 +118,10 @@ struct HttpsTestServer::State {
             current = handler;
         }
         Reply reply = current(recorded);
+        if (reply.dropConnection && request.ssl) {
+            ::shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);  // the answer written next goes nowhere
+            return;
+        }
         if (reply.delay.count() > 0) {
             std::this_thread::sleep_for(reply.delay);
         }
@@ -147,6 +152,7 @@ HttpsTestServer::HttpsTestServer(const IssuedCertificate& serverCertificate, Htt
     auto serve = [&state](const httplib::Request& request, httplib::Response& response) {
         state.serve(request, response);
     };
+    state.server->set_keep_alive_timeout(state.options.keepAliveTimeout.count());
     state.server->Get(".*", serve);
     state.server->Post(".*", serve);
     state.port = state.server->bind_to_any_port("127.0.0.1");

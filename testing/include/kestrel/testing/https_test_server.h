@@ -31,6 +31,8 @@ struct RecordedRequest {
     std::string body;
     // Subject of the client certificate presented in the handshake (RFC 2253 line), empty when none.
     std::string clientCertificateSubject;
+    // The client's port: requests that came over one connection share it, another connection has another.
+    int clientPort = 0;
 
     // Value of the first header of that name (case-insensitive); empty when absent.
     std::string header(std::string_view name) const;
@@ -47,6 +49,8 @@ struct Reply {
     // `pause` before each piece (a server that trickles its answer).
     std::size_t pieceSize = 0;
     std::chrono::milliseconds pause{0};
+    // Close the connection without answering, once the request has been read whole.
+    bool dropConnection = false;
 };
 
 using RequestHandler = std::function<Reply(const RecordedRequest&)>;
@@ -54,6 +58,8 @@ using RequestHandler = std::function<Reply(const RecordedRequest&)>;
 struct HttpsTestServerOptions {
     // When set, the handshake requires a client certificate issued by this CA.
     std::optional<pki::Certificate> requiredClientCa;
+    // An idle kept connection is closed after this long (and stopping waits for it at most this long).
+    std::chrono::seconds keepAliveTimeout{1};
 };
 
 class HttpsTestServer {
