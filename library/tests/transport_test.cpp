@@ -12,7 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <set>
+#include <thread>
 
 using namespace kestrel;
 using namespace kestrel::testing;
@@ -343,4 +346,130 @@ TEST_F(CurlTransportTest, ClientCertificateRefusalsSayTheSameCauseEveryTime) {
         }
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The client's port of each request the server received: one port per connection.
+std::vector<int> connectionPorts(const HttpsTestServer& server) {
+    std::vector<int> ports;
+    for (const RecordedRequest& request : server.requests()) {
+        ports.push_back(request.clientPort);
+    }
+    return ports;
+}
+
+TEST_F(CurlTransportTest, KeptConnectionsCarryOnlyCallsWithTheSameCertificateAndChecks) {
+    HttpsTestServer server(authority().issueServer(), {.requiredClientCa = authority().certificate()});
+    IssuedCertificate first = authority().issueClient("EMPRESA UM LTDA:11111111000191");
+    IssuedCertificate second = authority().issueClient("EMPRESA DOIS LTDA:22222222000191");
+    struct Case {
+        const char* name;
+        const IssuedCertificate* client;
+        bool ignoreInvalidCertificates;
+        int connection;  // which of the connections opened so far it must use; -1: a new one
+    };
+    const Case cases[] = {
+        {"first call", &first, false, -1},
+        {"same certificate and checks", &first, false, 0},
+        {"another certificate", &second, false, -1},
+        {"the other certificate again", &second, false, 1},
+        {"dates and names forgiven", &first, true, -1},
+        {"the first settings again", &first, false, 0},
+    };
+    std::vector<int> opened;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostRequest request = requestTo(server);
+        request.ignoreInvalidCertificates = c.ignoreInvalidCertificates;
+        request.beforePost = [client = c.client](OutgoingRequest& outgoing) {
+            outgoing.attachClientCertificate(pemCertificate(client->certificateChainPem(), client->keyPem()));
+        };
+        ASSERT_NO_THROW(post(request));
+        const RecordedRequest received = server.requests().back();
+        EXPECT_EQ(received.clientCertificateSubject, c.client->certificate.subject());
+        if (c.connection < 0) {
+            EXPECT_THAT(opened, ::testing::Not(::testing::Contains(received.clientPort)));
+            opened.push_back(received.clientPort);
+        } else {
+            EXPECT_EQ(received.clientPort, opened.at(c.connection));
+        }
+    }
+
+    // Trusted authorities read again (the file was rewritten) make new connections.
+    folder().write("ca.pem", authority().certificatePem());
+    PostRequest request = requestTo(server);
+    request.beforePost = [&first](OutgoingRequest& outgoing) {
+        outgoing.attachClientCertificate(pemCertificate(first.certificateChainPem(), first.keyPem()));
+    };
+    post(request);
+    EXPECT_THAT(opened, ::testing::Not(::testing::Contains(server.requests().back().clientPort)));
+}
+
+TEST_F(CurlTransportTest, ABatchTheServerMayHaveReadIsNeverSentTwice) {
+    struct Case {
+        const char* name;
+        bool reusedConnection;
+        std::size_t bodySize;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"kept connection", true, 64, "A conexão com o servidor foi encerrada sem resposta depois do envio"},
+        {"kept connection, body of many pieces", true, 600 << 10,
+         "A conexão com o servidor foi encerrada sem resposta depois do envio"},
+        {"new connection", false, 64, "A conexão com o servidor foi encerrada de forma anormal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestServer server(authority().issueServer());
+        if (c.reusedConnection) {
+            post(requestTo(server));
+        }
+        server.setHandler([](const RecordedRequest&) { return Reply{.dropConnection = true}; });
+        std::string body(c.bodySize, 'x');
+        EXPECT_THAT(failureOf(requestTo(server, body)), StartsWith(c.failure));
+        std::vector<RecordedRequest> received = server.requests();
+        ASSERT_EQ(received.size(), c.reusedConnection ? 2u : 1u);  // the batch arrived exactly once
+        EXPECT_EQ(received.back().body, body);
+        EXPECT_EQ(received.front().clientPort, received.back().clientPort);
+    }
+}
+
+TEST_F(CurlTransportTest, AKeptConnectionTheServerClosedIsReplacedWithoutFailing) {
+    HttpsTestServer server(authority().issueServer(), {.keepAliveTimeout = 1s});
+    EXPECT_EQ(post(requestTo(server, "<um/>")), "");
+    std::this_thread::sleep_for(1500ms);  // the server closes the idle connection
+    EXPECT_EQ(post(requestTo(server, "<dois/>")), "");
+    std::vector<RecordedRequest> received = server.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].body, "<dois/>");
+    EXPECT_NE(received[0].clientPort, received[1].clientPort);
+}
+
+TEST_F(CurlTransportTest, CallsFromSeveralThreadsAtOnceAllGoThrough) {
+    HttpsTestServer server(authority().issueServer());
+    server.setHandler([](const RecordedRequest& request) { return Reply{.body = "eco:" + request.body}; });
+    constexpr int kThreads = 4;
+    constexpr int kCallsEach = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int call = 0; call < kCallsEach; ++call) {
+                std::string body = "<t" + std::to_string(t) + "c" + std::to_string(call) + "/>";
+                try {
+                    answered += CurlTransport(settings).post(requestTo(server, body)) == "eco:" + body;
+                } catch (const TransportError&) {
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered.load(), kThreads * kCallsEach);
+    EXPECT_EQ(server.requests().size(), std::size_t{kThreads * kCallsEach});
+    std::set<int> ports;
+    for (int port : connectionPorts(server)) {
+        ports.insert(port);
+    }
+    EXPECT_LE(ports.size(), std::size_t{kThreads * kCallsEach} / 2);  // most calls rode a kept connection
 }

@@ -143,6 +143,9 @@ std::string_view reason(CURLcode code, long verifyResult) {
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
             return "A conexão com o servidor foi encerrada de forma anormal";
+        case CURLE_SEND_FAIL_REWIND:
+            return "A conexão com o servidor foi encerrada sem resposta depois do envio; a mensagem não foi "
+                   "reenviada para que não seja processada duas vezes";
         default:
             return "Falha na comunicação com o servidor";
     }

@@ -1,7 +1,10 @@
 #include "transport/curl_transport.h"
 
 #include "transport/connection_failure_text.h"
+#include "transport/connection_key.h"
 #include "transport/curl_outgoing_request.h"
+#include "transport/idle_pool.h"
+#include "transport/trusted_authorities.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -10,6 +13,8 @@
 #include <strings.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -22,9 +27,11 @@ namespace {
 
 constexpr const char* kUserAgent = "kestrel32/" KESTREL32_VERSION;
 
+// What the TLS set-up of a new connection needs from the call that opens it, and what it saw.
+// It lives as long as the curl handle whose connections refer to it.
 struct TlsSetup {
     bool ignoreInvalidDatesAndNames = false;
-    std::string extraCaFile;
+    std::shared_ptr<X509_STORE> trusted;
     const ClientIdentity* identity = nullptr;
     std::string failure;  // set when the set-up itself fails
     TlsDiagnosis diagnosis;
@@ -142,13 +149,8 @@ bool presentIdentity(SSL_CTX* context, const ClientIdentity& identity) {
 CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
     auto* context = static_cast<SSL_CTX*>(sslContext);
     auto& setup = *static_cast<TlsSetup*>(userData);
-    if (!setup.extraCaFile.empty() &&
-        X509_STORE_load_file(SSL_CTX_get_cert_store(context), setup.extraCaFile.c_str()) != 1) {
-        ERR_clear_error();
-        setup.failure =
-            "Não foi possível ler os certificados de KESTREL32_CA_FILE (" + setup.extraCaFile + ")";
-        return CURLE_SSL_CACERT_BADFILE;
-    }
+    setup.diagnosis = {};  // a new handshake: nothing seen of it yet
+    SSL_CTX_set1_cert_store(context, setup.trusted.get());
     if (setup.ignoreInvalidDatesAndNames) {
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, acceptWrongDates);
     }
@@ -164,6 +166,14 @@ CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
     return CURLE_OK;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && ::strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     if (size * count > exchange.maxBody - exchange.body.size()) {
@@ -174,8 +184,43 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return size * count;
 }
 
+// The whole answer in one allocation when the server announces its size (never beyond the limit).
+void reserveAnnounced(std::string_view line, Exchange& exchange) {
+    std::string_view value = line.substr(line.find(':') + 1);
+    unsigned long long announced = 0;
+    if (std::sscanf(std::string(value).c_str(), "%llu", &announced) == 1 && announced <= exchange.maxBody) {
+        exchange.body.reserve(static_cast<std::size_t>(announced));
+    }
+}
+
+// The batch as curl asks for it, piece by piece, so the transport knows whether any of it left.
+struct Upload {
+    std::string_view body;
+    std::size_t handedOut = 0;
+};
+
+std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto& upload = *static_cast<Upload*>(user);
+    std::size_t piece = std::min(size * count, upload.body.size() - upload.handedOut);
+    std::memcpy(buffer, upload.body.data() + upload.handedOut, piece);
+    upload.handedOut += piece;
+    return piece;
+}
+
+// curl rewinds the body to send it again on a fresh connection when a kept one failed without
+// an answer. Once any byte of it has gone out, the server may have read the whole batch and
+// acted on it: it is never sent twice, the call fails instead. A connection that broke before
+// the body started is retried.
+int onUploadSeek(void* user, curl_off_t offset, int origin) {
+    const auto& upload = *static_cast<Upload*>(user);
+    return origin == SEEK_SET && offset == 0 && upload.handedOut == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     std::string_view line(data, size * count);
+    if (startsWithNoCase(line, "Content-Length:")) {
+        reserveAnnounced(line, *static_cast<Exchange*>(user));
+    }
     if (line.substr(0, 5) == "HTTP/") {  // "HTTP/1.1 404 Not Found\r\n"
         std::size_t code = line.find(' ');
         std::size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
@@ -186,14 +231,6 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         static_cast<Exchange*>(user)->statusText = reason;
     }
     return size * count;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ::strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && startsWithNoCase(a, b);
 }
 
 // The proxy as a proxy list names it: surrounding blanks are separators there, and the first
@@ -213,14 +250,73 @@ void checkScheme(const std::string& url) {
     }
 }
 
-struct CurlHandle {
+// A curl handle kept between calls: its connections stay open and its TLS sessions resumable.
+struct KeptHandle {
     CURL* handle = curl_easy_init();
-    curl_slist* headers = nullptr;
-    ~CurlHandle() {
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(handle);
-    }
+    TlsSetup tls;  // the connections' TLS callbacks refer to it while they live
+    char errorText[CURL_ERROR_SIZE] = "";
+    ~KeptHandle() { curl_easy_cleanup(handle); }
 };
+
+IdlePool<KeptHandle>& keptHandles() {
+    static IdlePool<KeptHandle> pool(8);
+    return pool;
+}
+
+// The handle of one call: kept for the call's connection traits, or a new one; kept again after.
+class HandleLoan {
+public:
+    explicit HandleLoan(std::string key) : key_(std::move(key)), kept_(keptHandles().take(key_)) {
+        if (!kept_) {
+            kept_ = std::make_unique<KeptHandle>();
+        }
+    }
+    ~HandleLoan() {
+        if (kept_->handle) {
+            curl_easy_reset(kept_->handle);  // forgets this call's buffers and callbacks, not the connections
+            kept_->tls.identity = nullptr;
+            keptHandles().giveBack(std::move(key_), std::move(kept_));
+        }
+    }
+    HandleLoan(const HandleLoan&) = delete;
+    HandleLoan& operator=(const HandleLoan&) = delete;
+    KeptHandle& operator*() const { return *kept_; }
+    KeptHandle* operator->() const { return kept_.get(); }
+
+private:
+    std::string key_;
+    std::unique_ptr<KeptHandle> kept_;
+};
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+};
+
+bool isHttps(const std::string& url) {
+    return startsWithNoCase(url, "https://");
+}
+
+// The trust of the system (libcurl's default bundle and folder) and of KESTREL32_CA_FILE.
+TrustedAuthorities trustFor(const TransportSettings& settings) {
+    static const TrustSources system = [] {
+        TrustSources sources;
+        CURL* probe = curl_easy_init();
+        char* bundle = nullptr;
+        char* folder = nullptr;
+        if (probe && curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle) {
+            sources.systemBundle = bundle;
+        }
+        if (probe && curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK && folder) {
+            sources.systemDirectory = folder;
+        }
+        curl_easy_cleanup(probe);
+        return sources;
+    }();
+    TrustSources sources = system;
+    sources.extraFile = settings.extraCaFile;
+    return trustedAuthorities(sources);
+}
 
 void setProxy(CURL* curl, const ProxyConfig& proxy) {
     std::string address = proxyAddress(proxy.proxy);
@@ -276,32 +372,49 @@ std::string CurlTransport::post(const PostRequest& request) {
     if (request.beforePost) {
         request.beforePost(outgoing);  // headers in place, no byte of the body sent yet
     }
+    auto failure = [&request](const std::string& reason) {
+        return TransportError(reason + " - URL:" + request.url + " - SOAPAction:" + request.soapAction);
+    };
 
-    CurlHandle curl;
-    if (!curl.handle) {
-        throw TransportError("Não foi possível iniciar a comunicação HTTP - URL:" + request.url +
-                             " - SOAPAction:" + request.soapAction);
+    TrustedAuthorities trust;
+    try {
+        if (isHttps(request.url)) {
+            trust = trustFor(settings_);
+        }
+    } catch (const TrustSourceError& unreadable) {
+        throw failure(unreadable.what());
     }
+    const ClientIdentity* identity = outgoing.identity() ? &*outgoing.identity() : nullptr;
+    HandleLoan kept(connectionKey({request.url, identity ? identity->chain.front().native() : nullptr,
+                                   request.ignoreInvalidCertificates, trust.generation, request.proxy}));
+    if (!kept->handle) {
+        throw failure("Não foi possível iniciar a comunicação HTTP");
+    }
+    HeaderList headers;
     for (const auto& [name, value] : outgoing.headers()) {
-        curl.headers = curl_slist_append(curl.headers, (name + ": " + value).c_str());
+        headers.list = curl_slist_append(headers.list, (name + ": " + value).c_str());
     }
-    curl.headers = curl_slist_append(curl.headers, "Expect:");  // send the body at once
+    headers.list = curl_slist_append(headers.list, "Expect:");  // send the body at once
 
     Exchange exchange;
     exchange.maxBody = settings_.maxResponseBytes;
-    TlsSetup tls{request.ignoreInvalidCertificates,
-                 settings_.extraCaFile,
-                 outgoing.identity() ? &*outgoing.identity() : nullptr,
-                 {}};
-    char errorBuffer[CURL_ERROR_SIZE] = "";
-    CURL* c = curl.handle;
+    // A reused connection finished its handshake in an earlier call: the server accepted the
+    // client then. A new connection starts its own diagnosis (setUpTls).
+    TlsSetup& tls = kept->tls;
+    tls = {request.ignoreInvalidCertificates, trust.store, identity, {}, {.clientAccepted = true}};
+    Upload upload{request.body};
+    CURL* c = kept->handle;
+    kept->errorText[0] = '\0';
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, onUpload);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, onUploadSeek);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &upload);
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, curl.headers);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connectTimeout.count()));
@@ -311,6 +424,9 @@ std::string CurlTransport::post(const PostRequest& request) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &silence);
+    // The authorities come from the shared store (setUpTls), never parsed again per connection.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.ignoreInvalidCertificates ? 0L : 2L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);
@@ -319,7 +435,7 @@ std::string CurlTransport::post(const PostRequest& request) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, kept->errorText);
     if (request.proxy) {
         setProxy(c, *request.proxy);
     }
@@ -337,9 +453,9 @@ std::string CurlTransport::post(const PostRequest& request) {
             long status = 0;
             curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
             tls.diagnosis.serverAnswered = status > 0;
-            reason = connectionFailureText(result, verifyResult, tls.diagnosis, errorBuffer);
+            reason = connectionFailureText(result, verifyResult, tls.diagnosis, kept->errorText);
         }
-        throw TransportError(reason + " - URL:" + request.url + " - SOAPAction:" + request.soapAction);
+        throw failure(reason);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -1,0 +1,95 @@
+#include "transport/trusted_authorities.h"
+
+#include <openssl/err.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <tuple>
+
+namespace kestrel {
+namespace {
+
+// Enough to notice a file replaced, rewritten or touched.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileStamp& other) const {
+        return std::tie(exists, device, inode, size, modifiedNs) ==
+               std::tie(other.exists, other.device, other.inode, other.size, other.modifiedNs);
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {true, status.st_dev, status.st_ino, status.st_size,
+            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+struct Stamps {
+    FileStamp systemBundle;
+    FileStamp extraFile;
+    bool operator==(const Stamps& other) const {
+        return systemBundle == other.systemBundle && extraFile == other.extraFile;
+    }
+};
+
+std::shared_ptr<X509_STORE> readStore(const TrustSources& sources) {
+    std::shared_ptr<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
+    if (!store) {
+        throw std::bad_alloc();
+    }
+    if (!sources.systemBundle.empty() && X509_STORE_load_file(store.get(), sources.systemBundle.c_str()) != 1) {
+        ERR_clear_error();
+        throw TrustSourceError("Não foi possível ler os certificados confiáveis do sistema (" +
+                               sources.systemBundle + ")");
+    }
+    if (!sources.systemDirectory.empty() && X509_STORE_load_path(store.get(), sources.systemDirectory.c_str()) != 1) {
+        ERR_clear_error();  // a missing folder only means nothing is found there
+    }
+    if (!sources.extraFile.empty() && X509_STORE_load_file(store.get(), sources.extraFile.c_str()) != 1) {
+        ERR_clear_error();
+        throw TrustSourceError("Não foi possível ler os certificados de KESTREL32_CA_FILE (" + sources.extraFile +
+                               ")");
+    }
+    // As libcurl sets up its own store: an intermediate authority placed among the trusted ones
+    // is enough to accept a chain.
+    X509_STORE_set_flags(store.get(), X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    return store;
+}
+
+struct Cache {
+    std::mutex mutex;
+    TrustSources sources;
+    Stamps stamps;
+    TrustedAuthorities authorities;
+    std::uint64_t reads = 0;
+};
+
+bool sameSources(const TrustSources& a, const TrustSources& b) {
+    return std::tie(a.systemBundle, a.systemDirectory, a.extraFile) ==
+           std::tie(b.systemBundle, b.systemDirectory, b.extraFile);
+}
+
+}  // namespace
+
+TrustedAuthorities trustedAuthorities(const TrustSources& sources) {
+    static Cache cache;
+    Stamps stamps{stampOf(sources.systemBundle), stampOf(sources.extraFile)};
+    std::lock_guard lock(cache.mutex);
+    if (cache.authorities.store && sameSources(cache.sources, sources) && cache.stamps == stamps) {
+        return cache.authorities;
+    }
+    cache.authorities = {readStore(sources), ++cache.reads};
+    cache.sources = sources;
+    cache.stamps = stamps;
+    return cache.authorities;
+}
+
+}  // namespace kestrel
