@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     for (gnre_sim::Service service :
-         {gnre_sim::Service::LoteRecepcao, gnre_sim::Service::ResultadoLote, gnre_sim::Service::ConfigUF}) {
+         {gnre_sim::Service::LoteRecepcao, gnre_sim::Service::ResultadoLote, gnre_sim::Service::ConfigUF,
+          gnre_sim::Service::LoteRecepcaoConsulta, gnre_sim::Service::ResultadoLoteConsulta}) {
         for (gnre_sim::SoapVersion announced : {gnre_sim::SoapVersion::Soap12, gnre_sim::SoapVersion::Soap11}) {
             gnre_sim::readSoapRequest(service, body, announced);
         }

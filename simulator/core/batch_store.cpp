@@ -10,8 +10,6 @@
 namespace gnre_sim {
 namespace {
 
-constexpr long long kLastSequence = 999'999'999'999;  // 12 digits after the year
-
 int localYearTwoDigits(Clock::time_point when) {
     const std::time_t seconds = Clock::to_time_t(when);
     std::tm local{};
@@ -26,13 +24,15 @@ bool isReceiptNumber(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-std::string receiptNumber(int yearTwoDigits, long long sequence) {
+std::string receiptNumber(int yearTwoDigits, long long sequence, std::size_t digits) {
     char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%02d%012lld", yearTwoDigits % 100, sequence);
+    std::snprintf(buffer, sizeof buffer, "%02d%0*lld", yearTwoDigits % 100, static_cast<int>(digits - 2),
+                  sequence);
     return buffer;
 }
 
-BatchStore::BatchStore(std::shared_ptr<BatchArchive> archive) : archive_(std::move(archive)) {
+BatchStore::BatchStore(std::shared_ptr<BatchArchive> archive, std::size_t receiptDigits)
+    : archive_(std::move(archive)), receiptDigits_(receiptDigits) {
     if (!archive_) {
         return;
     }
@@ -43,19 +43,21 @@ BatchStore::BatchStore(std::shared_ptr<BatchArchive> archive) : archive_(std::mo
 }
 
 std::string BatchStore::nextReceipt(Clock::time_point receivedAt) const {
-    const auto year = receiptNumber(localYearTwoDigits(receivedAt), 0).substr(0, 2);
-    // Ten-digit receipts of an older state folder keep their numbers; the sequence
-    // continues after the highest fourteen-digit receipt of the year.
+    const int year = localYearTwoDigits(receivedAt);
+    const auto yearText = receiptNumber(year, 0, receiptDigits_).substr(0, 2);
+    // Receipts of another length (ten-digit ones of an older state folder) keep their
+    // numbers; the sequence continues after the highest receipt of the year.
     long long last = 0;
     for (const auto& [receipt, batch] : batches_) {
-        if (receipt.size() == kReceiptDigits && receipt.starts_with(year)) {
+        if (receipt.size() == receiptDigits_ && receipt.starts_with(yearText)) {
             last = std::max(last, std::stoll(receipt.substr(2)));
         }
     }
-    if (last >= kLastSequence) {
+    const auto lastSequence = std::stoll(std::string(receiptDigits_ - 2, '9'));
+    if (last >= lastSequence) {
         throw std::runtime_error("números de recibo esgotados para o ano");
     }
-    return receiptNumber(localYearTwoDigits(receivedAt), last + 1);
+    return receiptNumber(year, last + 1, receiptDigits_);
 }
 
 std::string BatchStore::add(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote) {
@@ -93,6 +95,16 @@ std::optional<StoredBatch> BatchStore::find(const std::string& receipt) const {
         return std::nullopt;
     }
     return found->second;
+}
+
+std::vector<StoredBatch> BatchStore::all() const {
+    std::lock_guard lock(mutex_);
+    std::vector<StoredBatch> batches;
+    batches.reserve(batches_.size());
+    for (const auto& [receipt, batch] : batches_) {
+        batches.push_back(batch);
+    }
+    return batches;
 }
 
 std::size_t BatchStore::size() const {

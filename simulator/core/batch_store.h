@@ -16,6 +16,8 @@ namespace gnre_sim {
 
 using Clock = std::chrono::system_clock;
 
+inline constexpr std::size_t kReceiptDigits = 14;
+
 struct StoredBatch {
     std::string receipt;   // 14 digits (10 in state folders of older versions)
     std::string ambiente;  // "1" or "2"
@@ -34,8 +36,10 @@ public:
 
 class BatchStore {
 public:
-    // archive may be null: the batches then live in memory only.
-    explicit BatchStore(std::shared_ptr<BatchArchive> archive = nullptr);
+    // archive may be null: the batches then live in memory only. New receipts have
+    // receiptDigits digits (14, or 10 as the guide-query batches' receipts have).
+    explicit BatchStore(std::shared_ptr<BatchArchive> archive = nullptr,
+                        std::size_t receiptDigits = kReceiptDigits);
 
     // Gives the batch the next receipt number of its year, keeps it (archive first) and
     // returns the number. Throws when the archive cannot save it.
@@ -50,6 +54,8 @@ public:
     Reception receive(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
 
     std::optional<StoredBatch> find(const std::string& receipt) const;
+    // Every batch kept, in receipt order.
+    std::vector<StoredBatch> all() const;
     std::size_t size() const;
 
 private:
@@ -57,14 +63,13 @@ private:
     std::string addLocked(const std::string& ambiente, Clock::time_point receivedAt, XmlElement lote);
 
     std::shared_ptr<BatchArchive> archive_;
+    std::size_t receiptDigits_;
     mutable std::mutex mutex_;
     std::map<std::string, StoredBatch> batches_;
 };
 
-inline constexpr std::size_t kReceiptDigits = 14;
-
-// Two digits of the year, then a sequence of twelve digits: "26000000000001".
-std::string receiptNumber(int yearTwoDigits, long long sequence);
+// Two digits of the year, then the sequence: "26000000000001" (14 digits), "2600000001" (10).
+std::string receiptNumber(int yearTwoDigits, long long sequence, std::size_t digits = kReceiptDigits);
 
 // A receipt number the service answers for: 14 digits, or 10 as older receipts have.
 bool isReceiptNumber(std::string_view text);

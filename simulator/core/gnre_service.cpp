@@ -1,6 +1,7 @@
 #include "gnre_service.h"
 
 #include "answers.h"
+#include "guide_query.h"
 #include "soap_envelope.h"
 #include "uf_config_answer.h"
 #include "xml_document.h"
@@ -10,12 +11,16 @@ namespace gnre_sim {
 namespace {
 
 constexpr std::string_view kHtmlContentType = "text/html; charset=utf-8";
+// The result layout of the guide queries takes ten-digit receipts only.
+constexpr std::size_t kQueryReceiptDigits = 10;
 
 const StatusCode& schemaFailureOf(Service service) {
     switch (service) {
         case Service::LoteRecepcao:
+        case Service::LoteRecepcaoConsulta:
             return status::kBatchSchemaFailure;
         case Service::ResultadoLote:
+        case Service::ResultadoLoteConsulta:
             return status::kQuerySchemaFailure;
         case Service::ConfigUF:
             return status::kConfigSchemaFailure;
@@ -81,7 +86,10 @@ HttpAnswer notFoundAnswer(std::string_view path) {
 }
 
 GnreService::GnreService(std::shared_ptr<BatchStore> store, ServiceSettings settings, Now now)
-    : store_(std::move(store)), settings_(std::move(settings)), now_(std::move(now)) {}
+    : store_(std::move(store)),
+      queries_(std::make_shared<BatchStore>(nullptr, kQueryReceiptDigits)),
+      settings_(std::move(settings)),
+      now_(std::move(now)) {}
 
 HttpAnswer GnreService::get(std::string_view path) const {
     const auto service = serviceForPath(path);
@@ -153,6 +161,10 @@ HttpAnswer GnreService::answerMessage(Service service, const SoapRequest& reques
             return answerResultQuery(request);
         case Service::ConfigUF:
             return answerConfigQuery(request);
+        case Service::LoteRecepcaoConsulta:
+            return receiveGuideQueries(request, context);
+        case Service::ResultadoLoteConsulta:
+            return answerGuideQueryResult(request);
     }
     return notFoundAnswer("");
 }
@@ -189,7 +201,7 @@ HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
     XmlElement payload;
     if (!batch) {
         payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
-    } else if (now_() < batch->receivedAt + processingTime()) {
+    } else if (stillProcessing(*batch)) {
         payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
     } else if (resultFails(scenario(), emitenteCnpjs(batch->lote))) {
         payload = batchResultStatus(ambiente, receipt, status::kBatchFailed);
@@ -200,6 +212,64 @@ HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
                                        scenario());
     }
     return soapAnswer(Service::ResultadoLote, payload,
+                      codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);
+}
+
+bool GnreService::stillProcessing(const StoredBatch& batch) const {
+    return now_() < batch.receivedAt + processingTime();
+}
+
+std::vector<StoredBatch> GnreService::processedBatches(const std::string& ambiente,
+                                                      Clock::time_point until) const {
+    auto batches = store_->all();
+    std::erase_if(batches, [&](const StoredBatch& batch) {
+        return batch.ambiente != ambiente || batch.receivedAt > until || stillProcessing(batch) ||
+               resultFails(scenario(), emitenteCnpjs(batch.lote));
+    });
+    return batches;
+}
+
+HttpAnswer GnreService::receiveGuideQueries(const SoapRequest& request, const RequestContext& context) const {
+    constexpr auto service = Service::LoteRecepcaoConsulta;
+    if (const auto refusal = receptionOutcome(scenario(), context.certificateCnpj, {})) {
+        return refusedMessage(service, &request, receptionStatus(refusal->codigo), {}, request.version);
+    }
+    auto lote = toXmlElement(request.message);
+    const auto count = lote.childrenNamed("consulta").size();
+    if (count > kConsultasPerBatch) {
+        return refusedMessage(service, &request, status::kTooManyConsultas,
+                              std::to_string(count) + " consultas; o limite é " +
+                                  std::to_string(kConsultasPerBatch),
+                              request.version);
+    }
+    std::string receipt;
+    try {
+        receipt = queries_->add(settings_.ambiente, now_(), std::move(lote));
+    } catch (const std::exception& error) {
+        return faultAnswer("soapenv:Server.userException",
+                           std::string("Falha ao guardar a consulta: ") + error.what());
+    }
+    const ReceiptDetails details{receipt, localDateTimeText(now_()),
+                                 static_cast<long>(processingTime().count() * 1000)};
+    return soapAnswer(service, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
+                      "100 recibo " + receipt + " (" + std::to_string(count) + " consultas)", request.version);
+}
+
+HttpAnswer GnreService::answerGuideQueryResult(const SoapRequest& request) const {
+    const auto ambiente = ambienteOf(&request, settings_.ambiente);
+    const auto receipt = messageField(&request, "numeroRecibo");
+    const auto batch = queries_->find(receipt);
+    XmlElement payload;
+    if (!batch) {
+        payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
+    } else if (stillProcessing(*batch)) {
+        payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
+    } else {
+        // A query batch is answered as it stood when received: later guides are not found.
+        const auto batches = processedBatches(batch->ambiente, batch->receivedAt);
+        payload = guideQueryResult(ambiente, *batch, issuedGuides(batches, scenario()));
+    }
+    return soapAnswer(Service::ResultadoLoteConsulta, payload,
                       codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);
 }
 
@@ -217,9 +287,11 @@ HttpAnswer GnreService::refusedMessage(Service service, const SoapRequest* reque
     XmlElement payload;
     switch (service) {
         case Service::LoteRecepcao:
+        case Service::LoteRecepcaoConsulta:
             payload = batchReceipt(settings_.ambiente, status, std::nullopt, detail);
             break;
         case Service::ResultadoLote:
+        case Service::ResultadoLoteConsulta:
             payload = batchResultStatus(ambiente, messageField(request, "numeroRecibo"), status, detail);
             break;
         case Service::ConfigUF:

@@ -67,12 +67,20 @@ private:
     HttpAnswer receiveBatch(const SoapRequest& request, const RequestContext& context) const;
     HttpAnswer answerResultQuery(const SoapRequest& request) const;
     HttpAnswer answerConfigQuery(const SoapRequest& request) const;
+    HttpAnswer receiveGuideQueries(const SoapRequest& request, const RequestContext& context) const;
+    HttpAnswer answerGuideQueryResult(const SoapRequest& request) const;
+    bool stillProcessing(const StoredBatch& batch) const;
+    // The batches of guides received up to that moment whose processing has ended
+    // with guides (not in 404).
+    std::vector<StoredBatch> processedBatches(const std::string& ambiente, Clock::time_point until) const;
     HttpAnswer refusedMessage(Service service, const SoapRequest* request, const StatusCode& status,
                               const std::string& detail, SoapVersion version) const;
 
     const Scenario& scenario() const;
 
     std::shared_ptr<BatchStore> store_;
+    // Guide-query batches, in memory only; their receipts have ten digits.
+    std::shared_ptr<BatchStore> queries_;
     ServiceSettings settings_;
     Now now_;
 };

@@ -5,15 +5,19 @@
 namespace gnre_sim {
 namespace {
 
-// The result and configuration answers share the wrapper name: both are "consultar"
-// operations, and the real result service wraps its payload in gnreRespostaMsg.
-constexpr std::array<ServiceTraits, 3> kServices{{
+// The answers of the "consultar" operations (results, configuration) share the wrapper
+// name: the real result service wraps its payload in gnreRespostaMsg.
+constexpr std::array<ServiceTraits, 5> kServices{{
     {Service::LoteRecepcao, "GnreLoteRecepcao", "TLote_GNRE", "TRetLote_GNRE", "processarResponse", "2.00",
      "", "lote_gnre_v2.00.xsd"},
     {Service::ResultadoLote, "GnreResultadoLote", "TConsLote_GNRE", "TResultLote_GNRE", "gnreRespostaMsg",
      "2.00", "", "lote_gnre_consulta_v1.00.xsd"},
     {Service::ConfigUF, "GnreConfigUF", "TConsultaConfigUf", "TConfigUf", "gnreRespostaMsg", "1.00", "2.00",
      "consulta_config_uf_v1.00.xsd"},
+    {Service::LoteRecepcaoConsulta, "GnreLoteRecepcaoConsulta", "TLote_ConsultaGNRE", "TRetLote_GNRE",
+     "processarResponse", "2.00", "", "lote_consulta_guia_v2.00.xsd"},
+    {Service::ResultadoLoteConsulta, "GnreResultadoLoteConsulta", "TConsLote_GNRE", "TResultLote_GNRE",
+     "gnreRespostaMsg", "2.00", "", "lote_gnre_consulta_v1.00.xsd"},
 }};
 
 }  // namespace

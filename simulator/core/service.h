@@ -1,4 +1,4 @@
-// The three GNRE web services that gnre-sim stands in for, and the names that tie
+// The GNRE web services that gnre-sim stands in for, and the names that tie
 // each one to its path, its envelope namespace and its messages.
 #pragma once
 
@@ -17,7 +17,13 @@ inline constexpr std::string_view kProcessarWsdlNamespace = "http://www.gnre.pe.
 inline constexpr std::string_view kConsultarWsdlNamespace = "http://www.gnre.pe.gov.br/wsdl/consultar";
 inline constexpr std::string_view kServicesPathPrefix = "/gnreWS/services/";
 
-enum class Service { LoteRecepcao, ResultadoLote, ConfigUF };
+enum class Service {
+    LoteRecepcao,
+    ResultadoLote,
+    ConfigUF,
+    LoteRecepcaoConsulta,   // a batch of guide queries (TLote_ConsultaGNRE)
+    ResultadoLoteConsulta,  // the guides such a batch found (TConsLote_GNRE with its receipt)
+};
 
 struct ServiceTraits {
     Service service;

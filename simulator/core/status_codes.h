@@ -24,6 +24,7 @@ inline constexpr StatusCode kBatchResent{"100",
 inline constexpr StatusCode kInvalidCertificate{"101", "Certificado Digital inválido."};
 inline constexpr StatusCode kCnpjNotEnabled{"102", "CNPJ não habilitado para uso do serviço."};
 inline constexpr StatusCode kMessageTooLarge{"103", "Tamanho da mensagem excedeu o limite de 600 KB"};
+inline constexpr StatusCode kTooManyConsultas{"153", "Rejeição: quantidade de consultas do lote excede o limite"};
 inline constexpr StatusCode kCnpjBlocked{"154", "CNPJ bloqueado para uso do serviço."};
 inline constexpr StatusCode kBatchSchemaFailure{"104", "Rejeição: falha no schema XML do lote"};
 inline constexpr StatusCode kHeaderMissing{"301", "Cabeçalho da mensagem (gnreCabecMsg) não informado"};

@@ -67,21 +67,23 @@ std::optional<std::string> XsdSchema::validate(const xmlNode* element) const {
     return error.text.value_or("documento inválido para o schema");
 }
 
-RequestSchemas::RequestSchemas(const std::filesystem::path& folder)
-    : lote_(XsdSchema::load(folder / traitsOf(Service::LoteRecepcao).mainSchema)),
-      consulta_(XsdSchema::load(folder / traitsOf(Service::ResultadoLote).mainSchema)),
-      configUf_(XsdSchema::load(folder / traitsOf(Service::ConfigUF).mainSchema)) {}
+RequestSchemas::RequestSchemas(const std::filesystem::path& folder) {
+    for (const auto service : {Service::LoteRecepcao, Service::ResultadoLote, Service::ConfigUF}) {
+        const auto name = traitsOf(service).mainSchema;
+        byMainSchema_[name] = XsdSchema::load(folder / name);
+    }
+    const auto queries = traitsOf(Service::LoteRecepcaoConsulta).mainSchema;
+    if (std::filesystem::exists(folder / queries)) {
+        byMainSchema_[queries] = XsdSchema::load(folder / queries);
+    }
+}
 
 std::optional<std::string> RequestSchemas::validate(Service service, const xmlNode* message) const {
-    switch (service) {
-        case Service::LoteRecepcao:
-            return lote_->validate(message);
-        case Service::ResultadoLote:
-            return consulta_->validate(message);
-        case Service::ConfigUF:
-            return configUf_->validate(message);
+    const auto schema = byMainSchema_.find(traitsOf(service).mainSchema);
+    if (schema == byMainSchema_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return schema->second->validate(message);
 }
 
 }  // namespace gnre_sim

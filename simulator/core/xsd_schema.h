@@ -6,6 +6,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,8 @@ private:
     xmlSchema* schema_;
 };
 
-// The request schemas of the three services, from one XSD folder.
+// The request schemas of the services, from one XSD folder. The guide-query schema
+// is newer than the other files; a folder without it leaves those requests unchecked.
 class RequestSchemas {
 public:
     // Throws std::runtime_error naming the file that could not be loaded.
@@ -42,9 +44,7 @@ public:
     std::optional<std::string> validate(Service service, const xmlNode* message) const;
 
 private:
-    std::shared_ptr<const XsdSchema> lote_;
-    std::shared_ptr<const XsdSchema> consulta_;
-    std::shared_ptr<const XsdSchema> configUf_;
+    std::map<std::string_view, std::shared_ptr<const XsdSchema>> byMainSchema_;
 };
 
 }  // namespace gnre_sim
