@@ -274,6 +274,68 @@ TEST_F(EndToEnd, TheExampleScenarioRefusesAndRejectsAsTheHostExpects) {
     }
 }
 
+// The guide-query services: a batch is sent and processed, then its guides are looked up
+// by the library's exports and by kestrel consulta-guias, with one consulta that finds nothing.
+TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
+    ASSERT_EQ(kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")})
+                  .exitCode,
+              0);
+    const auto number = textOf(readPayloadFile(file("recibo.xml")).root, "numero");
+    ASSERT_EQ(kestrel({"resultado", write("consulta.xml", resultQuery(number)), "--uf", "29", "--forma",
+                       "arquivo", "--saida", file("resultado.xml")})
+                  .exitCode,
+              0);
+    const auto result = readPayloadFile(file("resultado.xml"));
+    const auto barCode = textOf(result.root, "codigoBarras");
+    ASSERT_EQ(barCode.size(), 44u);
+
+    const std::string queries =
+        "<TLote_ConsultaGNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">"
+        "<consulta><uf>BA</uf><codBarras>" + barCode + "</codBarras><idConsulta>1</idConsulta>"
+        "<tipoConsulta>C</tipoConsulta></consulta>"
+        "<consulta><uf>RJ</uf><emitenteId><CNPJ>11222333000181</CNPJ></emitenteId>"
+        "<docOrigem tipo=\"24\">35260611222333000181550010000045131000045134</docOrigem>"
+        "<idConsulta>2</idConsulta><tipoConsulta>D</tipoConsulta></consulta>"
+        "<consulta><uf>SP</uf><codBarras>" + barCode + "</codBarras><idConsulta>3</idConsulta>"
+        "<tipoConsulta>C</tipoConsulta></consulta></TLote_ConsultaGNRE>";
+
+    // The exports, text form: the query batch's receipt, then its result.
+    const std::string queryReceipt = library_->loteRecepcaoConsulta.text(queries.c_str(), 26, 2, "2.00", 0, 0);
+    EXPECT_NE(queryReceipt.find("<ns1:codigo>100</ns1:codigo>"), std::string::npos) << queryReceipt;
+    const auto at = queryReceipt.find("<ns1:numero>");
+    ASSERT_NE(at, std::string::npos) << queryReceipt;
+    const auto queryNumber = queryReceipt.substr(at + 12, 10);
+    const std::string found = library_->resultadoLoteConsulta.text(
+        gnre_sim::testing::resultQuery(queryNumber).c_str(), 26, 2, "2.00", 0, 0);
+    EXPECT_NE(found.find("<ns1:codigo>403</ns1:codigo>"), std::string::npos) << found;
+    EXPECT_NE(found.find("<ns1:codigoBarras>" + barCode + "</ns1:codigoBarras>"), std::string::npos) << found;
+
+    // kestrel consulta-guias, file form, with the answers checked against the schemas.
+    const auto sent = kestrel({"consulta-guias", "enviar", write("consultas.xml", queries), "--uf", "26",
+                               "--forma", "arquivo", "--saida", file("recibo-consulta.xml")});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    const auto receipt = readPayloadFile(file("recibo-consulta.xml"));
+    EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
+    const auto asked = kestrel({"consulta-guias", "resultado",
+                                write("consulta-guias.xml", resultQuery(textOf(receipt.root, "numero"))), "--uf",
+                                "26", "--forma", "arquivo", "--saida", file("guias.xml")});
+    ASSERT_EQ(asked.exitCode, 0) << asked.err;
+    EXPECT_TRUE(asked.out.starts_with("situação 403")) << asked.out;
+    const auto guides = readPayloadFile(file("guias.xml"));
+    EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_consulta_v2.00.xsd"), std::nullopt);
+    const auto guias = gnre_sim::childElements(gnre_sim::testing::firstDescendant(guides.root, "resultado"));
+    ASSERT_EQ(guias.size(), 3u);
+    EXPECT_EQ(textOf(guias[0], "codigoBarras"), barCode);
+    EXPECT_EQ(textOf(guias[1], "ufFavorecida"), "RJ");
+    EXPECT_EQ(textOf(guias[1], "situacaoGuia"), "0");
+    EXPECT_EQ(textOf(guias[1], "nossoNumero"), number + "02");
+    EXPECT_EQ(textOf(guias[2], "situacaoGuia"), "1");
+    EXPECT_EQ(textOf(guias[2], "descricao"), "Guia não encontrada");
+    EXPECT_EQ(textOf(guias[2], "idConsulta"), "3");
+}
+
 TEST_F(EndToEnd, UnknownReceiptAndUnknownRevenueAreRefusalsWithTheirOwnExitCode) {
     const auto query = write("consulta.xml", resultQuery("2699999999"));
     const auto result = kestrel({"resultado", query, "--uf", "SP"});
