@@ -1,15 +1,23 @@
 #include "gui/editor_window.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <libxml/parser.h>
 
 #include "gui/about_text.h"
 #include "gui/append_log.h"
@@ -46,19 +54,9 @@ QString HelpText(const QString& description) {
         .arg(description);
 }
 
-// The local name of a file's root element; empty when the file is unreadable or no XML.
-QString RootElementName(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement) {
-            return reader.name().toString();
-        }
-    }
-    return {};
+// "12,3" for 12.3 MiB, in the user's notation.
+QString Megabytes(qint64 size) {
+    return QLocale().toString(double(size) / (1024.0 * 1024.0), 'f', 1);
 }
 
 }  // namespace
@@ -94,6 +92,8 @@ EditorWindow::EditorWindow(EditorTexts texts, QWidget* parent)
 
     pages_->setCurrentIndex(RequestPage);
     addShortcuts();
+    // libxml2 sets up its globals here, on this thread, before a worker parses.
+    xmlInitParser();
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -108,13 +108,7 @@ void EditorWindow::rememberFile(const QString& path) {
 }
 
 void EditorWindow::openRecentFile(const QString& path, Page tab) {
-    if (tab == ResponsePage) {
-        openPath(path, currentResponse_, responseFile_, &EditorWindow::openResponseFile,
-                 &EditorWindow::fillResponseGrids);
-    } else {
-        openPath(path, currentMessage_, messageFile_, &EditorWindow::openMessageFile,
-                 &EditorWindow::fillRequestGrids);
-    }
+    openPath(path, tab == ResponsePage ? OpenTarget::Response : OpenTarget::Request);
 }
 
 void EditorWindow::addRecentFilesMenu(const QString& buttonName, Page tab) {
@@ -272,9 +266,9 @@ void EditorWindow::saveMessage() {
         if (!currentMessage_) {
             throw xml::XmlError("there is no message to save");
         }
-        currentMessage_->document().save(*path);
+        const QByteArray saved = currentMessage_->document().save(*path);
         messageFile_ = *path;
-        preview_->showFile(*path);
+        preview_->showBytes(*path, saved);
         rememberFile(*path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription + u'(' + *path +
                   QStringLiteral(") salvo com sucesso!"));
@@ -284,58 +278,117 @@ void EditorWindow::saveMessage() {
 }
 
 void EditorWindow::openMessage() {
-    openInto(currentMessage_, messageFile_, &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
+    openInto(OpenTarget::Request);
 }
 
 void EditorWindow::openResponse() {
-    openInto(currentResponse_, responseFile_, &EditorWindow::openResponseFile,
-             &EditorWindow::fillResponseGrids);
+    openInto(OpenTarget::Response);
 }
 
-void EditorWindow::openInto(std::optional<xml::XmlNode>& current, std::optional<QString>& file, OpenStep open,
-                            FillStep fill) {
+void EditorWindow::openInto(OpenTarget target) {
     const std::optional<QString> path = dialogs_->askOpenPath(this);
     if (!path) {
         return;
     }
-    openPath(*path, current, file, open, fill);
-}
-
-bool EditorWindow::openPath(const QString& path, std::optional<xml::XmlNode>& current,
-                            std::optional<QString>& file, OpenStep open, FillStep fill) {
-    // Even a file that fails to open is the one "Validar" explains next.
-    file = path;
-    try {
-        pages_->setCurrentIndex(InfoPage);
-        current = (this->*open)(path);
-        (this->*fill)(*current);
-        preview_->showFile(path);
-        rememberFile(path);
-        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
-                  QStringLiteral(" carregado com sucesso!"));
-        return true;
-    } catch (const xml::DoctypeRefused&) {
-        appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
-                  QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não usam, e foi "
-                                 "recusado."));
-        return false;
-    } catch (...) {
-        appendLog(QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription +
-                  QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));
-        return false;
-    }
+    openPath(*path, target);
 }
 
 bool EditorWindow::openFile(const QString& path) {
-    const bool response = !texts_.responseRoot.isEmpty() && RootElementName(path) == texts_.responseRoot;
-    const bool opened = response ? openPath(path, currentResponse_, responseFile_,
-                                            &EditorWindow::openResponseFile, &EditorWindow::fillResponseGrids)
-                                 : openPath(path, currentMessage_, messageFile_,
-                                            &EditorWindow::openMessageFile, &EditorWindow::fillRequestGrids);
-    if (opened) {
-        pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
+    return openPath(path, OpenTarget::ByRoot);
+}
+
+bool EditorWindow::openPath(const QString& path, OpenTarget target) {
+    ++openCount_;  // a load still under way is superseded
+    hideLoadingStatus();
+    pages_->setCurrentIndex(InfoPage);
+    const qint64 size = QFileInfo(path).size();
+    if (size >= kBackgroundLoadSize && size <= xml::kLargestOpenedFile) {
+        loadInBackground(path, size, target);
+        return true;
     }
-    return opened;
+    return applyLoaded(xml::LoadXmlFile(path), target);
+}
+
+void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget target) {
+    const quint64 open = openCount_;
+    loadUnderWay_ = true;
+    showLoadingStatus(path, size);
+    auto* watcher = new QFutureWatcher<xml::LoadedXmlFile>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, open, target] {
+        watcher->deleteLater();
+        if (open != openCount_) {
+            return;
+        }
+        hideLoadingStatus();
+        applyLoaded(watcher->result(), target);
+    });
+    watcher->setFuture(QtConcurrent::run(xml::LoadXmlFile, path));
+}
+
+bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target) {
+    if (target == OpenTarget::ByRoot) {
+        const bool response = !texts_.responseRoot.isEmpty() && loaded.rootName() == texts_.responseRoot;
+        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request);
+        if (opened) {
+            pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
+        }
+        return opened;
+    }
+    const bool request = target == OpenTarget::Request;
+    std::optional<xml::XmlNode>& current = request ? currentMessage_ : currentResponse_;
+    std::optional<QString>& file = request ? messageFile_ : responseFile_;
+    const QString failed = QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription;
+    try {
+        const std::shared_ptr<xml::XmlDocument>& document = loaded.documentOrThrow();
+        // Even a file that fails to bind or fill is the one "Validar" explains next.
+        file = loaded.path;
+        current = xml::XmlNode::BindRoot(document, request ? texts_.requestRoot : texts_.responseRoot);
+        request ? fillRequestGrids(*current) : fillResponseGrids(*current);
+        preview_->showText(loaded.path, loaded.readableText);
+        rememberFile(loaded.path);
+        appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
+                  QStringLiteral(" carregado com sucesso!"));
+        return true;
+    } catch (const xml::FileTooLarge& tooLarge) {
+        // Nothing was read: the tab keeps its document and its file.
+        appendLog(failed + QStringLiteral("! O arquivo tem %1 MB, mais que o limite de %2 MB dos editores, e não foi "
+                                          "aberto; nenhuma mensagem da GNRE chega a esse tamanho (o serviço recusa "
+                                          "lotes acima de 600 KB).")
+                               .arg(Megabytes(tooLarge.size()), Megabytes(xml::kLargestOpenedFile)));
+    } catch (const xml::DoctypeRefused&) {
+        file = loaded.path;
+        appendLog(failed + QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não "
+                                          "usam, e foi recusado."));
+    } catch (...) {
+        file = loaded.path;
+        appendLog(failed + QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));
+    }
+    return false;
+}
+
+void EditorWindow::showLoadingStatus(const QString& path, qint64 size) {
+    if (loadingStatus_ == nullptr) {
+        loadingStatus_ = new QLabel(statusBar());
+        loadingStatus_->setObjectName(QStringLiteral("LabelCarregando"));
+        loadingProgress_ = new QProgressBar(statusBar());
+        loadingProgress_->setObjectName(QStringLiteral("ProgressCarregando"));
+        loadingProgress_->setRange(0, 0);  // busy: the parse tells no progress
+        loadingProgress_->setMaximumWidth(200);
+        statusBar()->addWidget(loadingStatus_, 1);
+        statusBar()->addPermanentWidget(loadingProgress_);
+    }
+    loadingStatus_->setText(QStringLiteral("Carregando o arquivo %1 (%2 MB)... A janela continua disponível.")
+                                .arg(QDir::toNativeSeparators(path), Megabytes(size)));
+    loadingStatus_->show();
+    loadingProgress_->show();
+    statusBar()->show();
+}
+
+void EditorWindow::hideLoadingStatus() {
+    loadUnderWay_ = false;
+    if (loadingStatus_ != nullptr) {
+        statusBar()->hide();
+    }
 }
 
 void EditorWindow::validateMessage() {

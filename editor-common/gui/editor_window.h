@@ -6,10 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "xml/xml_file_load.h"
 #include "xml/xml_node.h"
 
 class QHBoxLayout;
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -60,8 +63,17 @@ public:
 
     // Opens a file given on the command line: a response file (by its root element) into the
     // response grids, anything else into the request grids, as the tab's "Abrir" does, then
-    // shows that tab. Returns whether it opened.
+    // shows that tab. Returns whether it opened, or for a file loaded in the background
+    // (below) whether the load started.
     bool openFile(const QString& path);
+
+    // Files of kBackgroundLoadSize bytes or more are read, parsed and made readable on a worker
+    // thread while the window stays responsive and shows a progress bar and a status line; the
+    // grids, the preview and the log line follow when the work is done. A later open supersedes
+    // a load still under way, whose result is then dropped.
+    static constexpr qint64 kBackgroundLoadSize = 1024 * 1024;
+    // Whether a file is being loaded in the background.
+    bool isLoading() const { return loadUnderWay_; }
 
     // Files opened or saved while the program runs, the latest first (at most 8; the editors keep no
     // settings file). A right click on "Abrir" lists them; openRecentFile opens one as that tab's
@@ -91,11 +103,9 @@ protected:
     // Writes the grids into `message` (sanitizing each row). Throwing ends
     // compose with its error line; what was written stays.
     virtual void writeMessageFields(xml::XmlNode& message) = 0;
-    // Reads a request file (it becomes CurrentMessage), then fills the grids.
-    virtual xml::XmlNode openMessageFile(const QString& path) = 0;
+    // Fill the grids from an opened request (CurrentMessage) or response (CurrentResponse)
+    // whose root the frame has bound (EditorTexts' requestRoot and responseRoot).
     virtual void fillRequestGrids(const xml::XmlNode& message) = 0;
-    // Reads a response file (it becomes CurrentResponse), then fills the grids.
-    virtual xml::XmlNode openResponseFile(const QString& path) = 0;
     virtual void fillResponseGrids(const xml::XmlNode& response) = 0;
     // The name preset in the save dialog.
     virtual QString suggestedFileName() const = 0;
@@ -108,14 +118,17 @@ private:
     QPushButton* addButton(QHBoxLayout* bar, const QString& text, const QString& objectName);
     void buildRequestButtons();
     void buildResponseButtons();
-    using OpenStep = xml::XmlNode (EditorWindow::*)(const QString&);
-    using FillStep = void (EditorWindow::*)(const xml::XmlNode&);
-    // The open frame: dialog, tab 0, read (the result becomes `current`),
-    // fill, preview, log.
-    void openInto(std::optional<xml::XmlNode>& current, std::optional<QString>& file, OpenStep open,
-                  FillStep fill);
-    bool openPath(const QString& path, std::optional<xml::XmlNode>& current, std::optional<QString>& file,
-                  OpenStep open, FillStep fill);
+    // Which tab an opened file goes to; ByRoot picks it by the root element and shows it.
+    enum class OpenTarget { Request, Response, ByRoot };
+    // The open frame: dialog, tab 0, then the file loaded now or in the background.
+    void openInto(OpenTarget target);
+    bool openPath(const QString& path, OpenTarget target);
+    void loadInBackground(const QString& path, qint64 size, OpenTarget target);
+    // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids,
+    // shows the preview and logs.
+    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target);
+    void showLoadingStatus(const QString& path, qint64 size);
+    void hideLoadingStatus();
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the
     // tab's document came from it, else the document as it stands; one log line per finding.
     void validateTab(const std::optional<QString>& file, const std::optional<xml::XmlNode>& current);
@@ -137,6 +150,11 @@ private:
     std::optional<QString> messageFile_;
     std::optional<QString> responseFile_;
     QPushButton* clearResponseButton_ = nullptr;
+    // Counts opens, so the result of a background load superseded by a later open is dropped.
+    quint64 openCount_ = 0;
+    bool loadUnderWay_ = false;
+    QProgressBar* loadingProgress_ = nullptr;
+    QLabel* loadingStatus_ = nullptr;
 };
 
 }  // namespace kestrel::editor

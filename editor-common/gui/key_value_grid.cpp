@@ -79,12 +79,7 @@ void KeyValueGrid::setKeyColumnWidth(int width) {
 }
 
 int KeyValueGrid::rowOf(const QString& key) const {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (item(row, kKeyColumn)->text().compare(key, Qt::CaseInsensitive) == 0) {
-            return row;
-        }
-    }
-    return -1;
+    return rowByFoldedKey_.value(key.toCaseFolded(), -1);
 }
 
 void KeyValueGrid::appendRow(const QString& key, const QString& value) {
@@ -94,6 +89,10 @@ void KeyValueGrid::appendRow(const QString& key, const QString& value) {
     keyCell->setFlags(Qt::ItemIsEnabled);
     setItem(row, kKeyColumn, keyCell);
     setItem(row, kValueColumn, new QTableWidgetItem(value));
+    const QString folded = key.toCaseFolded();
+    if (!rowByFoldedKey_.contains(folded)) {  // the first row of a key is the one read and written
+        rowByFoldedKey_.insert(folded, row);
+    }
 }
 
 }  // namespace kestrel::editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QTableWidget>
@@ -34,6 +35,10 @@ public:
 private:
     int rowOf(const QString& key) const;
     void appendRow(const QString& key, const QString& value);
+
+    // Row of each key, by its case-folded form: filling a grid takes one look-up per value, however
+    // many rows it has. Rows are only ever appended and keys never change.
+    QHash<QString, int> rowByFoldedKey_;
 };
 
 }  // namespace kestrel::editor

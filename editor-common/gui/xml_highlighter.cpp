@@ -1,5 +1,9 @@
 #include "gui/xml_highlighter.h"
 
+#include <QTextLayout>
+
+#include "xml/xml_line_spans.h"
+
 namespace kestrel::editor {
 
 namespace {
@@ -15,24 +19,35 @@ QTextCharFormat Format(const QColor& colour, bool bold = false) {
 
 }  // namespace
 
-XmlHighlighter::XmlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    // Later rules paint over earlier ones.
-    rules_ = {
-        {QRegularExpression(QStringLiteral("</?[\\w.:-]+|/?>")), Format(QColor(0x80, 0x00, 0x00), true)},
-        {QRegularExpression(QStringLiteral("\\s[\\w.:-]+(?==)")), Format(QColor(0xc0, 0x00, 0x00))},
-        {QRegularExpression(QStringLiteral("\"[^\"]*\"|'[^']*'")), Format(QColor(0x00, 0x00, 0xc0))},
-        {QRegularExpression(QStringLiteral("<\\?.*\\?>")), Format(QColor(0x00, 0x80, 0x80))},
-        {QRegularExpression(QStringLiteral("<!--.*-->")), Format(QColor(0x80, 0x80, 0x80))},
-    };
-}
+XmlHighlighter::XmlHighlighter()
+    : tag_(Format(QColor(0x80, 0x00, 0x00), true)),
+      attributeName_(Format(QColor(0xc0, 0x00, 0x00))),
+      attributeValue_(Format(QColor(0x00, 0x00, 0xc0))),
+      declaration_(Format(QColor(0x00, 0x80, 0x80))),
+      comment_(Format(QColor(0x80, 0x80, 0x80))) {}
 
-void XmlHighlighter::highlightBlock(const QString& text) {
-    for (const Rule& rule : rules_) {
-        for (auto it = rule.pattern.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            setFormat(int(match.capturedStart()), int(match.capturedLength()), rule.format);
-        }
+bool XmlHighlighter::highlight(QTextBlock block) const {
+    QTextLayout* layout = block.layout();
+    if (layout == nullptr || !layout->formats().isEmpty()) {
+        return false;
     }
+    QList<QTextLayout::FormatRange> ranges;
+    for (const xml::XmlSpan& span : xml::XmlLineSpans(block.text())) {
+        const QTextCharFormat* format = nullptr;
+        switch (span.kind) {
+        case xml::XmlSpanKind::Tag: format = &tag_; break;
+        case xml::XmlSpanKind::AttributeName: format = &attributeName_; break;
+        case xml::XmlSpanKind::AttributeValue: format = &attributeValue_; break;
+        case xml::XmlSpanKind::Declaration: format = &declaration_; break;
+        case xml::XmlSpanKind::Comment: format = &comment_; break;
+        }
+        ranges.append({int(span.start), int(span.length), *format});
+    }
+    if (ranges.isEmpty()) {
+        return false;
+    }
+    layout->setFormats(ranges);
+    return true;
 }
 
 }  // namespace kestrel::editor

@@ -1,27 +1,27 @@
 #pragma once
 
-#include <QRegularExpression>
-#include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
-#include <QVector>
 
 namespace kestrel::editor {
 
-// Colours tags, attribute names, quoted values, comments and the declaration.
-class XmlHighlighter : public QSyntaxHighlighter {
-    Q_OBJECT
+// Colours tags, attribute names, quoted values, comments and the declaration
+// of one text block at a time, so a viewer colours only the lines it shows:
+// the cost does not grow with the size of the file.
+class XmlHighlighter {
 public:
-    explicit XmlHighlighter(QTextDocument* document);
+    XmlHighlighter();
 
-protected:
-    void highlightBlock(const QString& text) override;
+    // Gives `block` its colours unless it has them already; returns whether
+    // the block's formats changed (its layout must then be redone).
+    bool highlight(QTextBlock block) const;
 
 private:
-    struct Rule {
-        QRegularExpression pattern;
-        QTextCharFormat format;
-    };
-    QVector<Rule> rules_;
+    QTextCharFormat tag_;
+    QTextCharFormat attributeName_;
+    QTextCharFormat attributeValue_;
+    QTextCharFormat declaration_;
+    QTextCharFormat comment_;
 };
 
 }  // namespace kestrel::editor

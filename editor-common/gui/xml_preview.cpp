@@ -1,11 +1,9 @@
 #include "gui/xml_preview.h"
 
-#include <QFile>
 #include <QFontDatabase>
+#include <QTextBlock>
 
-#include "gui/xml_highlighter.h"
 #include "xml/xml_display.h"
-#include "xml/xml_error.h"
 
 namespace kestrel::editor {
 
@@ -13,16 +11,33 @@ XmlPreview::XmlPreview(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    new XmlHighlighter(document());
 }
 
-void XmlPreview::showFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw xml::XmlError(path.toStdString() + ": cannot be shown: " + file.errorString().toStdString());
-    }
-    setPlainText(xml::ReadableXml(file.readAll()));
+void XmlPreview::showBytes(const QString& path, const QByteArray& bytes) {
+    showText(path, xml::ReadableXml(bytes));
+}
+
+void XmlPreview::showText(const QString& path, const QString& readableText) {
+    setPlainText(readableText);
     shownPath_ = path;
+}
+
+void XmlPreview::paintEvent(QPaintEvent* event) {
+    highlightVisibleBlocks();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void XmlPreview::highlightVisibleBlocks() {
+    const QPointF offset = contentOffset();
+    const qreal bottom = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom) {
+            break;
+        }
+        if (highlighter_.highlight(block)) {
+            document()->markContentsDirty(block.position(), block.length());
+        }
+    }
 }
 
 }  // namespace kestrel::editor

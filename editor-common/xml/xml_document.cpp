@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
@@ -19,23 +20,36 @@ const xmlChar* ToXml(const QByteArray& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
 }
 
-// libxml2 (2.9) has no per-parse resource loader: while one of our parses runs,
-// the process-wide external entity loader is swapped for one that refuses.
+// libxml2 (2.9) has no per-parse resource loader: while any of our parses runs,
+// on whichever thread, the process-wide external entity loader is one that
+// refuses. The first parse under way installs it, the last one to end puts
+// back the loader that was there before.
 xmlParserInputPtr RefuseExternalEntity(const char* /*url*/, const char* /*id*/, xmlParserCtxtPtr /*ctxt*/) {
     return nullptr;
 }
 
 class ExternalEntitiesRefused {
 public:
-    ExternalEntitiesRefused() : previous_(xmlGetExternalEntityLoader()) {
-        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    ExternalEntitiesRefused() {
+        const std::lock_guard lock(mutex_);
+        if (parsesUnderWay_++ == 0) {
+            previous_ = xmlGetExternalEntityLoader();
+            xmlSetExternalEntityLoader(RefuseExternalEntity);
+        }
     }
-    ~ExternalEntitiesRefused() { xmlSetExternalEntityLoader(previous_); }
+    ~ExternalEntitiesRefused() {
+        const std::lock_guard lock(mutex_);
+        if (--parsesUnderWay_ == 0) {
+            xmlSetExternalEntityLoader(previous_);
+        }
+    }
     ExternalEntitiesRefused(const ExternalEntitiesRefused&) = delete;
     ExternalEntitiesRefused& operator=(const ExternalEntitiesRefused&) = delete;
 
 private:
-    xmlExternalEntityLoader previous_;
+    static inline std::mutex mutex_;
+    static inline int parsesUnderWay_ = 0;
+    static inline xmlExternalEntityLoader previous_ = nullptr;
 };
 
 // Parser errors go to the exception message, never to standard error.
@@ -159,12 +173,13 @@ QString XmlDocument::toIndentedText() const {
     return text;
 }
 
-void XmlDocument::save(const QString& path) const {
-    const QByteArray bytes = toBytes();
+QByteArray XmlDocument::save(const QString& path) const {
+    QByteArray bytes = toBytes();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw XmlError(path.toStdString() + ": cannot be written: " + file.errorString().toStdString());
     }
+    return bytes;
 }
 
 }  // namespace kestrel::xml

@@ -45,8 +45,8 @@ public:
     QString toIndentedText() const;
     // Writes toBytes() to `path` through a temporary file that replaces the
     // target only once fully written, so a failed save leaves an existing file
-    // as it was. Throws XmlError.
-    void save(const QString& path) const;
+    // as it was. Returns the bytes written. Throws XmlError.
+    QByteArray save(const QString& path) const;
 
 private:
     explicit XmlDocument(xmlDocPtr doc) : doc_(doc) {}

@@ -163,17 +163,9 @@ void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
     ComposeBatch(grids, lote, QLocale(), QDate::currentDate());
 }
 
-xml::XmlNode MarimbaWindow::openMessageFile(const QString& path) {
-    return gnre::OpenBatchDocument(path);
-}
-
 void MarimbaWindow::fillRequestGrids(const xml::XmlNode& message) {
     BatchGrids grids = batchGrids();
     FillBatchGrids(grids, gnre::TXMLTLote_GNRE(message));
-}
-
-xml::XmlNode MarimbaWindow::openResponseFile(const QString& path) {
-    return OpenReceiptDocument(path);
 }
 
 void MarimbaWindow::fillResponseGrids(const xml::XmlNode& response) {

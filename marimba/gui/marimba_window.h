@@ -23,9 +23,7 @@ public:
 protected:
     xml::XmlNode newMessage() override;
     void writeMessageFields(xml::XmlNode& message) override;
-    xml::XmlNode openMessageFile(const QString& path) override;
     void fillRequestGrids(const xml::XmlNode& message) override;
-    xml::XmlNode openResponseFile(const QString& path) override;
     void fillResponseGrids(const xml::XmlNode& response) override;
     QString suggestedFileName() const override;
 

@@ -152,17 +152,9 @@ void QuillonWindow::writeMessageFields(xml::XmlNode& message) {
     ComposeConfigQuery(grids, query);
 }
 
-xml::XmlNode QuillonWindow::openMessageFile(const QString& path) {
-    return consulta_config_uf_v100::OpenConfigQueryDocument(path);
-}
-
 void QuillonWindow::fillRequestGrids(const xml::XmlNode& message) {
     QueryGrids grids = queryGrids();
     FillQueryGrids(grids, consulta_config_uf_v100::TXMLTConsultaConfigUf(message));
-}
-
-xml::XmlNode QuillonWindow::openResponseFile(const QString& path) {
-    return config_uf_v100::OpenConfigDocument(path);
 }
 
 void QuillonWindow::fillResponseGrids(const xml::XmlNode& response) {

@@ -155,16 +155,8 @@ void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
     ComposeQuery(*query_, query);
 }
 
-xml::XmlNode TesseraWindow::openMessageFile(const QString& path) {
-    return OpenQueryDocument(path);
-}
-
 void TesseraWindow::fillRequestGrids(const xml::XmlNode& message) {
     FillQueryGrid(*query_, TXMLTConsLote_GNRE(message));
-}
-
-xml::XmlNode TesseraWindow::openResponseFile(const QString& path) {
-    return OpenResultDocument(path);
 }
 
 void TesseraWindow::fillResponseGrids(const xml::XmlNode& response) {

@@ -1,11 +1,18 @@
 // The shared window frame, driven through a two-grid editor written for the test.
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <QLibraryInfo>
@@ -46,9 +53,7 @@ protected:
             throw xml::XmlError("asked to fail");
         }
     }
-    xml::XmlNode openMessageFile(const QString& path) override { return xml::XmlNode::OpenRoot(path, "R"); }
     void fillRequestGrids(const xml::XmlNode& message) override { request_->setValue("Nome", message.readText("nome")); }
-    xml::XmlNode openResponseFile(const QString& path) override { return xml::XmlNode::OpenRoot(path, "S"); }
     void fillResponseGrids(const xml::XmlNode& response) override {
         response_->setValue("Codigo", QString::number(response.readInteger("codigo")));
     }
@@ -107,6 +112,17 @@ private slots:
         QVERIFY(!(grid.item(0, 0)->flags() & Qt::ItemIsEditable));
         QVERIFY(grid.item(0, 1)->flags() & Qt::ItemIsEditable);
         QCOMPARE(grid.columnWidth(0), 160);
+
+        // Keys appended later are found as the first ones are, in any case.
+        for (int row = 0; row < 3000; ++row) {
+            grid.setValue(QString("Campo%1").arg(row), QString::number(row));
+        }
+        QCOMPARE(grid.keys().size(), 3003);
+        QCOMPARE(grid.value("CAMPO0"), QString("0"));
+        QCOMPARE(grid.value("campo2999"), QString("2999"));
+        grid.setValue("cAmPo1500", "editado");
+        QCOMPARE(grid.value("Campo1500"), QString("editado"));
+        QCOMPARE(grid.keys().size(), 3003);
     }
 
     // A value of any size is kept whole, but a cell lays out only its start.
@@ -263,6 +279,93 @@ private slots:
         QCOMPARE(window_->preview()->shownPath(), opens ? file.fileName() : QString());
     }
 
+    // A file of a megabyte or more is read and parsed on a worker: "Abrir" returns at once with a
+    // status line and a busy bar, and the grids, the preview and the log follow.
+    void aLargeFileLoadsWithoutBlockingTheWindow() {
+        const QString path = writeResponse("grande.xml", "7", 2 * 1024 * 1024);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        dialogs_->answerOpen(path);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+
+        // Back in the event loop before the file is in: nothing filled or logged yet.
+        QVERIFY(window_->isLoading());
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString());
+        QVERIFY(LogTexts(*window_).isEmpty());
+        auto* status = Named<QLabel>(*window_, "LabelCarregando");
+        QVERIFY(status != nullptr && status->isVisible());
+        QVERIFY2(status->text().startsWith("Carregando o arquivo " + QDir::toNativeSeparators(path) + " (2,0 MB)"),
+                 qPrintable(status->text()));
+        QVERIFY(Named<QProgressBar>(*window_, "ProgressCarregando")->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
+        QCOMPARE(LogTexts(*window_), QStringList{" - Arquivo de Mensagem de teste carregado com sucesso!"});
+        QVERIFY(!status->isVisible());
+        QCOMPARE(window_->pageControl()->currentIndex(), 0);
+
+        // The preview holds the file as it is, only laid out on lines.
+        XmlPreview* preview = window_->preview();
+        QCOMPARE(preview->shownPath(), path);
+        static const QRegularExpression blanksBetweenTags(QStringLiteral(">\\s+<"));
+        QCOMPARE(preview->toPlainText().replace(blanksBetweenTags, "><").trimmed(),
+                 QString::fromUtf8(ReadFile(path)).replace(blanksBetweenTags, "><").trimmed());
+
+        // Only the lines in view are coloured.
+        preview->viewport()->repaint();
+        const QTextDocument* shown = preview->document();
+        QVERIFY(shown->blockCount() > 10000);
+        QVERIFY(!shown->firstBlock().layout()->formats().isEmpty());
+        QVERIFY(shown->findBlockByNumber(shown->blockCount() / 2).layout()->formats().isEmpty());
+    }
+
+    // Opening another file while one loads shows only the later one, even when the earlier load
+    // ends after it.
+    void aLaterOpenSupersedesALoadUnderWay() {
+        dialogs_->answerOpen(writeResponse("grande.xml", "7", 2 * 1024 * 1024));
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(window_->isLoading());
+        const QString small = writeResponse("pequeno.xml", "9", 0);
+        dialogs_->answerOpen(small);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(!window_->isLoading());
+
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QTest::qWait(50);  // delivers the earlier load's end
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("9"));
+        QCOMPARE(window_->preview()->shownPath(), small);
+        QCOMPARE(LogTexts(*window_), QStringList{" - Arquivo de Mensagem de teste carregado com sucesso!"});
+        QCOMPARE(window_->currentResponse()->readText("codigo"), QString("9"));
+    }
+
+    // A file larger than any GNRE message is not read: one log line says why, and the tab keeps
+    // its document, its grids and its preview.
+    void aFileOverTheSizeLimitIsRefusedAndNothingIsLost() {
+        const QString first = writeResponse("resposta.xml", "7", 0);
+        dialogs_->answerOpen(first);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QFile huge(dir_.filePath("enorme.xml"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(xml::kLargestOpenedFile + 1));  // sparse: costs no disk
+        huge.close();
+
+        dialogs_->answerOpen(huge.fileName());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!window_->isLoading());
+        QCOMPARE(LogTexts(*window_).last(),
+                 QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem 20,0 MB, mais que o "
+                         "limite de 20,0 MB dos editores, e não foi aberto; nenhuma mensagem da GNRE chega a esse "
+                         "tamanho (o serviço recusa lotes acima de 600 KB)."));
+        QCOMPARE(LogTexts(*window_).size(), 2);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
+        QCOMPARE(window_->currentResponse()->readText("codigo"), QString("7"));
+        QCOMPARE(window_->preview()->shownPath(), first);
+        QCOMPARE(window_->recentFiles(), QStringList{first});
+    }
+
     void qtsOwnTextsAreInPortuguese() {
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm")) {
             QSKIP("qt6-translations-l10n is not installed");
@@ -400,6 +503,20 @@ private slots:
     }
 
 private:
+    // A response "S" whose codigo is `codigo`, padded with elements up to `atLeast` bytes.
+    QString writeResponse(const QString& name, const QByteArray& codigo, qint64 atLeast) {
+        QByteArray bytes = "<?xml version=\"1.0\"?><S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>" + codigo + "</codigo>";
+        while (bytes.size() < atLeast) {
+            bytes += "<extra n=\"1\">preenchimento</extra>";
+        }
+        bytes += "</S>";
+        QFile file(dir_.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            qFatal("cannot write the test file");
+        }
+        return file.fileName();
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<TestEditor> window_;
     std::shared_ptr<ScriptedFileDialogs> dialogs_;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <memory>
+
+#include "xml/xml_document.h"
+#include "xml/xml_error.h"
+
+namespace kestrel::xml {
+
+// The largest file the editors open. The GNRE service refuses batches over
+// 600 KB and its answers are of the same order, so anything near this size
+// is not a GNRE message, and refusing it keeps the window from filling
+// gigabytes of memory.
+constexpr qint64 kLargestOpenedFile = 20LL * 1024 * 1024;
+
+// A file larger than kLargestOpenedFile.
+class FileTooLarge : public XmlError {
+public:
+    explicit FileTooLarge(qint64 size);
+    qint64 size() const { return size_; }
+
+private:
+    qint64 size_;
+};
+
+// What opening a file produced: its parsed document and the readable text a
+// viewer shows, both made from one read of the file, or why it failed.
+struct LoadedXmlFile {
+    QString path;
+    std::shared_ptr<XmlDocument> document;
+    QString readableText;
+    std::exception_ptr failure;
+
+    // The document; rethrows the failure when there is none.
+    const std::shared_ptr<XmlDocument>& documentOrThrow() const;
+    // The root element's local name; empty when the file did not parse.
+    QString rootName() const;
+};
+
+// Reads the file once, refusing it (FileTooLarge) when it holds more than
+// kLargestOpenedFile bytes, parses the bytes and builds their readable form.
+// Touches no widget and no shared state, so it may run on any thread. Never
+// throws: a failure is kept in the result.
+LoadedXmlFile LoadXmlFile(const QString& path);
+
+}  // namespace kestrel::xml
