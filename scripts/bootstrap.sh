@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that kestrel needs to build, test and run its demo.
+#   scripts/bootstrap.sh             what the Linux build, its tests and the demo need
+#   scripts/bootstrap.sh --windows   that plus mingw-w64 and wine64, for kestrel32.dll and its tests
 # Idempotent: when everything is already installed it prints nothing and exits 0.
 set -euo pipefail
 
@@ -20,6 +22,10 @@ packages=(
   # fuzzing (libFuzzer) and the sanitizer build
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--windows" ]; then
+  # kestrel32.dll (32 and 64 bits) and its tests under wine64; GoogleTest's sources for mingw
+  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine64 googletest)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,28 +2,15 @@
 # Builds kestrel32.dll for Windows with mingw-w64, both kinds from the same sources:
 #   build-windows/i686/kestrel32.dll     32-bit (stdcall, undecorated names), for the usual hosts
 #   build-windows/x86_64/kestrel32.dll   64-bit
-# Installs what it needs first (Debian 12). --testes also builds the 64-bit Windows test programs
-# that the test command runs under wine64. KESTREL_WINDOWS_BUILD_DIR changes the output folder.
+# Installs what it needs first (scripts/bootstrap.sh --windows). --testes also builds the 64-bit
+# Windows test programs that the test command runs under wine64. KESTREL_WINDOWS_BUILD_DIR changes the output folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${KESTREL_WINDOWS_BUILD_DIR:-$root/build-windows}"
 tests=OFF
 [ "${1:-}" = "--testes" ] && tests=ON
 
-packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine64
-          googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "build-windows: instalando pacotes: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/scripts/bootstrap.sh" --windows
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

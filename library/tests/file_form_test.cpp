@@ -7,9 +7,11 @@
 #include <csignal>
 #include <filesystem>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace kestrel;
 using kestrel::testing::readFile;
@@ -101,6 +103,7 @@ TEST_F(FileForm, ReadAndWriteFailuresGiveMinusThree) {
               kFileReadOrWriteFailed);
 }
 
+#ifndef _WIN32  // fork and setrlimit: the Windows replace is checked by the host test
 // A write that stops half way (here a file size limit of 200 bytes, as on a full disk) leaves no
 // output at all: neither a cut outcome nor the hidden file it was written to.
 TEST_F(FileForm, FailedWriteLeavesNoPartialOutput) {
@@ -125,3 +128,4 @@ TEST_F(FileForm, FailedWriteLeavesNoPartialOutput) {
     }
     EXPECT_THAT(left, ::testing::UnorderedElementsAre("lote.xml"));
 }
+#endif
