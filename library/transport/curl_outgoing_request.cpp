@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "certificates/pem_credential.h"
 
@@ -29,22 +30,55 @@ bool CurlOutgoingRequest::attachClientCertificate(const certificates::Certificat
            attachClientCertificate(credential->certificateChainPem, credential->privateKeyPem);
 }
 
-bool CurlOutgoingRequest::attachClientCertificate(std::string_view certificateChainPem,
-                                                  std::string_view privateKeyPem) {
+namespace {
+
+std::optional<ClientIdentity> identityFromPem(std::string_view certificateChainPem, std::string_view privateKeyPem) {
     try {
         std::vector<pki::Certificate> chain = pki::Certificate::allFromPem(certificateChainPem);
         if (chain.empty()) {
-            return false;
+            return std::nullopt;
         }
         pki::PrivateKey key = pki::PrivateKey::fromPem(privateKeyPem);
         if (X509_check_private_key(chain.front().native(), key.native()) != 1) {
-            return false;
+            return std::nullopt;
         }
-        identity_.emplace(ClientIdentity{std::move(chain), std::move(key)});
-        return true;
+        return ClientIdentity{std::move(chain), std::move(key)};
     } catch (const pki::PkiError&) {
+        return std::nullopt;
+    }
+}
+
+// Decoding a key costs more than a whole exchange on a kept connection, and a host presents the
+// same certificate call after call: the identity last decoded is used again for the same text.
+std::optional<ClientIdentity> identityFromPemOnce(std::string_view certificateChainPem,
+                                                  std::string_view privateKeyPem) {
+    struct LastDecoded {
+        std::mutex mutex;
+        std::string chainPem;
+        std::string keyPem;
+        std::optional<ClientIdentity> identity;
+    };
+    static LastDecoded last;
+    std::lock_guard lock(last.mutex);
+    if (!last.identity || last.chainPem != certificateChainPem || last.keyPem != privateKeyPem) {
+        last.identity.reset();
+        last.identity = identityFromPem(certificateChainPem, privateKeyPem);
+        last.chainPem = certificateChainPem;
+        last.keyPem = privateKeyPem;
+    }
+    return last.identity;
+}
+
+}  // namespace
+
+bool CurlOutgoingRequest::attachClientCertificate(std::string_view certificateChainPem,
+                                                  std::string_view privateKeyPem) {
+    std::optional<ClientIdentity> identity = identityFromPemOnce(certificateChainPem, privateKeyPem);
+    if (!identity) {
         return false;
     }
+    identity_ = std::move(identity);
+    return true;
 }
 
 }  // namespace kestrel
