@@ -1,12 +1,13 @@
 // A host program for the calls benchmark (scripts/bench-calls.sh): loads kestrel32 by name as
 // hosts do and sends the same batch to GnreLoteRecepcao (homologation, Bahia) again and again
-// with the first certificate of the store, or writes the envelope those calls post, so that
+// with the first certificate of the store, or writes the envelope a service call posts, so that
 // curl can send the very same bytes.
 //
-//   kestrel32_calls_benchmark envelope LOTE.xml SAIDA      the posted body; URL and SOAP action on stdout
-//   kestrel32_calls_benchmark chamar LIBRARY LOTE.xml N    N calls; the wall time in ms on stdout
+//   kestrel32_calls_benchmark envelope lote|resultado MENSAGEM SAIDA   the posted body; URL and SOAP action on stdout
+//   kestrel32_calls_benchmark chamar LIBRARY LOTE.xml N               N calls; the wall time in ms on stdout
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +38,14 @@ std::string readFile(const char* path) {
     return bytes.str();
 }
 
-int writeEnvelope(const char* batchPath, const char* outputPath) {
+int writeEnvelope(const std::string& serviceName, const char* messagePath, const char* outputPath) {
     kestrel::ServiceEndpoints endpoints;
     kestrel::fncDefineEnderecos(kBahia, kHomologacao, kestrel::gnreHostsFromSettings(), endpoints);
-    const auto& endpoint = endpoints[kestrel::Service::GnreLoteRecepcao];
+    const auto service =
+        serviceName == "resultado" ? kestrel::Service::GnreResultadoLote : kestrel::Service::GnreLoteRecepcao;
+    const auto& endpoint = endpoints[service];
     std::ofstream(outputPath, std::ios::binary) << kestrel::toCrLfLines(kestrel::fncMontaEnvelope(
-        endpoint.namespaceUri, kBahia, kVersaoDados, readFile(batchPath)));
+        endpoint.namespaceUri, kBahia, kVersaoDados, readFile(messagePath)));
     std::printf("%s\n%s\n", endpoint.url.c_str(), endpoint.soapAction.c_str());
     return 0;
 }
@@ -58,7 +61,7 @@ int callRepeatedly(const char* libraryPath, const char* batchPath, int calls) {
     const auto start = std::chrono::steady_clock::now();
     for (int call = 0; call < calls; ++call) {
         const std::string result = send(batch.c_str(), kBahia, kHomologacao, kVersaoDados, 0, 0, 0);
-        if (result.find("<ns1:TRetLote_GNRE") == std::string::npos) {
+        if (result.find("TRetLote_GNRE") == std::string::npos) {
             std::fprintf(stderr, "call %d: %s\n", call + 1, result.substr(0, 300).c_str());
             return 1;
         }
@@ -72,12 +75,13 @@ int callRepeatedly(const char* libraryPath, const char* batchPath, int calls) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "envelope" && argc == 4) {
-        return writeEnvelope(argv[2], argv[3]);
+    if (mode == "envelope" && argc == 5) {
+        return writeEnvelope(argv[2], argv[3], argv[4]);
     }
     if (mode == "chamar" && argc == 5) {
         return callRepeatedly(argv[2], argv[3], std::max(1, std::atoi(argv[4])));
     }
-    std::fprintf(stderr, "usage: %s envelope LOTE.xml SAIDA | chamar LIBRARY LOTE.xml N\n", argv[0]);
+    std::fprintf(stderr, "usage: %s envelope lote|resultado MENSAGEM SAIDA | chamar LIBRARY LOTE.xml N\n",
+                 argv[0]);
     return 2;
 }
