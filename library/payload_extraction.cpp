@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrel {
 namespace {
 
@@ -13,8 +17,34 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t kLongestEntityName = 6;  // "aacute"
 constexpr std::size_t kLongestEscape = 12;     // "&amp;aacute;"
 
+// The first place of needle at or after `from`. A payload is full of the needle's first byte
+// ("/" ends every element), so sixteen places are tested at once on their first and last
+// bytes, and only the few where both match are compared whole.
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from) {
-    return from > text.size() ? npos : text.find(needle, from);  // memmem is not on Windows
+    if (from > text.size()) {
+        return npos;
+    }
+    std::size_t at = from;
+#if defined(__SSE2__)
+    if (needle.size() >= 2) {
+        const std::size_t last = needle.size() - 1;
+        const __m128i firstBytes = _mm_set1_epi8(needle.front());
+        const __m128i lastBytes = _mm_set1_epi8(needle.back());
+        for (; at + last + 16 <= text.size(); at += 16) {
+            __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + last));
+            auto both = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(starts, firstBytes), _mm_cmpeq_epi8(ends, lastBytes))));
+            for (; both != 0; both &= both - 1) {
+                std::size_t candidate = at + static_cast<unsigned>(__builtin_ctz(both));
+                if (std::memcmp(text.data() + candidate + 1, needle.data() + 1, last - 1) == 0) {
+                    return candidate;
+                }
+            }
+        }
+    }
+#endif
+    return text.find(needle, at);  // memmem is not on Windows
 }
 
 // The real service sends its payload as markup ("<ns1:TRetLote_GNRE ..."); some answers carry

@@ -2,6 +2,8 @@
 
 #include "utf8_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -174,32 +176,46 @@ __attribute__((always_inline)) inline std::size_t escapeLength(const char* text,
     return consumed + entity;
 }
 
-// Copies the leading run of plain bytes (ASCII other than '&') to target and returns its
-// length. Copies in whole blocks: target may receive up to 15 bytes past the run, which the
-// caller overwrites (target never runs ahead of the text, so the blocks stay in bounds).
-inline std::size_t copyPlainRun(const char* text, std::size_t size, char* target) {
-    std::size_t i = 0;
+constexpr std::size_t kBlock = 64;
+
+// Bit k set when byte k of the block (at most 64 bytes) may start something to decode: an '&'
+// or a byte of a multi-byte sequence.
+inline std::uint64_t specialBytes(const char* block, std::size_t size) {
+    std::uint64_t specials = 0;
+    std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128i ampersand = _mm_set1_epi8('&');
-    for (; i + 16 <= size; i += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), block);
-        // High bit set: a byte of a multi-byte sequence; equal to '&': an escape may start.
-        unsigned special =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, ampersand), block)));
-        if (special != 0) {
-            return i + static_cast<unsigned>(__builtin_ctz(special));
-        }
+    for (; k + 16 <= size; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+        auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), bytes)));
+        specials |= static_cast<std::uint64_t>(found) << k;
     }
 #endif
-    for (; i < size; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '&' || byte >= 0x80) {
-            break;
-        }
-        target[i] = text[i];
+    for (; k < size; ++k) {
+        auto byte = static_cast<unsigned char>(block[k]);
+        specials |= static_cast<std::uint64_t>(byte == '&' || byte >= 0x80) << k;
     }
-    return i;
+    return specials;
+}
+
+// Copies count plain bytes from data + from to target and returns the end of what was
+// written. Copies in blocks of 16 while the text holds them: target may then receive up to 15
+// bytes past the count, which later writes overwrite (target never runs ahead of the text, so
+// the blocks stay within what the text's size allows).
+inline char* copyPlain(const char* data, std::size_t size, std::size_t from, std::size_t count,
+                       char* target) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k < count && from + k + 16 <= size; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + k)));
+    }
+#endif
+    for (; k < count; ++k) {
+        target[k] = data[from + k];
+    }
+    return target + count;
 }
 
 }  // namespace
@@ -212,29 +228,39 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
                              EntityRows rows) {
     const char* data = text.data();
     const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        std::size_t plain = copyPlainRun(data + i, size - i, target);
-        i += plain;
-        target += plain;
-        if (i == size) {
-            break;
+    std::size_t i = 0;  // the next byte to decode
+    for (std::size_t block = 0; block < size; block += kBlock) {
+        const std::size_t blockEnd = std::min(block + kBlock, size);
+        // Every special byte of the block is known up front, so finding the next one never waits
+        // for the previous unit to be decoded.
+        for (std::uint64_t specials = specialBytes(data + block, blockEnd - block); specials != 0;
+             specials &= specials - 1) {
+            std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(specials));
+            if (at < i) {
+                continue;  // inside a unit already decoded
+            }
+            target = copyPlain(data, size, i, at - i, target);
+            i = at;
+            auto byte = static_cast<unsigned char>(data[i]);
+            char32_t character;
+            if (byte == '&') {
+                i += escapeLength(data + i, size - i, character, rows);
+                *target++ = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
+                continue;
+            }
+            auto next = i + 1 < size ? static_cast<unsigned char>(data[i + 1]) : 0;
+            if (byte >= 0xC2 && byte <= 0xDF && (next & 0xC0) == 0x80) {  // two bytes: the usual accents
+                character = (char32_t(byte & 0x1F) << 6) | (next & 0x3F);
+                i += 2;
+            } else if ((character = readUtf8(text, i)) == kMalformed) {
+                return nullptr;
+            }
+            *target++ = codePage.byteFor(character);
         }
-        auto byte = static_cast<unsigned char>(data[i]);
-        char32_t character;
-        if (byte == '&') {
-            i += escapeLength(data + i, size - i, character, rows);
-            *target++ = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
-            continue;
+        if (i < blockEnd) {
+            target = copyPlain(data, size, i, blockEnd - i, target);
+            i = blockEnd;
         }
-        auto next = i + 1 < size ? static_cast<unsigned char>(data[i + 1]) : 0;
-        if (byte >= 0xC2 && byte <= 0xDF && (next & 0xC0) == 0x80) {  // two bytes: the usual accents
-            character = (char32_t(byte & 0x1F) << 6) | (next & 0x3F);
-            i += 2;
-        } else if ((character = readUtf8(text, i)) == kMalformed) {
-            return nullptr;
-        }
-        *target++ = codePage.byteFor(character);
     }
     return target;
 }

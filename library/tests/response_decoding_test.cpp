@@ -60,12 +60,15 @@ TEST(ResponseDecoding, FollowsTheTableOrderAndLeavesOtherReferences) {
 }
 
 TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
-    const std::string fragments[] = {"&",       "amp;",   "lt;", "gt;",   "eacute;", "Eacute;",
-                                     "#39;",    "quot;",  ";",   "a",     "&amp;",   "&lt;",
-                                     "AACUTE;", "ccedil", "#",   "uuml;", "<"};
+    // Texts of up to a few hundred bytes, so escapes, multi-byte sequences and plain runs longer
+    // than a block of the decoding fall across the decoding's block boundaries too.
+    const std::string fragments[] = {
+        "&",     "amp;",  "lt;", "gt;",      "eacute;",      "Eacute;",           "#39;",
+        "quot;", ";",     "a",   "&amp;",    "&lt;",         "AACUTE;",           "ccedil",
+        "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x')};
     std::mt19937 random(20240601);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
-    std::uniform_int_distribution<int> length(0, 12);
+    std::uniform_int_distribution<int> length(0, 48);
     for (int i = 0; i < 5000; ++i) {
         std::string text;
         for (int n = length(random); n > 0; --n) {
