@@ -336,6 +336,31 @@ TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
     EXPECT_EQ(textOf(guias[2], "idConsulta"), "3");
 }
 
+// A saved file keeps its byte-order mark and declaration; the library sends the message
+// without them, as the portal's parser demands. The same envelope with the declaration
+// left in the middle is refused by gnre-sim as by the portal.
+TEST_F(EndToEnd, TheLibraryRoadPassesTheStrictParserThatRefusesAMidEnvelopeDeclaration) {
+    const auto saved = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
+    ASSERT_TRUE(saved.starts_with("<?xml"));
+    const auto file = write("lote-bom.xml", kUtf8Bom + saved);
+    const auto sent = kestrel({"lote", file, "--uf", "29", "--forma", "arquivo", "--saida", file + ".recibo"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(textOf(readPayloadFile(file + ".recibo").root, "codigo"), "100");
+
+    httplib::SSLClient raw("127.0.0.1", port_);
+    raw.set_ca_cert_path((folder_->path() / "estado" / "ca.pem").string());
+    raw.enable_server_certificate_verification(true);
+    const auto envelope = gnre_sim::testing::libraryEnvelope(gnre_sim::Service::LoteRecepcao, saved);
+    const auto answer =
+        raw.Post("/gnreWS/services/GnreLoteRecepcao", envelope, "application/soap+xml; charset=utf-8");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_NE(answer->body.find("<soapenv:Value>soapenv:Server.userException</soapenv:Value>"), std::string::npos)
+        << answer->body;
+    EXPECT_NE(answer->body.find("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "), std::string::npos)
+        << answer->body;
+}
+
 TEST_F(EndToEnd, UnknownReceiptAndUnknownRevenueAreRefusalsWithTheirOwnExitCode) {
     const auto query = write("consulta.xml", resultQuery("2699999999"));
     const auto result = kestrel({"resultado", query, "--uf", "SP"});

@@ -132,8 +132,8 @@ HttpAnswer GnreService::handleService(Service service, std::string_view contentT
     }
     if (!announced) {
         return faultAnswer("soapenv:Sender", "Content-Type '" + std::string(contentType) +
-                                                 "' não é de SOAP: use application/soap+xml (SOAP 1.2) "
-                                                 "ou text/xml (SOAP 1.1)");
+                                                 "' is not a SOAP content type: use application/soap+xml "
+                                                 "(SOAP 1.2) or text/xml (SOAP 1.1)");
     }
     auto reading = readSoapRequest(service, body, *announced);
     if (const auto* refusal = std::get_if<RequestRefusal>(&reading)) {
@@ -182,7 +182,7 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
         reception = store_->receive(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
         return faultAnswer("soapenv:Server.userException",
-                           std::string("Falha ao gravar o lote: ") + error.what());
+                           std::string("java.rmi.RemoteException: could not store the batch: ") + error.what());
     }
     const auto& batch = reception.batch;
     const long estimateMs = reception.resent ? 0 : static_cast<long>(processingTime().count() * 1000);
@@ -247,7 +247,7 @@ HttpAnswer GnreService::receiveGuideQueries(const SoapRequest& request, const Re
         receipt = queries_->add(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
         return faultAnswer("soapenv:Server.userException",
-                           std::string("Falha ao guardar a consulta: ") + error.what());
+                           std::string("java.rmi.RemoteException: could not store the query batch: ") + error.what());
     }
     const ReceiptDetails details{receipt, localDateTimeText(now_()),
                                  static_cast<long>(processingTime().count() * 1000)};

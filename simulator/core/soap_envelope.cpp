@@ -52,7 +52,7 @@ std::string faultEnvelope(std::string_view faultValue, std::string_view reason) 
     std::string out = envelopeStart();
     out += "<soapenv:Fault><soapenv:Code><soapenv:Value>";
     out += faultValue;
-    out += "</soapenv:Value></soapenv:Code><soapenv:Reason><soapenv:Text xml:lang=\"pt-BR\">";
+    out += "</soapenv:Value></soapenv:Code><soapenv:Reason><soapenv:Text xml:lang=\"en\">";
     out += escapeXmlText(reason, true);
     out += "</soapenv:Text></soapenv:Reason><soapenv:Detail>";
     out += kAxisDetail;
@@ -62,11 +62,20 @@ std::string faultEnvelope(std::string_view faultValue, std::string_view reason) 
 }
 
 std::string faultEnvelope(const RequestRefusal& refusal) {
-    const bool mismatch = refusal.code == FaultCode::VersionMismatch;
-    if (refusal.version == SoapVersion::Soap11) {
-        return soap11FaultEnvelope(mismatch ? "soapenv:VersionMismatch" : "soapenv:Client", refusal.reason);
+    const bool soap11 = refusal.version == SoapVersion::Soap11;
+    std::string_view code;
+    switch (refusal.code) {
+        case FaultCode::VersionMismatch:
+            code = "soapenv:VersionMismatch";
+            break;
+        case FaultCode::Unreadable:
+            code = "soapenv:Server.userException";
+            break;
+        case FaultCode::Sender:
+            code = soap11 ? "soapenv:Client" : "soapenv:Sender";
+            break;
     }
-    return faultEnvelope(mismatch ? "soapenv:VersionMismatch" : "soapenv:Sender", refusal.reason);
+    return soap11 ? soap11FaultEnvelope(code, refusal.reason) : faultEnvelope(code, refusal.reason);
 }
 
 }  // namespace gnre_sim

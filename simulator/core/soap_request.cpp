@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "strict_xml.h"
+
 namespace gnre_sim {
 namespace {
 
@@ -56,14 +58,15 @@ std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode*
     const xmlNode* header = findChildElement(envelope, soapNs, "Header");
     const xmlNode* body = findChildElement(envelope, soapNs, "Body");
     if (body == nullptr) {
-        return refuse("Envelope sem Body");
+        return refuse("No Body element in the SOAP envelope");
     }
     const xmlNode* data = findServiceElement(body, service, "gnreDadosMsg");
     if (data == nullptr) {
         const xmlNode* elsewhere = findByLocalName(body, "gnreDadosMsg");
-        return refuse(elsewhere ? "gnreDadosMsg no namespace '" + std::string(namespaceOf(elsewhere)) +
-                                      "'; este serviço espera '" + serviceNamespace(service) + "'"
-                                : std::string("Elemento gnreDadosMsg ausente no Body"));
+        return refuse(elsewhere ? "No such operation 'gnreDadosMsg' in namespace '" +
+                                      std::string(namespaceOf(elsewhere)) + "'; this service expects '" +
+                                      serviceNamespace(service) + "'"
+                                : std::string("No such operation: the Body holds no gnreDadosMsg element"));
     }
     return ServiceElements{header ? findServiceElement(header, service, "gnreCabecMsg") : nullptr, data};
 }
@@ -71,46 +74,20 @@ std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode*
 std::variant<const xmlNode*, RequestRefusal> findMessage(const xmlNode* data, const ServiceTraits& traits) {
     const auto elements = childElements(data);
     const std::string expected = std::string(traits.requestRoot);
+    const std::string exception = "java.lang.IllegalArgumentException: ";
     if (elements.empty()) {
-        return refuse("gnreDadosMsg vazio: este serviço espera a mensagem " + expected);
+        return refuse(exception + "gnreDadosMsg is empty; this service expects a " + expected + " message");
     }
     if (elements.size() > 1) {
-        return refuse("gnreDadosMsg deve conter uma única mensagem " + expected);
+        return refuse(exception + "gnreDadosMsg must hold a single " + expected + " message");
     }
     const xmlNode* message = elements.front();
     if (!isElement(message, kGnreNamespace, traits.requestRoot)) {
-        return refuse("Mensagem " + std::string(localNameOf(message)) + " (namespace '" +
-                      std::string(namespaceOf(message)) + "') recebida; este serviço espera " + expected +
-                      " no namespace '" + std::string(kGnreNamespace) + "'");
+        return refuse(exception + "message " + std::string(localNameOf(message)) + " (namespace '" +
+                      std::string(namespaceOf(message)) + "') received; this service expects " + expected +
+                      " in namespace '" + std::string(kGnreNamespace) + "'");
     }
     return message;
-}
-
-// Host programs pass message files on as they are, XML declaration (and byte-order
-// mark) included, so the message in gnreDadosMsg may start with its own declaration,
-// which no XML parser takes in mid-document. That one declaration is dropped before
-// parsing; anything else stays as sent.
-std::string withoutMessageDeclaration(std::string_view body) {
-    std::string text(body);
-    const auto data = text.find("gnreDadosMsg");
-    const auto tagEnd = data == std::string::npos ? std::string::npos : text.find('>', data);
-    if (tagEnd == std::string::npos || text[tagEnd - 1] == '/') {
-        return text;
-    }
-    auto start = tagEnd + 1;
-    if (text.compare(start, 3, "\xEF\xBB\xBF") == 0) {
-        start += 3;
-    }
-    start = text.find_first_not_of(" \t\r\n", start);
-    if (start == std::string::npos || text.compare(start, 5, "<?xml") != 0 || start + 5 >= text.size() ||
-        std::string_view(" \t\r\n?").find(text[start + 5]) == std::string_view::npos) {
-        return text;
-    }
-    const auto declarationEnd = text.find("?>", start);
-    if (declarationEnd != std::string::npos) {
-        text.erase(start, declarationEnd + 2 - start);
-    }
-    return text;
 }
 
 }  // namespace
@@ -128,9 +105,13 @@ std::optional<SoapVersion> soapVersionOfContentType(std::string_view contentType
 
 std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::string_view body,
                                                           SoapVersion announced) {
-    auto parsed = parseUntrustedXml(withoutMessageDeclaration(body));
+    if (auto problem = strictXmlProblem(body)) {
+        return RequestRefusal{FaultCode::Unreadable, std::move(*problem), announced};
+    }
+    auto parsed = parseUntrustedXml(body);
     if (!parsed.doc) {
-        return RequestRefusal{FaultCode::Sender, "XML mal formado: " + parsed.error, announced};
+        return RequestRefusal{FaultCode::Unreadable, saxParseReason(parsed.line, parsed.column, parsed.message),
+                              announced};
     }
     const xmlNode* envelope = xmlDocGetRootElement(parsed.doc.get());
     SoapVersion version = SoapVersion::Soap12;
@@ -138,7 +119,8 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
         version = SoapVersion::Soap11;
     } else if (!isElement(envelope, kSoap12Namespace, "Envelope")) {
         return RequestRefusal{FaultCode::VersionMismatch,
-                              "O elemento raiz não é um envelope SOAP 1.2 nem SOAP 1.1", announced};
+                              "Version Mismatch: the root element is neither a SOAP 1.2 nor a SOAP 1.1 Envelope",
+                              announced};
     }
     const auto soapNs = version == SoapVersion::Soap11 ? kSoap11Namespace : kSoap12Namespace;
     auto elements = findServiceElements(envelope, service, soapNs);

@@ -1,4 +1,5 @@
-// Reading a request the way the GNRE services' SOAP stack does: a well-formed SOAP 1.2
+// Reading a request the way the GNRE services' SOAP stack does: strict XML (UTF-8, a
+// declaration or byte-order mark only at the very start), a well-formed SOAP 1.2
 // or SOAP 1.1 envelope, gnreCabecMsg and gnreDadosMsg found by local name in the
 // service's namespace or one of the WSDL operation namespaces, and the service's
 // message as the one child of gnreDadosMsg. A missing header or versaoDados is not a
@@ -23,12 +24,13 @@ enum class SoapVersion { Soap11, Soap12 };
 // Fault codes the simulator answers with (written per SOAP version).
 enum class FaultCode {
     VersionMismatch,  // an envelope that is neither SOAP 1.1 nor SOAP 1.2
+    Unreadable,       // bytes the XML parser refuses (Axis: Server.userException)
     Sender,           // anything else wrong with the request
 };
 
 struct RequestRefusal {
     FaultCode code = FaultCode::Sender;
-    std::string reason;  // one line
+    std::string reason;  // one line, in English as the portal's Java stack writes it
     SoapVersion version = SoapVersion::Soap12;
 };
 

@@ -54,15 +54,23 @@ ParsedXml parseUntrustedXml(std::string_view bytes) {
     XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                                     "mensagem.xml", nullptr, kSafeParseOptions));
     if (!doc || !context->wellFormed) {
-        parsed.error = describeError(xmlCtxtGetLastError(context.get()));
+        const xmlError* error = xmlCtxtGetLastError(context.get());
+        parsed.error = describeError(error);
+        parsed.message = error && error->message ? oneLine(error->message) : "Premature end of file.";
+        parsed.line = error ? error->line : 1;
+        parsed.column = error ? error->int2 : 1;
         return parsed;
     }
     if (doc->intSubset != nullptr || doc->extSubset != nullptr) {
         parsed.error = "declaração de tipo de documento (DOCTYPE) não é permitida";
+        parsed.message = "DOCTYPE is disallowed: a SOAP message must not carry a document type declaration.";
+        parsed.line = parsed.column = 1;
         return parsed;
     }
     if (xmlDocGetRootElement(doc.get()) == nullptr) {
         parsed.error = "documento sem elemento raiz";
+        parsed.message = "Premature end of file.";
+        parsed.line = parsed.column = 1;
         return parsed;
     }
     parsed.doc = std::move(doc);

@@ -21,6 +21,10 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 struct ParsedXml {
     XmlDocPtr doc;      // null when the text is refused
     std::string error;  // why, in one line (libxml2's own words and the line number)
+    // The same apart: the parser's words alone (English) and where it stopped.
+    std::string message;
+    int line = 0;
+    int column = 0;
 };
 
 ParsedXml parseUntrustedXml(std::string_view bytes);

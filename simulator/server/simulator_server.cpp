@@ -135,7 +135,7 @@ void SimulatorServer::installRoutes() {
             } catch (...) {
             }
             answer(request, response,
-                   faultAnswer("soapenv:Server.userException", "Falha interna do simulador: " + reason));
+                   faultAnswer("soapenv:Server.userException", "java.lang.RuntimeException: " + reason));
         });
     const std::string adminPath(kAdminFaultsPath);
     server_->Post(adminPath,
@@ -165,7 +165,7 @@ void SimulatorServer::handleServicePost(const httplib::Request& request, httplib
         }
     }
     if (mode == FaultMode::Slow && !waitUnlessStopping(options_.slowDelay)) {
-        answer(request, response, faultAnswer("soapenv:Server.userException", "Simulador encerrando"));
+        answer(request, response, faultAnswer("soapenv:Server.userException", "java.rmi.RemoteException: service shutting down"));
         return;
     }
     auto reply = service_->post(request.path, request.get_header_value("Content-Type"), request.body,

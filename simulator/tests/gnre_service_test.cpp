@@ -198,21 +198,40 @@ TEST_F(GnreServiceTest, OversizedBodyGets103WithoutBeingRead) {
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
 }
 
-TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithASoapFault) {
+TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithAnAxisFaultInTheRequestSoapVersion) {
     const auto service = makeService();
     const auto good = libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch());
-    const std::pair<std::string, std::string> cases[] = {
-        {"text/html", good},                           // no SOAP content type
-        {std::string(kSoap12Type), "isto não é XML"},  // not XML
-        {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA"))},  // another service
+    const auto withDeclaration = libraryEnvelope(
+        Service::LoteRecepcao, testing::readFile(testing::examplesDir() / "lote-exemplo.xml"));
+    const std::string soap12Fault = "<soapenv:Fault><soapenv:Code><soapenv:Value>";
+    const std::string soap11Fault = "<soapenv:Fault><faultcode>";
+    struct Case {
+        std::string contentType;
+        std::string body;
+        std::string fault;   // the fault's start, up to its code
+        std::string reason;  // part of the English reason
     };
-    for (const auto& [contentType, body] : cases) {
-        const auto answer = service.post(kLotePath, contentType, body);
-        EXPECT_EQ(answer.status, 500) << body.substr(0, 60);
-        EXPECT_EQ(answer.contentType, kSoap12Type);
-        EXPECT_NE(
-            answer.body.find("<soapenv:Fault><soapenv:Code><soapenv:Value>soapenv:Sender</soapenv:Value>"),
-            std::string::npos);
+    const Case cases[] = {
+        {"text/html", good, soap12Fault + "soapenv:Sender</soapenv:Value>", "is not a SOAP content type"},
+        {std::string(kSoap12Type), "isto n\xC3\xA3o \xC3\xA9 XML",
+         soap12Fault + "soapenv:Server.userException</soapenv:Value>",
+         "<soapenv:Text xml:lang=\"en\">org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 1; "},
+        {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA")),
+         soap12Fault + "soapenv:Sender</soapenv:Value>", "No such operation 'gnreDadosMsg'"},
+        {std::string(kSoap12Type), withDeclaration, soap12Fault + "soapenv:Server.userException</soapenv:Value>",
+         "The processing instruction target matching \"[xX][mM][lL]\" is not allowed."},
+        {"text/xml", withDeclaration, soap11Fault + "soapenv:Server.userException</faultcode><faultstring>"
+                                                    "org.xml.sax.SAXParseException; lineNumber: 1; ",
+         "is not allowed."},
+        {"text/xml; charset=utf-8", "<a>S\xE3o</a>", soap11Fault + "soapenv:Server.userException</faultcode>",
+         "Invalid byte 2 of 3-byte UTF-8 sequence."},
+    };
+    for (const auto& c : cases) {
+        const auto answer = service.post(kLotePath, c.contentType, c.body);
+        EXPECT_EQ(answer.status, 500) << c.body.substr(0, 60);
+        EXPECT_EQ(answer.contentType, c.contentType.starts_with("text/xml") ? "text/xml; charset=utf-8" : kSoap12Type);
+        EXPECT_NE(answer.body.find(c.fault), std::string::npos) << answer.body;
+        EXPECT_NE(answer.body.find(c.reason), std::string::npos) << answer.body;
         EXPECT_EQ(answer.body.find("ns1:TRetLote_GNRE"),
                   std::string::npos);  // nothing a client could take for a receipt
     }

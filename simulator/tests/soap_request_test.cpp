@@ -45,12 +45,26 @@ TEST(SoapRequest, AcceptsTheEnvelopeAsTheLibraryPostsIt) {
     EXPECT_EQ(localNameOf(request.message), "TLote_GNRE");
 }
 
-TEST(SoapRequest, AcceptsAMessageFileThatKeepsItsDeclarationAndByteOrderMark) {
-    const auto file = "\xEF\xBB\xBF" + testing::readFile(testing::examplesDir() / "lote-exemplo.xml");
-    const auto reading = readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, file));
+// A message file embedded as it is saved, declaration and all: the portal's parser
+// refuses the declaration (or the mark before it) in the middle of the envelope.
+TEST(SoapRequest, RefusesAMessageFileEmbeddedWithItsDeclaration) {
+    const auto file = testing::readFile(testing::examplesDir() / "lote-exemplo.xml");
+    for (const auto& [embedded, reasonPart] :
+         {std::pair<std::string, std::string>{file, "target matching \"[xX][mM][lL]\" is not allowed."},
+          {"\xEF\xBB\xBF" + file, "A byte order mark is only allowed at the start"}}) {
+        for (const auto announced : {SoapVersion::Soap12, SoapVersion::Soap11}) {
+            const auto reading =
+                readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, embedded), announced);
 
-    ASSERT_TRUE(std::holds_alternative<SoapRequest>(reading)) << std::get<RequestRefusal>(reading).reason;
-    EXPECT_EQ(localNameOf(std::get<SoapRequest>(reading).message), "TLote_GNRE");
+            ASSERT_TRUE(std::holds_alternative<RequestRefusal>(reading)) << reasonPart;
+            const auto& refusal = std::get<RequestRefusal>(reading);
+            EXPECT_EQ(refusal.code, FaultCode::Unreadable);
+            EXPECT_EQ(refusal.version, announced);
+            EXPECT_TRUE(refusal.reason.starts_with("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "))
+                << refusal.reason;
+            EXPECT_NE(refusal.reason.find(reasonPart), std::string::npos) << refusal.reason;
+        }
+    }
 }
 
 TEST(SoapRequest, AcceptsServiceElementsWrittenWithAPrefix) {
@@ -88,43 +102,43 @@ const std::string kConfigNs = "http://www.gnre.pe.gov.br/webservice/GnreConfigUF
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRequests,
     ::testing::Values(
-        BrokenRequest{"not XML", "lote=1&uf=BA", FaultCode::Sender, "XML mal formado"},
+        BrokenRequest{"not XML", "lote=1&uf=BA", FaultCode::Unreadable, "SAXParseException; lineNumber: 1"},
         BrokenRequest{"cut short", envelopeWith(batchHeader(), batchBody(kLote)).substr(0, 120),
-                      FaultCode::Sender, "XML mal formado"},
+                      FaultCode::Unreadable, "org.xml.sax.SAXParseException"},
         BrokenRequest{
             "Windows-1252 byte under a UTF-8 declaration",
             envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
                                                   "versao=\"2.00\"><guias>S\xE3o</guias></TLote_GNRE>")),
-            FaultCode::Sender, "XML mal formado"},
+            FaultCode::Unreadable, "Invalid byte 2 of 3-byte UTF-8 sequence."},
         BrokenRequest{
             "external entity",
             "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
                 envelopeWith(batchHeader(), batchBody("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
                                                       "versao=\"2.00\"><guias>&x;</guias></TLote_GNRE>")),
-            FaultCode::Sender, "DOCTYPE"},
+            FaultCode::Unreadable, "DOCTYPE is disallowed"},
         BrokenRequest{"envelope of no SOAP version",
                       "<s:Envelope xmlns:s=\"urn:outro\"><s:Body/></s:Envelope>", FaultCode::VersionMismatch,
-                      "nem SOAP 1.1"},
-        BrokenRequest{"not an envelope", kLote, FaultCode::VersionMismatch, "envelope SOAP"},
-        BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "sem Body"},
+                      "nor a SOAP 1.1 Envelope"},
+        BrokenRequest{"not an envelope", kLote, FaultCode::VersionMismatch, "Version Mismatch"},
+        BrokenRequest{"no body", envelopeWith(batchHeader(), ""), FaultCode::Sender, "No Body element"},
         BrokenRequest{"SOAP 1.1 envelope without its body",
                       "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:soap12=\"" +
                           std::string(kSoap12) + "\">" + batchBody(kLote) + "</s:Envelope>",
-                      FaultCode::Sender, "sem Body"},
+                      FaultCode::Sender, "No Body element"},
         BrokenRequest{"body without gnreDadosMsg", envelopeWith(batchHeader(), "<soap12:Body/>"),
-                      FaultCode::Sender, "gnreDadosMsg ausente"},
+                      FaultCode::Sender, "holds no gnreDadosMsg"},
         BrokenRequest{"data of another service", envelopeWith(batchHeader(), batchBody(kLote, kConfigNs)),
-                      FaultCode::Sender, "gnreDadosMsg no namespace"},
+                      FaultCode::Sender, "No such operation 'gnreDadosMsg' in namespace"},
         BrokenRequest{"empty gnreDadosMsg", envelopeWith(batchHeader(), batchBody("")), FaultCode::Sender,
-                      "gnreDadosMsg vazio"},
+                      "gnreDadosMsg is empty"},
         BrokenRequest{"message of another service",
                       envelopeWith(batchHeader(), batchBody(testing::resultQuery("2400000001"))),
-                      FaultCode::Sender, "espera TLote_GNRE"},
+                      FaultCode::Sender, "expects TLote_GNRE"},
         BrokenRequest{"message outside the GNRE namespace",
                       envelopeWith(batchHeader(), batchBody("<TLote_GNRE versao=\"2.00\"/>")),
-                      FaultCode::Sender, "espera TLote_GNRE"},
+                      FaultCode::Sender, "expects TLote_GNRE"},
         BrokenRequest{"two messages", envelopeWith(batchHeader(), batchBody(kLote + kLote)),
-                      FaultCode::Sender, "uma única mensagem"}),
+                      FaultCode::Sender, "a single TLote_GNRE"}),
     [](const ::testing::TestParamInfo<BrokenRequest>& testCase) {
         std::string name = testCase.param.defect;
         for (auto& c : name) {
