@@ -47,4 +47,13 @@ std::optional<QString> QtFileDialogs::askOpenPath(QWidget* parent) {
     return ChosenFile(dialog);
 }
 
+std::optional<QString> QtFileDialogs::askFolder(QWidget* parent, const QString& title) {
+    const QString chosen = QFileDialog::getExistingDirectory(parent, title, LastFolder());
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    LastFolder() = chosen;
+    return chosen;
+}
+
 }  // namespace kestrel::editor

@@ -28,6 +28,7 @@ class ScriptedFileDialogs : public FileDialogs {
 public:
     void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
     void answerOpen(std::optional<QString> path) { openAnswers_.push_back(std::move(path)); }
+    void answerFolder(std::optional<QString> path) { folderAnswers_.push_back(std::move(path)); }
 
     std::optional<QString> askSavePath(QWidget* /*parent*/, const QString& suggestedName) override {
         suggestedNames_.append(suggestedName);
@@ -36,6 +37,9 @@ public:
     std::optional<QString> askOpenPath(QWidget* /*parent*/) override {
         ++openAsks_;
         return next(openAnswers_);
+    }
+    std::optional<QString> askFolder(QWidget* /*parent*/, const QString& /*title*/) override {
+        return next(folderAnswers_);
     }
 
     // Names preset in the save dialog, one per ask.
@@ -53,6 +57,7 @@ private:
     }
     std::deque<std::optional<QString>> saveAnswers_;
     std::deque<std::optional<QString>> openAnswers_;
+    std::deque<std::optional<QString>> folderAnswers_;
     QStringList suggestedNames_;
     int openAsks_ = 0;
 };

@@ -1,11 +1,14 @@
 #include "gui/tessera_window.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "print/guide_pdf_export.h"
 #include "query/lote_gnre_consulta_v100.h"
 #include "query/query_fields.h"
 #include "result/lote_gnre_result_v200.h"
@@ -83,6 +86,22 @@ void TesseraWindow::buildResultTab() {
     pages->addTab(buildGuiaTab(pages), QStringLiteral("Resultado[x]"));
     pages->setCurrentIndex(0);
     responseArea()->addWidget(pages, 1);
+    connect(addResponseButton(QStringLiteral("Salvar PDF das guias"), QStringLiteral("ButtonSalvarPdfGuias")),
+            &QPushButton::clicked, this, &TesseraWindow::saveGuidePdfs);
+}
+
+void TesseraWindow::saveGuidePdfs() {
+    if (!currentResponse()) {
+        appendLog(QStringLiteral(" - Abra um resultado (TResultLote_GNRE) antes de salvar os PDFs das guias."));
+        return;
+    }
+    const auto folder = fileDialogs().askFolder(this, QStringLiteral("Pasta para os PDFs das guias"));
+    if (!folder) {
+        return;
+    }
+    for (const QString& line : SaveGuidePdfs(currentResponse()->document().toBytes(), *folder)) {
+        appendLog(QStringLiteral(" - ") + line);
+    }
 }
 
 QWidget* TesseraWindow::buildGuiaTab(QWidget* parent) {

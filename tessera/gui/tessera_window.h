@@ -20,6 +20,10 @@ class TesseraWindow : public editor::EditorWindow {
 public:
     explicit TesseraWindow(QWidget* parent = nullptr);
 
+public slots:
+    // "Salvar PDF das guias": asks a folder and writes there the PDFs of the open result.
+    void saveGuidePdfs();
+
 protected:
     xml::XmlNode newMessage() override;
     void writeMessageFields(xml::XmlNode& message) override;

@@ -1,8 +1,14 @@
 // Drives the real tessera window: the query tab (compose, save, open, clear)
 // and the result tab (open a result as the transmission library writes it).
 #include <kestrel/testing/shared_material.h>
+#include <guide_pdf.h>
+#include <result_sheets.h>
+
+#include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -651,6 +657,57 @@ private slots:
             " - Validar arquivo " + answer +
                 ": sem problemas (TResultLote_GNRE 2.00, esquema lote_gnre_result_v2.00.xsd, pacote 2.05)");
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
+    }
+
+    void salvarPdfDasGuiasWritesOnePdfPerPayableGuideOfTheOpenResult() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
+        QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 QString(" - Abra um resultado (TResultLote_GNRE) antes de salvar os PDFs das guias."));
+        open(SharedFile("samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml"),
+             "ButtonAbrirRetorno");
+        const QString folder = dir_.filePath("guias");
+        dialogs_->answerFolder(std::nullopt);  // cancelled: nothing written
+        QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
+        QVERIFY(!QDir(folder).exists());
+
+        const int logged = LogTexts(*window_).size();
+        dialogs_->answerFolder(folder);
+        QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
+
+        QCOMPARE(LogTexts(*window_).mid(logged),
+                 QStringList({" - PDF gravado: " + folder + "/guia-1.pdf (guia 1 (MG, receita 100099))",
+                              " - guia 2: sem código de barras de 44 dígitos (situação da guia 1); sem PDF",
+                              " - guia 3: sem código de barras de 44 dígitos (situação da guia 2); sem PDF"}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"guia-1.pdf"}));
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            QSKIP("pdftotext (poppler-utils) not installed: the PDF's text is not read");
+        }
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {folder + "/guia-1.pdf", "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        QCOMPARE(pdftotext.exitCode(), 0);
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains(QString::fromStdString(
+                     guide_pdf::formatTypeableLine("858800000128345609021315012021061515202100010000"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains("MG"), qPrintable(text));
+    }
+
+    void salvarPdfDasGuiasKeepsThePortalsPdfGuiasAsTheyCame() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
+        const QString sample =
+            SharedFile("samples/constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
+        open(sample, "ButtonAbrirRetorno");
+        const QString folder = dir_.filePath("guias402");
+        dialogs_->answerFolder(folder);
+        QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
+
+        QVERIFY(LogTexts(*window_).contains(" - PDF gravado: " + folder + "/pdfGuias.pdf (pdfGuias do portal)"));
+        QFile saved(folder + "/pdfGuias.pdf");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const auto expected = result_print::readResultGuides(ReadFile(sample).toStdString()).portalPdfs.at(0);
+        QCOMPARE(saved.readAll(), QByteArray::fromStdString(expected));
     }
 
 private:
