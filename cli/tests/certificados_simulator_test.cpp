@@ -59,23 +59,24 @@ protected:
     }
 
     // criar-teste in a folder of its own (a new CA each time), then importar; returns the CA file.
-    std::string createAndImport(const std::string& name) const {
+    std::string createAndImport(const std::string& name, const std::vector<std::string>& extra = {}) const {
         const std::string made = folder().file(name);
-        EXPECT_EQ(kestrel({"certificados", "criar-teste", made, "--senha-arquivo", passwordFile()}).exitCode,
-                  0);
+        std::vector<std::string> arguments{"certificados", "criar-teste", made, "--senha-arquivo", passwordFile()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        EXPECT_EQ(kestrel(arguments).exitCode, 0);
         const ProcessResult imported = kestrel(
             {"certificados", "importar", made + "/empresa-teste.pfx", "--senha-arquivo", passwordFile()});
         EXPECT_EQ(imported.exitCode, 0) << imported.err;
         return made + "/ac-teste.pem";
     }
 
-    void startSimulator(const std::string& clientCa) {
+    void startSimulator(const std::string& clientCa, const std::vector<std::string>& extra = {}) {
         const fs::path portFile = folder().path() / "porta";
-        simulator_ = std::make_unique<BackgroundProcess>(
-            kSimulator,
-            std::vector<std::string>{"--estado", folder().file("estado"), "--arquivo-porta",
-                                     portFile.string(), "--client-ca", clientCa},
-            folder().path() / "gnre-sim.log");
+        std::vector<std::string> arguments{"--estado", folder().file("estado"), "--arquivo-porta",
+                                           portFile.string(), "--client-ca", clientCa};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        simulator_ =
+            std::make_unique<BackgroundProcess>(kSimulator, arguments, folder().path() / "gnre-sim.log");
         for (int attempt = 0; attempt < 300 && !fs::exists(portFile); ++attempt) {
             std::this_thread::sleep_for(50ms);
         }
@@ -116,6 +117,29 @@ TEST_F(CertificadosWithSimulator, OnlyTheCertificateOfTheSimulatorsCaGetsThrough
                           "cancelado."));
     EXPECT_THAT(without.err,
                 HasSubstr("kestrel: -1 ERRO: Exception disparada durante transmissão. Mensagem: "));
+}
+
+// With <conferirCertificado> in the scenario, a batch is received only when the CNPJ in the
+// client certificate's name is the emitente's of its guides (the example batch's: 11222333000181).
+TEST_F(CertificadosWithSimulator, TheScenarioCanDemandTheCertificatesCnpjBeTheEmitentes) {
+    const std::string emitente = createAndImport("emitente");                                // row 0
+    const std::string other = createAndImport("outra", {"--cnpj", "99888777000166"});  // row 1
+    const std::string bothCas = folder().write("acs.pem", readFile(emitente) + readFile(other)).string();
+    const std::string scenario =
+        folder().write("cenario.xml", "<cenario><conferirCertificado codigo=\"101\"/></cenario>").string();
+    ASSERT_NO_FATAL_FAILURE(startSimulator(bothCas, {"--cenario", scenario, "--processamento", "0"}));
+    const std::string batch = fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml";
+
+    const ProcessResult matching = kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "0"});
+    const ProcessResult foreign = kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "1"});
+
+    EXPECT_EQ(matching.exitCode, 0) << matching.err;
+    EXPECT_THAT(matching.out, StartsWith("situação 100"));
+    EXPECT_EQ(foreign.exitCode, 8) << foreign.err;
+    EXPECT_THAT(foreign.out, StartsWith("situação 101"));
+    EXPECT_THAT(foreign.out, ::testing::Not(HasSubstr("recibo")));
+    const std::string log = readFile(folder().path() / "gnre-sim.log");
+    EXPECT_THAT(log, HasSubstr("GnreLoteRecepcao 101"));
 }
 
 TEST_F(CertificadosWithSimulator, ARowKeptInDefCertificadoResIsUsedWithoutAnIndex) {
