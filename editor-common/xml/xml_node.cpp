@@ -72,6 +72,16 @@ xmlNodePtr FindGnreChild(xmlNodePtr parent, const QString& name, int ordinal) {
     return nullptr;
 }
 
+xmlNodePtr NextGnreSibling(xmlNodePtr node, const QString& name) {
+    const QByteArray wanted = Utf8(name);
+    for (node = node == nullptr ? nullptr : node->next; node != nullptr; node = node->next) {
+        if (IsGnreElementNamed(node, wanted)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
 int CountGnreChildren(xmlNodePtr parent, const QString& name) {
     int count = 0;
     if (parent == nullptr) {

@@ -65,6 +65,8 @@ private:
 // Direct children of `parent` named `name` in the GNRE namespace, for collections.
 xmlNodePtr FindGnreChild(xmlNodePtr parent, const QString& name, int ordinal = 0);
 int CountGnreChildren(xmlNodePtr parent, const QString& name);
+// The first sibling after `node` named `name` in the GNRE namespace; null when there is none.
+xmlNodePtr NextGnreSibling(xmlNodePtr node, const QString& name);
 // A new GNRE element named `name`, not yet linked into the tree.
 xmlNodePtr NewGnreElement(xmlNodePtr parent, const QString& name);
 

@@ -27,6 +27,16 @@ public:
         return Item(boundChild(found));
     }
 
+    // Calls `visit` with each item in order, in one walk over the children (item() walks from the
+    // first child each time).
+    template <typename Visit>
+    void forEachItem(Visit visit) const {
+        for (xmlNodePtr found = FindGnreChild(element(), itemTag_); found != nullptr;
+             found = NextGnreSibling(found, itemTag_)) {
+            visit(Item(boundChild(found)));
+        }
+    }
+
     // Appends a new, empty item as the last child of the collection element.
     Item add() {
         xmlNodePtr parent = ensureElement();

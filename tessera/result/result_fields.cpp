@@ -167,10 +167,7 @@ void FillResultGrids(ResultGrids& grids, const TXMLTResultLote_GNRE& result) {
     Show(grids.batch, "NumeroRecibo", result.numeroRecibo());
     Show(grids.situacaoProcess, "Codigo", result.situacaoProcess().codigo());
     Show(grids.situacaoProcess, "Descricao", result.situacaoProcess().descricao());
-    const TXMLResultado resultado = result.resultado();
-    for (int index = 0; index < resultado.count(); ++index) {
-        ShowGuia(grids, resultado.item(index));
-    }
+    result.resultado().forEachItem([&grids](const TXMLGuia& guia) { ShowGuia(grids, guia); });
 }
 
 }  // namespace kestrel::tessera

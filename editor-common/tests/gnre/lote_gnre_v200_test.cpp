@@ -85,6 +85,23 @@ TEST(LoteGnreV200Test, CollectionItemsByIndexAddAndInsert) {
                     "<campoExtra><codigo>12</codigo></campoExtra></camposExtras></item></itensGNRE></TDadosGNRE>"));
 }
 
+TEST(LoteGnreV200Test, ForEachItemVisitsTheItemsInOrderAndNothingElse) {
+    TXMLTLote_GNRE lote = NewBatchWithOneGuide();
+    TXMLCamposExtras campos = lote.guias().item(0).itensGNRE().item().camposExtras();
+    int visits = 0;
+    campos.forEachItem([&visits](const TXMLCampoExtra&) { ++visits; });
+    EXPECT_EQ(visits, 0);
+
+    for (int codigo = 1; codigo <= 3; ++codigo) {
+        campos.add().setCodigo(codigo);
+        // Other children between the items are skipped.
+        xmlAddChild(campos.element(), xml::NewGnreElement(campos.element(), "outro"));
+    }
+    QList<int> codigos;
+    campos.forEachItem([&codigos](const TXMLCampoExtra& campo) { codigos.append(campo.codigo()); });
+    EXPECT_EQ(codigos, QList<int>({1, 2, 3}));
+}
+
 TEST(LoteGnreV200Test, CodigoMustHoldAnInteger) {
     TXMLTLote_GNRE lote = NewBatchWithOneGuide();
     TXMLCampoExtra campo = lote.guias().item(0).itensGNRE().item().camposExtras().add();
