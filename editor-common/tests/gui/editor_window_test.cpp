@@ -317,6 +317,36 @@ private slots:
         QVERIFY(shown->blockCount() > 10000);
         QVERIFY(!shown->firstBlock().layout()->formats().isEmpty());
         QVERIFY(shown->findBlockByNumber(shown->blockCount() / 2).layout()->formats().isEmpty());
+
+        // A second large file replaces the first everywhere.
+        const QString second = writeResponse("grande2.xml", "8", 2 * 1024 * 1024);
+        dialogs_->answerOpen(second);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("8"));
+        QCOMPARE(preview->shownPath(), second);
+        QVERIFY(preview->toPlainText().contains("<codigo>8</codigo>"));
+        QCOMPARE(LogTexts(*window_).size(), 2);
+    }
+
+    // Past its limit the preview holds the lines that fit and says how many of all it shows.
+    void thePreviewShowsTheStartOfAHugeText() {
+        const QString line = QStringLiteral("<a>x</a>\n");
+        QString text;
+        while (text.size() <= XmlPreview::kShownTextLimit) {
+            text += line;
+        }
+        const qsizetype totalLines = text.size() / line.size();
+        const qsizetype keptLines = XmlPreview::kShownTextLimit / line.size();
+        XmlPreview preview;
+        preview.showText("grande.xml", text);
+        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+        QCOMPARE(preview.toPlainText(),
+                 text.left(keptLines * line.size()) + "\n[Pré-visualização limitada às primeiras " +
+                     brazil.toString(keptLines) + " linhas de " + brazil.toString(totalLines) +
+                     "; o arquivo inteiro foi aberto nas grades.]");
+        preview.showText("pequeno.xml", line);
+        QCOMPARE(preview.toPlainText(), line);
     }
 
     // Opening another file while one loads shows only the later one, even when the earlier load

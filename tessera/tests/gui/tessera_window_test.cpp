@@ -16,6 +16,7 @@
 #include "editor_gui_test_support.h"
 #include "gui/tessera_window.h"
 #include "gui/xml_preview.h"
+#include "result_with_guides.h"
 
 namespace kestrel::tessera {
 
@@ -620,6 +621,25 @@ private slots:
         QCOMPARE(shown["ValueListEditor9"], kEveryFieldShown["ValueListEditor9"]);
         QCOMPARE(window_->currentResponse()->readText("numeroRecibo"), QString("2200000001"));
         QCOMPARE(window_->preview()->shownPath(), first);
+    }
+
+    // A result of megabytes loads on a worker; the grids then show its last guide, as with any result.
+    void aLargeResultLoadsInTheBackgroundAndShowsItsLastGuide() {
+        const QByteArray bytes = testing::ResultWithGuides(1000);
+        QVERIFY(bytes.size() >= editor::EditorWindow::kBackgroundLoadSize);
+        const QString path = writeFile("resultado-grande.xml", bytes);
+        open(path, "ButtonAbrirRetorno");
+        QVERIFY(window_->isLoading());
+        QCOMPARE(grid("ValueListEditor2")->value("C42_identificadorGuia"), QString());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 30000);
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
+        QCOMPARE(grid("ValueListEditor1")->value("NumeroRecibo"), QString("2100257819"));
+        QCOMPARE(grid("ValueListEditor2")->value("C42_identificadorGuia"), QString("1000"));
+        QCOMPARE(grid("ValueListEditor5")->value("Valor"), QString("NF 1000"));
+        QCOMPARE(grid("ValueListEditor9")->value("NumeroControle"), QString("1000"));
+        QCOMPARE(window_->preview()->shownPath(), path);
+        QVERIFY(window_->preview()->toPlainText().contains("  <resultado>\n    <guia versao=\"2.00\">\n"));
     }
 
     void clearFieldsOnTheResultTabZeroesBothTabs() {
