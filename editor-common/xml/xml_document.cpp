@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include <libxml/parser.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
@@ -83,7 +82,7 @@ std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
     return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
 }
 
-std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName, Blanks blanks) {
+std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName) {
     std::string message;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (ctxt == nullptr) {
@@ -97,7 +96,7 @@ std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const Q
     {
         ExternalEntitiesRefused guard;
         doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                kSafeParseOptions | (blanks == Blanks::Drop ? XML_PARSE_NOBLANKS : 0));
+                                kSafeParseOptions);
     }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     const bool wellFormed = ctxt->wellFormed != 0;
@@ -161,16 +160,6 @@ QByteArray XmlDocument::toBytes() const {
     QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);
     return bytes;
-}
-
-QString XmlDocument::toIndentedText() const {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
-    xmlSaveDoc(ctxt, doc_);
-    xmlSaveClose(ctxt);
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    return text;
 }
 
 QByteArray XmlDocument::save(const QString& path) const {

@@ -18,12 +18,8 @@ public:
     // An empty document (declaration version "1.0", no encoding yet) whose root
     // element `rootName` declares the GNRE namespace as default namespace.
     static std::shared_ptr<XmlDocument> CreateGnre(const QString& rootName);
-    enum class Blanks { Keep, Drop };
-    // Parses bytes; `sourceName` names them in error messages. Blanks::Drop
-    // leaves out white-space-only text between elements (for display). Throws
-    // XmlError.
-    static std::shared_ptr<XmlDocument> Parse(const QByteArray& bytes, const QString& sourceName,
-                                              Blanks blanks = Blanks::Keep);
+    // Parses bytes; `sourceName` names them in error messages. Throws XmlError.
+    static std::shared_ptr<XmlDocument> Parse(const QByteArray& bytes, const QString& sourceName);
     // Reads and parses a file. Throws XmlError.
     static std::shared_ptr<XmlDocument> Load(const QString& path);
 
@@ -40,9 +36,6 @@ public:
     // The whole document in its declared encoding (UTF-8 when none), preceded
     // by the XML declaration, without added indentation or byte-order mark.
     QByteArray toBytes() const;
-    // The elements indented one level per depth, as UTF-8 text, without the
-    // XML declaration. For display only.
-    QString toIndentedText() const;
     // Writes toBytes() to `path` through a temporary file that replaces the
     // target only once fully written, so a failed save leaves an existing file
     // as it was. Returns the bytes written. Throws XmlError.
