@@ -76,6 +76,9 @@ XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
     XmlElement root{"TRetLote_GNRE"};
     root.add("ambiente", ambiente);
     addSituation(root, "situacaoRecepcao", status, descricaoDetail);
+    if (recibo && recibo->guiaErro) {
+        root.children.back().add("guiaErro", std::to_string(*recibo->guiaErro));
+    }
     if (recibo) {
         auto& element = root.add("recibo");
         element.add("numero", recibo->numero);

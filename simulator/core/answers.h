@@ -16,6 +16,7 @@ struct ReceiptDetails {
     std::string numero;          // 14 digits
     std::string dataHoraRecibo;  // "YYYY-MM-DD HH:MM:SS"
     long tempoEstimadoProcMs = 0;
+    std::optional<int> guiaErro;  // written in situacaoRecepcao when set
 };
 
 // TRetLote_GNRE. descricaoDetail, when given, follows the code's description after ": ".

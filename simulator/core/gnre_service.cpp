@@ -1,6 +1,7 @@
 #include "gnre_service.h"
 
 #include "answers.h"
+#include "batch_limits.h"
 #include "guide_query.h"
 #include "soap_envelope.h"
 #include "uf_config_answer.h"
@@ -175,6 +176,10 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
         return refusedMessage(Service::LoteRecepcao, &request, receptionStatus(refusal->codigo), {},
                               request.version);
     }
+    if (const auto tooLarge = batchLimitRefusal(lote)) {
+        return refusedMessage(Service::LoteRecepcao, &request, *tooLarge->status, tooLarge->detail,
+                              request.version);
+    }
     const auto* guias = lote.child("guias");
     const auto guideCount = guias ? guias->childrenNamed("TDadosGNRE").size() : 0;
     BatchStore::Reception reception;
@@ -186,7 +191,10 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
     }
     const auto& batch = reception.batch;
     const long estimateMs = reception.resent ? 0 : static_cast<long>(processingTime().count() * 1000);
-    const ReceiptDetails details{batch.receipt, localDateTimeText(batch.receivedAt), estimateMs};
+    ReceiptDetails details{batch.receipt, localDateTimeText(batch.receivedAt), estimateMs, std::nullopt};
+    if (scenario().receiptCountsRefusedGuides) {
+        details.guiaErro = refusedGuideCount(scenario(), batch.lote);
+    }
     const auto& status = reception.resent ? status::kBatchResent : status::kBatchReceived;
     return soapAnswer(Service::LoteRecepcao, batchReceipt(settings_.ambiente, status, details),
                       std::string(reception.resent ? "100 lote reenviado, recibo " : "100 recibo ") +
@@ -250,7 +258,7 @@ HttpAnswer GnreService::receiveGuideQueries(const SoapRequest& request, const Re
                            std::string("java.rmi.RemoteException: could not store the query batch: ") + error.what());
     }
     const ReceiptDetails details{receipt, localDateTimeText(now_()),
-                                 static_cast<long>(processingTime().count() * 1000)};
+                                 static_cast<long>(processingTime().count() * 1000), std::nullopt};
     return soapAnswer(service, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
                       "100 recibo " + receipt + " (" + std::to_string(count) + " consultas)", request.version);
 }

@@ -95,10 +95,12 @@ void readEntry(Scenario& scenario, const xmlNode* node) {
         scenario.results.push_back({requiredCnpj(node), codeAmong(node, {"404"})});
     } else if (name == "guia") {
         scenario.guides.push_back(readGuide(node));
+    } else if (name == "guiaErro") {
+        scenario.receiptCountsRefusedGuides = true;
     } else {
-        throw ScenarioError(
-            lineOf(node) + ": elemento <" + std::string(name) +
-            "> desconhecido (use processamento, conferirCertificado, recepcao, resultado ou guia)");
+        throw ScenarioError(lineOf(node) + ": elemento <" + std::string(name) +
+                            "> desconhecido (use processamento, conferirCertificado, recepcao, resultado, "
+                            "guia ou guiaErro)");
     }
 }
 
@@ -211,6 +213,14 @@ std::optional<CnpjOutcome> receptionOutcome(const Scenario& scenario, const std:
 bool resultFails(const Scenario& scenario, const std::vector<std::string>& emitentes) {
     return std::any_of(scenario.results.begin(), scenario.results.end(),
                        [&](const CnpjOutcome& rule) { return contains(emitentes, rule.cnpj); });
+}
+
+int refusedGuideCount(const Scenario& scenario, const XmlElement& lote) {
+    const auto* guias = lote.child("guias");
+    const auto guides = guias ? guias->childrenNamed("TDadosGNRE") : std::vector<const XmlElement*>{};
+    return static_cast<int>(std::count_if(guides.begin(), guides.end(), [&](const XmlElement* guide) {
+        return guideOutcome(scenario, *guide) != nullptr;
+    }));
 }
 
 const GuideOutcome* guideOutcome(const Scenario& scenario, const XmlElement& sentGuide) {

@@ -44,6 +44,9 @@ struct Scenario {
     std::vector<CnpjOutcome> receptions;  // 101, 102 or 154 for the certificate's or emitente's CNPJ
     std::vector<CnpjOutcome> results;     // 404 for batches of that emitente
     std::vector<GuideOutcome> guides;
+    // When set, the receipt of a received batch carries guiaErro: how many of its guides
+    // the guide rules above will refuse (0 when none).
+    bool receiptCountsRefusedGuides = false;
 };
 
 class ScenarioError : public std::runtime_error {
@@ -67,6 +70,9 @@ std::optional<CnpjOutcome> receptionOutcome(const Scenario& scenario, const std:
 
 // The 404 result for the batch, if the scenario asks for one.
 bool resultFails(const Scenario& scenario, const std::vector<std::string>& emitentes);
+
+// How many guides of the batch (TLote_GNRE) the scenario refuses.
+int refusedGuideCount(const Scenario& scenario, const XmlElement& lote);
 
 // The first outcome matching the sent guide, or nullptr (the guide is processed).
 const GuideOutcome* guideOutcome(const Scenario& scenario, const XmlElement& sentGuide);

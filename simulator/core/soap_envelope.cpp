@@ -5,13 +5,18 @@
 namespace gnre_sim {
 namespace {
 
-std::string envelopeStart(SoapVersion version = SoapVersion::Soap12) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope xmlns:soapenv=\"";
+std::string envelopeOpening(SoapVersion version) {
+    std::string out = "<soapenv:Envelope xmlns:soapenv=\"";
     out += version == SoapVersion::Soap11 ? kSoap11Namespace : kSoap12Namespace;
     out +=
         "\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>";
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
     return out;
+}
+
+// Faults come on one line, as the real one does.
+std::string envelopeStart(SoapVersion version = SoapVersion::Soap12) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + envelopeOpening(version) + "<soapenv:Body>";
 }
 
 constexpr std::string_view kEnvelopeEnd = "</soapenv:Body></soapenv:Envelope>";
@@ -38,13 +43,14 @@ std::string_view answerContentType(SoapVersion version) {
     return version == SoapVersion::Soap11 ? kSoap11ContentType : kAnswerContentType;
 }
 
+// Laid out as the real answers are: a line per element, indented by tabs.
 std::string answerEnvelope(Service service, const XmlElement& payload, SoapVersion version) {
     const auto wrapper = std::string(traitsOf(service).answerWrapper);
-    std::string out = envelopeStart(version);
-    out += "<" + wrapper + " xmlns=\"" + serviceNamespace(service) + "\">";
-    out += writeGnreElement(payload, kPayloadStyle);
-    out += "</" + wrapper + ">";
-    out += kEnvelopeEnd;
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    out += envelopeOpening(version);
+    out += "\n\t<soapenv:Body>\n\t\t<" + wrapper + " xmlns=\"" + serviceNamespace(service) + "\">\n\t\t\t";
+    out += writeGnreElement(payload, kAnswerPayloadStyle);
+    out += "\n\t\t</" + wrapper + ">\n\t</soapenv:Body>\n</soapenv:Envelope>\n";
     return out;
 }
 

@@ -2,7 +2,8 @@
 //
 // Codes are the GNRE integration manual's, except the schema refusals (104, 501,
 // 451): the manual's tables at hand give no code for them, so they are chosen in
-// each service's refusal range. Descriptions are the real service's where a real
+// each service's refusal range. 153 and 155 are codes of the manual's reception
+// table whose wording the material at hand does not give. Descriptions are the real service's where a real
 // answer shows them (100, 303, 402, 102, the resent batch); the others are written
 // in the same style.
 #pragma once
@@ -24,6 +25,8 @@ inline constexpr StatusCode kBatchResent{"100",
 inline constexpr StatusCode kInvalidCertificate{"101", "Certificado Digital inválido."};
 inline constexpr StatusCode kCnpjNotEnabled{"102", "CNPJ não habilitado para uso do serviço."};
 inline constexpr StatusCode kMessageTooLarge{"103", "Tamanho da mensagem excedeu o limite de 600 KB"};
+inline constexpr StatusCode kTooManyGuides{"153", "Rejeição: quantidade de guias do lote excede o limite"};
+inline constexpr StatusCode kTooManyItems{"155", "Rejeição: quantidade de itens da guia excede o limite"};
 inline constexpr StatusCode kTooManyConsultas{"153", "Rejeição: quantidade de consultas do lote excede o limite"};
 inline constexpr StatusCode kCnpjBlocked{"154", "CNPJ bloqueado para uso do serviço."};
 inline constexpr StatusCode kBatchSchemaFailure{"104", "Rejeição: falha no schema XML do lote"};

@@ -58,7 +58,15 @@ std::string qualified(const XmlWriteStyle& style, const std::string& name) {
     return style.prefix.empty() ? name : std::string(style.prefix) + ":" + name;
 }
 
-void writeElement(std::string& out, const XmlElement& element, const XmlWriteStyle& style, bool isRoot) {
+void newLine(std::string& out, const XmlWriteStyle& style, int depth) {
+    out += '\n';
+    for (int level = 0; level < depth; ++level) {
+        out += style.indent;
+    }
+}
+
+void writeElement(std::string& out, const XmlElement& element, const XmlWriteStyle& style, bool isRoot,
+                  int depth) {
     const auto tag = qualified(style, element.name);
     out += '<';
     out += tag;
@@ -84,7 +92,13 @@ void writeElement(std::string& out, const XmlElement& element, const XmlWriteSty
     out += '>';
     out += escapeXmlText(element.text, style.asciiOnly);
     for (const auto& child : element.children) {
-        writeElement(out, child, style, false);
+        if (!style.indent.empty()) {
+            newLine(out, style, depth + 1);
+        }
+        writeElement(out, child, style, false, depth + 1);
+    }
+    if (!style.indent.empty() && !element.children.empty()) {
+        newLine(out, style, depth);
     }
     out += "</";
     out += tag;
@@ -140,7 +154,7 @@ std::string escapeXmlText(std::string_view text, bool asciiOnly, bool inAttribut
 
 std::string writeGnreElement(const XmlElement& root, const XmlWriteStyle& style) {
     std::string out;
-    writeElement(out, root, style, true);
+    writeElement(out, root, style, true, style.depth);
     return out;
 }
 

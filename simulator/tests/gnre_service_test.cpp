@@ -51,13 +51,20 @@ TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
 
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.contentType, "application/soap+xml; charset=utf-8");
-    EXPECT_TRUE(answer.body.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope"));
-    EXPECT_NE(answer.body.find("<soapenv:Body><processarResponse "
-                               "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\">"
-                               "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
-                               "xmlns:ns1=\"http://www.gnre.pe.gov.br\">"),
-              std::string::npos);
-    EXPECT_NE(answer.body.find("</ns1:TRetLote_GNRE></processarResponse>"), std::string::npos);
+    // A line per element, indented by tabs, as the real answers are.
+    EXPECT_TRUE(answer.body.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<soapenv:Envelope"));
+    EXPECT_NE(answer.body.find("\">\n\t<soapenv:Body>\n\t\t<processarResponse "
+                               "xmlns=\"http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao\">\n"
+                               "\t\t\t<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" "
+                               "xmlns:ns1=\"http://www.gnre.pe.gov.br\">\n"
+                               "\t\t\t\t<ns1:ambiente>2</ns1:ambiente>\n"
+                               "\t\t\t\t<ns1:situacaoRecepcao>\n"
+                               "\t\t\t\t\t<ns1:codigo>100</ns1:codigo>\n"),
+              std::string::npos)
+        << answer.body;
+    EXPECT_TRUE(answer.body.ends_with("\n\t\t\t</ns1:TRetLote_GNRE>\n\t\t</processarResponse>\n"
+                                      "\t</soapenv:Body>\n</soapenv:Envelope>\n"))
+        << answer.body;
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     const auto payload = payloadOf(answer.body);
     EXPECT_EQ(textOf(payload.payload, "codigo"), "100");
@@ -488,6 +495,27 @@ TEST_F(GnreServiceTest, AGuideTheScenarioRefusesComesBackWithItsReasonsAndNoPaym
     EXPECT_EQ(countOf(guias[1], "motivo"), 2);
     EXPECT_EQ(textOf(guias[1], "campo"), "item_detalhamentoReceita");
     EXPECT_EQ(textOf(guias[1], "valorGNRE"), "89.90");
+}
+
+TEST_F(GnreServiceTest, WithGuiaErroTheReceiptCountsTheGuidesTheScenarioWillRefuse) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const std::string rules = "<guia uf=\"RJ\" situacao=\"2\"><motivo codigo=\"700\">recusada</motivo></guia>";
+    for (const auto& [scenarioText, expected] :
+         {std::pair<std::string, std::string>{"<cenario>" + rules + "</cenario>", ""},
+          {"<cenario><guiaErro/>" + rules + "</cenario>", "1"},
+          {"<cenario><guiaErro/></cenario>", "0"}}) {
+        ServiceSettings settings;
+        settings.scenario = std::make_shared<Scenario>(parseScenario(scenarioText));
+        store_ = std::make_shared<BatchStore>();
+        const auto answer = makeService(settings).post(
+            kLotePath, kSoap12Type, libraryEnvelope(Service::LoteRecepcao, testing::exampleBatch()));
+
+        const auto payload = payloadOf(answer.body);
+        EXPECT_EQ(textOf(payload.payload, "codigo"), "100") << scenarioText;
+        EXPECT_EQ(countOf(payload.payload, "guiaErro"), expected.empty() ? 0 : 1) << scenarioText;
+        EXPECT_EQ(textOf(payload.payload, "guiaErro"), expected) << scenarioText;
+        EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt) << scenarioText;
+    }
 }
 
 TEST_F(GnreServiceTest, OtherPathsAndMethods) {
