@@ -2,9 +2,12 @@
 
 #include <span>
 
+#include "text/staged_rows.h"
+
 namespace kestrel::tessera {
 
 using editor::KeyValueRows;
+using editor::StagedRows;
 
 const QStringList kBatchRowKeys{"Ambiente", "NumeroRecibo"};
 const QStringList kSituacaoProcessRowKeys{"Codigo", "Descricao"};
@@ -167,7 +170,18 @@ void FillResultGrids(ResultGrids& grids, const TXMLTResultLote_GNRE& result) {
     Show(grids.batch, "NumeroRecibo", result.numeroRecibo());
     Show(grids.situacaoProcess, "Codigo", result.situacaoProcess().codigo());
     Show(grids.situacaoProcess, "Descricao", result.situacaoProcess().descricao());
-    result.resultado().forEachItem([&grids](const TXMLGuia& guia) { ShowGuia(grids, guia); });
+    // Each guide writes every guide row, so with thousands of guides the grids take only the
+    // values that stay, once each.
+    StagedRows guia(grids.guia), c03Emitente(grids.c03Emitente), c35Destinatario(grids.c35Destinatario),
+        c05Referencia(grids.c05Referencia), c39CampoExtra(grids.c39CampoExtra),
+        emitenteIdentificacao(grids.emitenteIdentificacao), item(grids.item), documentoOrigem(grids.documentoOrigem),
+        referencia(grids.referencia), valor(grids.valor), destinatario(grids.destinatario),
+        destinatarioIdentificacao(grids.destinatarioIdentificacao), campoExtra(grids.campoExtra);
+    ResultGrids staged{grids.batch,     grids.situacaoProcess,  guia,         c03Emitente,
+                       c35Destinatario, c05Referencia,          c39CampoExtra, emitenteIdentificacao,
+                       item,            documentoOrigem,        referencia,    valor,
+                       destinatario,    destinatarioIdentificacao, campoExtra};
+    result.resultado().forEachItem([&staged](const TXMLGuia& one) { ShowGuia(staged, one); });
 }
 
 }  // namespace kestrel::tessera
