@@ -61,7 +61,8 @@ protected:
     // criar-teste in a folder of its own (a new CA each time), then importar; returns the CA file.
     std::string createAndImport(const std::string& name, const std::vector<std::string>& extra = {}) const {
         const std::string made = folder().file(name);
-        std::vector<std::string> arguments{"certificados", "criar-teste", made, "--senha-arquivo", passwordFile()};
+        std::vector<std::string> arguments{"certificados", "criar-teste", made, "--senha-arquivo",
+                                           passwordFile()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         EXPECT_EQ(kestrel(arguments).exitCode, 0);
         const ProcessResult imported = kestrel(
@@ -72,8 +73,8 @@ protected:
 
     void startSimulator(const std::string& clientCa, const std::vector<std::string>& extra = {}) {
         const fs::path portFile = folder().path() / "porta";
-        std::vector<std::string> arguments{"--estado", folder().file("estado"), "--arquivo-porta",
-                                           portFile.string(), "--client-ca", clientCa};
+        std::vector<std::string> arguments{"--estado",        folder().file("estado"), "--arquivo-porta",
+                                           portFile.string(), "--client-ca",           clientCa};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         simulator_ =
             std::make_unique<BackgroundProcess>(kSimulator, arguments, folder().path() / "gnre-sim.log");
@@ -122,7 +123,7 @@ TEST_F(CertificadosWithSimulator, OnlyTheCertificateOfTheSimulatorsCaGetsThrough
 // With <conferirCertificado> in the scenario, a batch is received only when the CNPJ in the
 // client certificate's name is the emitente's of its guides (the example batch's: 11222333000181).
 TEST_F(CertificadosWithSimulator, TheScenarioCanDemandTheCertificatesCnpjBeTheEmitentes) {
-    const std::string emitente = createAndImport("emitente");                                // row 0
+    const std::string emitente = createAndImport("emitente");                          // row 0
     const std::string other = createAndImport("outra", {"--cnpj", "99888777000166"});  // row 1
     const std::string bothCas = folder().write("acs.pem", readFile(emitente) + readFile(other)).string();
     const std::string scenario =
@@ -130,8 +131,10 @@ TEST_F(CertificadosWithSimulator, TheScenarioCanDemandTheCertificatesCnpjBeTheEm
     ASSERT_NO_FATAL_FAILURE(startSimulator(bothCas, {"--cenario", scenario, "--processamento", "0"}));
     const std::string batch = fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml";
 
-    const ProcessResult matching = kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "0"});
-    const ProcessResult foreign = kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "1"});
+    const ProcessResult matching =
+        kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "0"});
+    const ProcessResult foreign =
+        kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "1"});
 
     EXPECT_EQ(matching.exitCode, 0) << matching.err;
     EXPECT_THAT(matching.out, StartsWith("situação 100"));

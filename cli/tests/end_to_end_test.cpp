@@ -293,16 +293,21 @@ TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
 
     const std::string queries =
         "<TLote_ConsultaGNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">"
-        "<consulta><uf>BA</uf><codBarras>" + barCode + "</codBarras><idConsulta>1</idConsulta>"
+        "<consulta><uf>BA</uf><codBarras>" +
+        barCode +
+        "</codBarras><idConsulta>1</idConsulta>"
         "<tipoConsulta>C</tipoConsulta></consulta>"
         "<consulta><uf>RJ</uf><emitenteId><CNPJ>11222333000181</CNPJ></emitenteId>"
         "<docOrigem tipo=\"24\">35260611222333000181550010000045131000045134</docOrigem>"
         "<idConsulta>2</idConsulta><tipoConsulta>D</tipoConsulta></consulta>"
-        "<consulta><uf>SP</uf><codBarras>" + barCode + "</codBarras><idConsulta>3</idConsulta>"
+        "<consulta><uf>SP</uf><codBarras>" +
+        barCode +
+        "</codBarras><idConsulta>3</idConsulta>"
         "<tipoConsulta>C</tipoConsulta></consulta></TLote_ConsultaGNRE>";
 
     // The exports, text form: the query batch's receipt, then its result.
-    const std::string queryReceipt = library_->loteRecepcaoConsulta.text(queries.c_str(), 26, 2, "2.00", 0, 0);
+    const std::string queryReceipt =
+        library_->loteRecepcaoConsulta.text(queries.c_str(), 26, 2, "2.00", 0, 0);
     EXPECT_NE(queryReceipt.find("<ns1:codigo>100</ns1:codigo>"), std::string::npos) << queryReceipt;
     const auto at = queryReceipt.find("<ns1:numero>");
     ASSERT_NE(at, std::string::npos) << queryReceipt;
@@ -319,8 +324,8 @@ TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
     const auto receipt = readPayloadFile(file("recibo-consulta.xml"));
     EXPECT_EQ(schemaProblem(receipt, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     const auto asked = kestrel({"consulta-guias", "resultado",
-                                write("consulta-guias.xml", resultQuery(textOf(receipt.root, "numero"))), "--uf",
-                                "26", "--forma", "arquivo", "--saida", file("guias.xml")});
+                                write("consulta-guias.xml", resultQuery(textOf(receipt.root, "numero"))),
+                                "--uf", "26", "--forma", "arquivo", "--saida", file("guias.xml")});
     ASSERT_EQ(asked.exitCode, 0) << asked.err;
     EXPECT_TRUE(asked.out.starts_with("situação 403")) << asked.out;
     const auto guides = readPayloadFile(file("guias.xml"));
@@ -343,7 +348,8 @@ TEST_F(EndToEnd, TheLibraryRoadPassesTheStrictParserThatRefusesAMidEnvelopeDecla
     const auto saved = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
     ASSERT_TRUE(saved.starts_with("<?xml"));
     const auto file = write("lote-bom.xml", kUtf8Bom + saved);
-    const auto sent = kestrel({"lote", file, "--uf", "29", "--forma", "arquivo", "--saida", file + ".recibo"});
+    const auto sent =
+        kestrel({"lote", file, "--uf", "29", "--forma", "arquivo", "--saida", file + ".recibo"});
     EXPECT_EQ(sent.exitCode, 0) << sent.err;
     EXPECT_EQ(textOf(readPayloadFile(file + ".recibo").root, "codigo"), "100");
 
@@ -355,9 +361,11 @@ TEST_F(EndToEnd, TheLibraryRoadPassesTheStrictParserThatRefusesAMidEnvelopeDecla
         raw.Post("/gnreWS/services/GnreLoteRecepcao", envelope, "application/soap+xml; charset=utf-8");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 500);
-    EXPECT_NE(answer->body.find("<soapenv:Value>soapenv:Server.userException</soapenv:Value>"), std::string::npos)
+    EXPECT_NE(answer->body.find("<soapenv:Value>soapenv:Server.userException</soapenv:Value>"),
+              std::string::npos)
         << answer->body;
-    EXPECT_NE(answer->body.find("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "), std::string::npos)
+    EXPECT_NE(answer->body.find("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "),
+              std::string::npos)
         << answer->body;
 }
 

@@ -89,7 +89,8 @@ std::optional<HttpAnswer> switchedAnswer(FaultMode mode, std::string_view path) 
             answer = notFoundAnswer(path);
             break;
         case FaultMode::ServerFault:
-            answer = faultAnswer("soapenv:Server.userException", "java.rmi.RemoteException: simulated server failure (gnre-sim)");
+            answer = faultAnswer("soapenv:Server.userException",
+                                 "java.rmi.RemoteException: simulated server failure (gnre-sim)");
             break;
         case FaultMode::Html:
             // Exactly "text/html", without parameters: the form a portal error page comes in.

@@ -186,8 +186,9 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
     try {
         reception = store_->receive(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
-        return faultAnswer("soapenv:Server.userException",
-                           std::string("java.rmi.RemoteException: could not store the batch: ") + error.what());
+        return faultAnswer(
+            "soapenv:Server.userException",
+            std::string("java.rmi.RemoteException: could not store the batch: ") + error.what());
     }
     const auto& batch = reception.batch;
     const long estimateMs = reception.resent ? 0 : static_cast<long>(processingTime().count() * 1000);
@@ -202,25 +203,33 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
                       request.version);
 }
 
-HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
+HttpAnswer GnreService::answerByReceipt(Service service, const SoapRequest& request, const BatchStore& store,
+                                        const ProcessedAnswer& processed) const {
     const auto ambiente = ambienteOf(&request, settings_.ambiente);
     const auto receipt = messageField(&request, "numeroRecibo");
-    const auto batch = store_->find(receipt);
+    const auto batch = store.find(receipt);
     XmlElement payload;
     if (!batch) {
         payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
     } else if (stillProcessing(*batch)) {
         payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
-    } else if (resultFails(scenario(), emitenteCnpjs(batch->lote))) {
-        payload = batchResultStatus(ambiente, receipt, status::kBatchFailed);
     } else {
-        payload = processedBatchResult(ambiente, *batch,
-                                       {messageField(&request, "incluirPDFGuias") == "S",
-                                        messageField(&request, "incluirArquivoPagamento") == "S"},
-                                       scenario());
+        payload = processed(ambiente, *batch);
     }
-    return soapAnswer(Service::ResultadoLote, payload,
-                      codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);
+    return soapAnswer(service, payload, codeOf(payload, "situacaoProcess") + " recibo " + receipt,
+                      request.version);
+}
+
+HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
+    const ResultExtras extras{messageField(&request, "incluirPDFGuias") == "S",
+                              messageField(&request, "incluirArquivoPagamento") == "S"};
+    return answerByReceipt(Service::ResultadoLote, request, *store_,
+                           [&](const std::string& ambiente, const StoredBatch& batch) {
+                               if (resultFails(scenario(), emitenteCnpjs(batch.lote))) {
+                                   return batchResultStatus(ambiente, batch.receipt, status::kBatchFailed);
+                               }
+                               return processedBatchResult(ambiente, batch, extras, scenario());
+                           });
 }
 
 bool GnreService::stillProcessing(const StoredBatch& batch) const {
@@ -228,7 +237,7 @@ bool GnreService::stillProcessing(const StoredBatch& batch) const {
 }
 
 std::vector<StoredBatch> GnreService::processedBatches(const std::string& ambiente,
-                                                      Clock::time_point until) const {
+                                                       Clock::time_point until) const {
     auto batches = store_->all();
     std::erase_if(batches, [&](const StoredBatch& batch) {
         return batch.ambiente != ambiente || batch.receivedAt > until || stillProcessing(batch) ||
@@ -245,40 +254,33 @@ HttpAnswer GnreService::receiveGuideQueries(const SoapRequest& request, const Re
     auto lote = toXmlElement(request.message);
     const auto count = lote.childrenNamed("consulta").size();
     if (count > kConsultasPerBatch) {
-        return refusedMessage(service, &request, status::kTooManyConsultas,
-                              std::to_string(count) + " consultas; o limite é " +
-                                  std::to_string(kConsultasPerBatch),
-                              request.version);
+        return refusedMessage(
+            service, &request, status::kTooManyConsultas,
+            std::to_string(count) + " consultas; o limite é " + std::to_string(kConsultasPerBatch),
+            request.version);
     }
     std::string receipt;
     try {
         receipt = queries_->add(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
-        return faultAnswer("soapenv:Server.userException",
-                           std::string("java.rmi.RemoteException: could not store the query batch: ") + error.what());
+        return faultAnswer(
+            "soapenv:Server.userException",
+            std::string("java.rmi.RemoteException: could not store the query batch: ") + error.what());
     }
     const ReceiptDetails details{receipt, localDateTimeText(now_()),
                                  static_cast<long>(processingTime().count() * 1000), std::nullopt};
     return soapAnswer(service, batchReceipt(settings_.ambiente, status::kBatchReceived, details),
-                      "100 recibo " + receipt + " (" + std::to_string(count) + " consultas)", request.version);
+                      "100 recibo " + receipt + " (" + std::to_string(count) + " consultas)",
+                      request.version);
 }
 
 HttpAnswer GnreService::answerGuideQueryResult(const SoapRequest& request) const {
-    const auto ambiente = ambienteOf(&request, settings_.ambiente);
-    const auto receipt = messageField(&request, "numeroRecibo");
-    const auto batch = queries_->find(receipt);
-    XmlElement payload;
-    if (!batch) {
-        payload = batchResultStatus(ambiente, receipt, status::kUnknownReceipt);
-    } else if (stillProcessing(*batch)) {
-        payload = batchResultStatus(ambiente, receipt, status::kBatchProcessing);
-    } else {
-        // A query batch is answered as it stood when received: later guides are not found.
-        const auto batches = processedBatches(batch->ambiente, batch->receivedAt);
-        payload = guideQueryResult(ambiente, *batch, issuedGuides(batches, scenario()));
-    }
-    return soapAnswer(Service::ResultadoLoteConsulta, payload,
-                      codeOf(payload, "situacaoProcess") + " recibo " + receipt, request.version);
+    return answerByReceipt(Service::ResultadoLoteConsulta, request, *queries_,
+                           [&](const std::string& ambiente, const StoredBatch& batch) {
+                               // Answered as it stood when received: later guides are not found.
+                               const auto batches = processedBatches(batch.ambiente, batch.receivedAt);
+                               return guideQueryResult(ambiente, batch, issuedGuides(batches, scenario()));
+                           });
 }
 
 HttpAnswer GnreService::answerConfigQuery(const SoapRequest& request) const {

@@ -65,6 +65,11 @@ private:
     HttpAnswer answerMessage(Service service, const SoapRequest& request,
                              const RequestContext& context) const;
     HttpAnswer receiveBatch(const SoapRequest& request, const RequestContext& context) const;
+    // A result by receipt (of `store`): 602 for an unknown one, 401 while the batch is in
+    // processing, then what `processed` makes of it.
+    using ProcessedAnswer = std::function<XmlElement(const std::string& ambiente, const StoredBatch& batch)>;
+    HttpAnswer answerByReceipt(Service service, const SoapRequest& request, const BatchStore& store,
+                               const ProcessedAnswer& processed) const;
     HttpAnswer answerResultQuery(const SoapRequest& request) const;
     HttpAnswer answerConfigQuery(const SoapRequest& request) const;
     HttpAnswer receiveGuideQueries(const SoapRequest& request, const RequestContext& context) const;

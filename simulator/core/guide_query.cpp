@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "answers.h"
+#include "batch_limits.h"
 #include "status_codes.h"
 
 namespace gnre_sim {
 namespace {
-
-// The result layout holds at most this many guides.
-constexpr std::size_t kResultGuideLimit = 200;
 
 bool isLayout100(const XmlElement& guia) {
     return guia.attribute("versao") == "1.00";
@@ -51,7 +49,8 @@ bool matchesControlNumber(const std::string& numControle, const XmlElement& guia
 bool matchesOriginDocument(const XmlElement& docOrigem, const XmlElement& guia) {
     const auto tipo = docOrigem.attribute("tipo");
     if (isLayout100(guia)) {
-        return docOrigem.text == guia.childText("c04_docOrigem") && tipo == guia.childText("c28_tipoDocOrigem");
+        return docOrigem.text == guia.childText("c04_docOrigem") &&
+               tipo == guia.childText("c28_tipoDocOrigem");
     }
     const auto* items = guia.child("itensGNRE");
     for (const auto* item : items ? items->childrenNamed("item") : std::vector<const XmlElement*>{}) {
@@ -65,8 +64,9 @@ bool matchesOriginDocument(const XmlElement& docOrigem, const XmlElement& guia) 
 
 // Result fields come in a fixed order: dataEmissao and idConsulta before the motivos.
 void insertBeforeReasons(XmlElement& guia, XmlElement field) {
-    const auto reasons = std::find_if(guia.children.begin(), guia.children.end(),
-                                      [](const XmlElement& child) { return child.name == "motivosRejeicao"; });
+    const auto reasons =
+        std::find_if(guia.children.begin(), guia.children.end(),
+                     [](const XmlElement& child) { return child.name == "motivosRejeicao"; });
     guia.children.insert(reasons, std::move(field));
 }
 
@@ -104,7 +104,8 @@ std::vector<IssuedGuide> issuedGuides(const std::vector<StoredBatch>& batches, c
     for (const auto& batch : batches) {
         const auto result = processedBatchResult(batch.ambiente, batch, {}, scenario);
         const auto* resultado = result.child("resultado");
-        for (const auto* guia : resultado ? resultado->childrenNamed("guia") : std::vector<const XmlElement*>{}) {
+        for (const auto* guia :
+             resultado ? resultado->childrenNamed("guia") : std::vector<const XmlElement*>{}) {
             guides.push_back({*guia, localDateText(batch.receivedAt)});
         }
     }
@@ -115,7 +116,8 @@ bool consultaFinds(const XmlElement& consulta, const XmlElement& guia) {
     if (consulta.childText("uf") != ufOf(guia)) {
         return false;
     }
-    if (const auto* emitenteId = consulta.child("emitenteId"); emitenteId && !sameEmitente(*emitenteId, guia)) {
+    if (const auto* emitenteId = consulta.child("emitenteId");
+        emitenteId && !sameEmitente(*emitenteId, guia)) {
         return false;
     }
     // C bar code, N control number, D origin document, and their pairs (CD, ND). CR and
@@ -142,12 +144,12 @@ XmlElement guideQueryResult(const std::string& ambiente, const StoredBatch& quer
         bool found = false;
         const auto idConsulta = consulta->childText("idConsulta");
         for (const auto& issued : guides) {
-            if (resultado.children.size() < kResultGuideLimit && consultaFinds(*consulta, issued.guia)) {
+            if (resultado.children.size() < kGuidesPerBatch && consultaFinds(*consulta, issued.guia)) {
                 resultado.children.push_back(foundGuide(issued, idConsulta));
                 found = true;
             }
         }
-        if (!found && resultado.children.size() < kResultGuideLimit) {
+        if (!found && resultado.children.size() < kGuidesPerBatch) {
             resultado.children.push_back(notFoundGuide(*consulta));
         }
         everyFound = everyFound && found;

@@ -110,17 +110,17 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
     }
     auto parsed = parseUntrustedXml(body);
     if (!parsed.doc) {
-        return RequestRefusal{FaultCode::Unreadable, saxParseReason(parsed.line, parsed.column, parsed.message),
-                              announced};
+        return RequestRefusal{FaultCode::Unreadable,
+                              saxParseReason(parsed.line, parsed.column, parsed.message), announced};
     }
     const xmlNode* envelope = xmlDocGetRootElement(parsed.doc.get());
     SoapVersion version = SoapVersion::Soap12;
     if (isElement(envelope, kSoap11Namespace, "Envelope")) {
         version = SoapVersion::Soap11;
     } else if (!isElement(envelope, kSoap12Namespace, "Envelope")) {
-        return RequestRefusal{FaultCode::VersionMismatch,
-                              "Version Mismatch: the root element is neither a SOAP 1.2 nor a SOAP 1.1 Envelope",
-                              announced};
+        return RequestRefusal{
+            FaultCode::VersionMismatch,
+            "Version Mismatch: the root element is neither a SOAP 1.2 nor a SOAP 1.1 Envelope", announced};
     }
     const auto soapNs = version == SoapVersion::Soap11 ? kSoap11Namespace : kSoap12Namespace;
     auto elements = findServiceElements(envelope, service, soapNs);

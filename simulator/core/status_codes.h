@@ -27,7 +27,8 @@ inline constexpr StatusCode kCnpjNotEnabled{"102", "CNPJ não habilitado para us
 inline constexpr StatusCode kMessageTooLarge{"103", "Tamanho da mensagem excedeu o limite de 600 KB"};
 inline constexpr StatusCode kTooManyGuides{"153", "Rejeição: quantidade de guias do lote excede o limite"};
 inline constexpr StatusCode kTooManyItems{"155", "Rejeição: quantidade de itens da guia excede o limite"};
-inline constexpr StatusCode kTooManyConsultas{"153", "Rejeição: quantidade de consultas do lote excede o limite"};
+inline constexpr StatusCode kTooManyConsultas{"153",
+                                              "Rejeição: quantidade de consultas do lote excede o limite"};
 inline constexpr StatusCode kCnpjBlocked{"154", "CNPJ bloqueado para uso do serviço."};
 inline constexpr StatusCode kBatchSchemaFailure{"104", "Rejeição: falha no schema XML do lote"};
 inline constexpr StatusCode kHeaderMissing{"301", "Cabeçalho da mensagem (gnreCabecMsg) não informado"};

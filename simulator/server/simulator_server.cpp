@@ -165,7 +165,9 @@ void SimulatorServer::handleServicePost(const httplib::Request& request, httplib
         }
     }
     if (mode == FaultMode::Slow && !waitUnlessStopping(options_.slowDelay)) {
-        answer(request, response, faultAnswer("soapenv:Server.userException", "java.rmi.RemoteException: service shutting down"));
+        answer(
+            request, response,
+            faultAnswer("soapenv:Server.userException", "java.rmi.RemoteException: service shutting down"));
         return;
     }
     auto reply = service_->post(request.path, request.get_header_value("Content-Type"), request.body,

@@ -41,8 +41,8 @@ std::vector<std::string> childNames(const XmlElement& element) {
 
 TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    const auto accepted =
-        batchReceipt("2", status::kBatchReceived, ReceiptDetails{"2600000007", "2026-05-28 10:00:00", 0});
+    const auto accepted = batchReceipt("2", status::kBatchReceived,
+                                       ReceiptDetails{"2600000007", "2026-05-28 10:00:00", 0, std::nullopt});
     const auto refused = batchReceipt("1", status::kBatchSchemaFailure, std::nullopt, std::string(400, 'x'));
 
     EXPECT_EQ(

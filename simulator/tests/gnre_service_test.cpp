@@ -62,8 +62,9 @@ TEST_F(GnreServiceTest, BatchGetsAReceiptInTheRealAnswerForm) {
                                "\t\t\t\t\t<ns1:codigo>100</ns1:codigo>\n"),
               std::string::npos)
         << answer.body;
-    EXPECT_TRUE(answer.body.ends_with("\n\t\t\t</ns1:TRetLote_GNRE>\n\t\t</processarResponse>\n"
-                                      "\t</soapenv:Body>\n</soapenv:Envelope>\n"))
+    EXPECT_TRUE(
+        answer.body.ends_with("\n\t\t\t</ns1:TRetLote_GNRE>\n\t\t</processarResponse>\n"
+                              "\t</soapenv:Body>\n</soapenv:Envelope>\n"))
         << answer.body;
     EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt);
     const auto payload = payloadOf(answer.body);
@@ -225,10 +226,12 @@ TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithAnAxisFaultInTheRequestSoapV
          "<soapenv:Text xml:lang=\"en\">org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 1; "},
         {std::string(kSoap12Type), libraryEnvelope(Service::ConfigUF, configQuery("BA")),
          soap12Fault + "soapenv:Sender</soapenv:Value>", "No such operation 'gnreDadosMsg'"},
-        {std::string(kSoap12Type), withDeclaration, soap12Fault + "soapenv:Server.userException</soapenv:Value>",
+        {std::string(kSoap12Type), withDeclaration,
+         soap12Fault + "soapenv:Server.userException</soapenv:Value>",
          "The processing instruction target matching \"[xX][mM][lL]\" is not allowed."},
-        {"text/xml", withDeclaration, soap11Fault + "soapenv:Server.userException</faultcode><faultstring>"
-                                                    "org.xml.sax.SAXParseException; lineNumber: 1; ",
+        {"text/xml", withDeclaration,
+         soap11Fault + "soapenv:Server.userException</faultcode><faultstring>"
+                       "org.xml.sax.SAXParseException; lineNumber: 1; ",
          "is not allowed."},
         {"text/xml; charset=utf-8", "<a>S\xE3o</a>", soap11Fault + "soapenv:Server.userException</faultcode>",
          "Invalid byte 2 of 3-byte UTF-8 sequence."},
@@ -236,7 +239,8 @@ TEST_F(GnreServiceTest, BrokenRequestsGetHttp500WithAnAxisFaultInTheRequestSoapV
     for (const auto& c : cases) {
         const auto answer = service.post(kLotePath, c.contentType, c.body);
         EXPECT_EQ(answer.status, 500) << c.body.substr(0, 60);
-        EXPECT_EQ(answer.contentType, c.contentType.starts_with("text/xml") ? "text/xml; charset=utf-8" : kSoap12Type);
+        EXPECT_EQ(answer.contentType,
+                  c.contentType.starts_with("text/xml") ? "text/xml; charset=utf-8" : kSoap12Type);
         EXPECT_NE(answer.body.find(c.fault), std::string::npos) << answer.body;
         EXPECT_NE(answer.body.find(c.reason), std::string::npos) << answer.body;
         EXPECT_EQ(answer.body.find("ns1:TRetLote_GNRE"),
@@ -499,7 +503,8 @@ TEST_F(GnreServiceTest, AGuideTheScenarioRefusesComesBackWithItsReasonsAndNoPaym
 
 TEST_F(GnreServiceTest, WithGuiaErroTheReceiptCountsTheGuidesTheScenarioWillRefuse) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    const std::string rules = "<guia uf=\"RJ\" situacao=\"2\"><motivo codigo=\"700\">recusada</motivo></guia>";
+    const std::string rules =
+        "<guia uf=\"RJ\" situacao=\"2\"><motivo codigo=\"700\">recusada</motivo></guia>";
     for (const auto& [scenarioText, expected] :
          {std::pair<std::string, std::string>{"<cenario>" + rules + "</cenario>", ""},
           {"<cenario><guiaErro/>" + rules + "</cenario>", "1"},
@@ -514,7 +519,8 @@ TEST_F(GnreServiceTest, WithGuiaErroTheReceiptCountsTheGuidesTheScenarioWillRefu
         EXPECT_EQ(textOf(payload.payload, "codigo"), "100") << scenarioText;
         EXPECT_EQ(countOf(payload.payload, "guiaErro"), expected.empty() ? 0 : 1) << scenarioText;
         EXPECT_EQ(textOf(payload.payload, "guiaErro"), expected) << scenarioText;
-        EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt) << scenarioText;
+        EXPECT_EQ(answerSchemaProblem(answer.body, "lote_gnre_recibo_v1.00.xsd"), std::nullopt)
+            << scenarioText;
     }
 }
 

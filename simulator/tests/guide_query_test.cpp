@@ -6,6 +6,7 @@
 #include "answers.h"
 #include "gnre_service.h"
 #include "guide_query.h"
+#include "soap_envelope.h"
 #include "test_support.h"
 
 namespace gnre_sim {
@@ -18,11 +19,10 @@ using testing::payloadOf;
 using testing::resultQuery;
 using testing::textOf;
 
-constexpr std::string_view kSoap12Type = "application/soap+xml; charset=utf-8";
-const std::string kLotePath = "/gnreWS/services/GnreLoteRecepcao";
-const std::string kResultPath = "/gnreWS/services/GnreResultadoLote";
-const std::string kQueriesPath = "/gnreWS/services/GnreLoteRecepcaoConsulta";
-const std::string kQueryResultPath = "/gnreWS/services/GnreResultadoLoteConsulta";
+const std::string kLotePath = servicePath(Service::LoteRecepcao);
+const std::string kResultPath = servicePath(Service::ResultadoLote);
+const std::string kQueriesPath = servicePath(Service::LoteRecepcaoConsulta);
+const std::string kQueryResultPath = servicePath(Service::ResultadoLoteConsulta);
 
 std::string queryBatch(const std::vector<std::string>& consultas) {
     std::string text = "<TLote_ConsultaGNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">";
@@ -51,20 +51,21 @@ protected:
     }
 
     std::string post(const std::string& path, Service service, const std::string& message) {
-        const auto answer = service_->post(path, kSoap12Type, libraryEnvelope(service, message));
+        const auto answer = service_->post(path, kAnswerContentType, libraryEnvelope(service, message));
         EXPECT_EQ(answer.status, 200) << answer.body;
         return answer.body;
     }
 
     // Sends the example batch and waits out its processing.
     std::vector<ExampleGuide> issueExampleGuides() {
-        const auto receipt =
-            textOf(payloadOf(post(kLotePath, Service::LoteRecepcao, testing::exampleBatch())).payload, "numero");
+        const auto receipt = textOf(
+            payloadOf(post(kLotePath, Service::LoteRecepcao, testing::exampleBatch())).payload, "numero");
         now_ += 3s;
         const auto result = payloadOf(post(kResultPath, Service::ResultadoLote, resultQuery(receipt)));
         std::vector<ExampleGuide> guides;
         for (const xmlNode* guia : childElements(testing::firstDescendant(result.payload, "resultado"))) {
-            guides.push_back({textOf(guia, "codigoBarras"), textOf(guia, "linhaDigitavel"), textOf(guia, "nossoNumero")});
+            guides.push_back(
+                {textOf(guia, "codigoBarras"), textOf(guia, "linhaDigitavel"), textOf(guia, "nossoNumero")});
         }
         EXPECT_EQ(guides.size(), 2u);
         return guides;
@@ -72,8 +73,9 @@ protected:
 
     // The receipt of a query batch.
     std::string sendQueries(const std::vector<std::string>& consultas) {
-        return textOf(payloadOf(post(kQueriesPath, Service::LoteRecepcaoConsulta, queryBatch(consultas))).payload,
-                      "numero");
+        return textOf(
+            payloadOf(post(kQueriesPath, Service::LoteRecepcaoConsulta, queryBatch(consultas))).payload,
+            "numero");
     }
 
     std::string queryResult(const std::string& receipt) {
@@ -98,24 +100,29 @@ TEST_F(GuideQueryTest, EachConsultaFindsTheGuidesItNamesAndNoOther) {
         bool found;
     };
     const std::vector<Case> cases = {
-        {bahia + "<codBarras>" + guides[0].codigoBarras + "</codBarras><idConsulta>1</idConsulta>"
-                                                             "<tipoConsulta>C</tipoConsulta>",
+        {bahia + "<codBarras>" + guides[0].codigoBarras +
+             "</codBarras><idConsulta>1</idConsulta>"
+             "<tipoConsulta>C</tipoConsulta>",
          true},
-        {bahia + "<codBarras>" + guides[0].linhaDigitavel + "</codBarras><idConsulta>2</idConsulta>"
-                                                               "<tipoConsulta>C</tipoConsulta>",
+        {bahia + "<codBarras>" + guides[0].linhaDigitavel +
+             "</codBarras><idConsulta>2</idConsulta>"
+             "<tipoConsulta>C</tipoConsulta>",
          true},
-        {rio + emitente + "<numControle>" + guides[1].nossoNumero + "</numControle><idConsulta>3</idConsulta>"
-                                                                     "<tipoConsulta>N</tipoConsulta>",
+        {rio + emitente + "<numControle>" + guides[1].nossoNumero +
+             "</numControle><idConsulta>3</idConsulta>"
+             "<tipoConsulta>N</tipoConsulta>",
          true},
         {bahia + emitente + document + "<idConsulta>4</idConsulta><tipoConsulta>D</tipoConsulta>", true},
         {bahia + "<codBarras>" + guides[0].codigoBarras + "</codBarras>" + document +
              "<idConsulta>5</idConsulta><tipoConsulta>CD</tipoConsulta>",
          true},
         // the bar code of the Bahia guide, asked of another state
-        {rio + "<codBarras>" + guides[0].codigoBarras + "</codBarras><idConsulta>6</idConsulta>"
-                                                           "<tipoConsulta>C</tipoConsulta>",
+        {rio + "<codBarras>" + guides[0].codigoBarras +
+             "</codBarras><idConsulta>6</idConsulta>"
+             "<tipoConsulta>C</tipoConsulta>",
          false},
-        {bahia + otherEmitente + document + "<idConsulta>7</idConsulta><tipoConsulta>D</tipoConsulta>", false},
+        {bahia + otherEmitente + document + "<idConsulta>7</idConsulta><tipoConsulta>D</tipoConsulta>",
+         false},
         // the Rio guide's control number with the Bahia guide's document
         {rio + "<numControle>" + guides[1].nossoNumero + "</numControle>" + document +
              "<idConsulta>8</idConsulta><tipoConsulta>ND</tipoConsulta>",
@@ -151,9 +158,9 @@ TEST_F(GuideQueryTest, EachConsultaFindsTheGuidesItNamesAndNoOther) {
 TEST_F(GuideQueryTest, QueriesFollowTheProcessingTimeAndFind402WhenAllAreFound) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto guides = issueExampleGuides();
-    const auto receiptAnswer = payloadOf(post(
-        kQueriesPath, Service::LoteRecepcaoConsulta,
-        queryBatch({"<uf>RJ</uf><numControle>" + guides[1].nossoNumero + "</numControle><tipoConsulta>N</tipoConsulta>"})));
+    const auto receiptAnswer = payloadOf(post(kQueriesPath, Service::LoteRecepcaoConsulta,
+                                              queryBatch({"<uf>RJ</uf><numControle>" + guides[1].nossoNumero +
+                                                          "</numControle><tipoConsulta>N</tipoConsulta>"})));
     EXPECT_EQ(textOf(receiptAnswer.payload, "codigo"), "100");
     EXPECT_EQ(textOf(receiptAnswer.payload, "tempoEstimadoProc"), "2000");
     const auto receipt = textOf(receiptAnswer.payload, "numero");
@@ -171,7 +178,8 @@ TEST_F(GuideQueryTest, QueriesFollowTheProcessingTimeAndFind402WhenAllAreFound) 
 }
 
 TEST_F(GuideQueryTest, AQueryBatchSeesOnlyTheGuidesReceivedBeforeIt) {
-    const std::string byDocument = "<uf>BA</uf><docOrigem tipo=\"10\">4512</docOrigem><tipoConsulta>D</tipoConsulta>";
+    const std::string byDocument =
+        "<uf>BA</uf><docOrigem tipo=\"10\">4512</docOrigem><tipoConsulta>D</tipoConsulta>";
     const auto early = sendQueries({byDocument});
     now_ += 1s;
     post(kLotePath, Service::LoteRecepcao, testing::exampleBatch());
@@ -183,16 +191,17 @@ TEST_F(GuideQueryTest, AQueryBatchSeesOnlyTheGuidesReceivedBeforeIt) {
 }
 
 TEST_F(GuideQueryTest, MoreThanFiftyConsultasAreRefusedWithoutReceipt) {
-    const std::vector<std::string> fiftyOne(kConsultasPerBatch + 1, "<uf>BA</uf><tipoConsulta>C</tipoConsulta>");
+    const std::vector<std::string> fiftyOne(kConsultasPerBatch + 1,
+                                            "<uf>BA</uf><tipoConsulta>C</tipoConsulta>");
     ServiceSettings settings;  // without schemas: the count is the service's own check
     const GnreService service(store_, settings, [this] { return now_; });
 
-    const auto answer =
-        service.post(kQueriesPath, kSoap12Type, libraryEnvelope(Service::LoteRecepcaoConsulta, queryBatch(fiftyOne)));
-    const auto fifty = service.post(
-        kQueriesPath, kSoap12Type,
-        libraryEnvelope(Service::LoteRecepcaoConsulta,
-                        queryBatch({fiftyOne.begin(), fiftyOne.begin() + kConsultasPerBatch})));
+    const auto answer = service.post(kQueriesPath, kAnswerContentType,
+                                     libraryEnvelope(Service::LoteRecepcaoConsulta, queryBatch(fiftyOne)));
+    const auto fifty =
+        service.post(kQueriesPath, kAnswerContentType,
+                     libraryEnvelope(Service::LoteRecepcaoConsulta,
+                                     queryBatch({fiftyOne.begin(), fiftyOne.begin() + kConsultasPerBatch})));
 
     const auto payload = payloadOf(answer.body);
     EXPECT_EQ(textOf(payload.payload, "codigo"), "153");

@@ -53,14 +53,15 @@ TEST(SoapRequest, RefusesAMessageFileEmbeddedWithItsDeclaration) {
          {std::pair<std::string, std::string>{file, "target matching \"[xX][mM][lL]\" is not allowed."},
           {"\xEF\xBB\xBF" + file, "A byte order mark is only allowed at the start"}}) {
         for (const auto announced : {SoapVersion::Soap12, SoapVersion::Soap11}) {
-            const auto reading =
-                readSoapRequest(Service::LoteRecepcao, libraryEnvelope(Service::LoteRecepcao, embedded), announced);
+            const auto reading = readSoapRequest(Service::LoteRecepcao,
+                                                 libraryEnvelope(Service::LoteRecepcao, embedded), announced);
 
             ASSERT_TRUE(std::holds_alternative<RequestRefusal>(reading)) << reasonPart;
             const auto& refusal = std::get<RequestRefusal>(reading);
             EXPECT_EQ(refusal.code, FaultCode::Unreadable);
             EXPECT_EQ(refusal.version, announced);
-            EXPECT_TRUE(refusal.reason.starts_with("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "))
+            EXPECT_TRUE(
+                refusal.reason.starts_with("org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: "))
                 << refusal.reason;
             EXPECT_NE(refusal.reason.find(reasonPart), std::string::npos) << refusal.reason;
         }

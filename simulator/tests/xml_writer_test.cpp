@@ -24,13 +24,14 @@ TEST(XmlWriter, TheAnswerStyleLaysOutALinePerElementIndentedByTabs) {
     root.add("ambiente", "2");
     root.add("recibo").add("numero", "2400000001");
 
-    EXPECT_EQ(writeGnreElement(root, kAnswerPayloadStyle),
-              "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">\n"
-              "\t\t\t\t<ns1:ambiente>2</ns1:ambiente>\n"
-              "\t\t\t\t<ns1:recibo>\n"
-              "\t\t\t\t\t<ns1:numero>2400000001</ns1:numero>\n"
-              "\t\t\t\t</ns1:recibo>\n"
-              "\t\t\t</ns1:TRetLote_GNRE>");
+    EXPECT_EQ(
+        writeGnreElement(root, kAnswerPayloadStyle),
+        "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">\n"
+        "\t\t\t\t<ns1:ambiente>2</ns1:ambiente>\n"
+        "\t\t\t\t<ns1:recibo>\n"
+        "\t\t\t\t\t<ns1:numero>2400000001</ns1:numero>\n"
+        "\t\t\t\t</ns1:recibo>\n"
+        "\t\t\t</ns1:TRetLote_GNRE>");
 }
 
 TEST(XmlWriter, AttributesStayUnprefixedAndEscaped) {

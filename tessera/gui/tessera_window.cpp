@@ -92,7 +92,8 @@ void TesseraWindow::buildResultTab() {
 
 void TesseraWindow::saveGuidePdfs() {
     if (!currentResponse()) {
-        appendLog(QStringLiteral(" - Abra um resultado (TResultLote_GNRE) antes de salvar os PDFs das guias."));
+        appendLog(
+            QStringLiteral(" - Abra um resultado (TResultLote_GNRE) antes de salvar os PDFs das guias."));
         return;
     }
     const auto folder = fileDialogs().askFolder(this, QStringLiteral("Pasta para os PDFs das guias"));

@@ -29,7 +29,8 @@ void WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
 QStringList SaveGuidePdfs(const QByteArray& result, const QString& folder) {
     QStringList lines;
     try {
-        const auto guides = result_print::readResultGuides(std::string_view(result.constData(), result.size()));
+        const auto guides =
+            result_print::readResultGuides(std::string_view(result.constData(), result.size()));
         if (!QDir().mkpath(folder)) {
             return {QStringLiteral("Não foi possível criar a pasta %1.").arg(folder)};
         }

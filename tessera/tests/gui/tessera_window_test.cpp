@@ -684,7 +684,8 @@ private slots:
         QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
         QCOMPARE(LogTexts(*window_).last(),
                  QString(" - Abra um resultado (TResultLote_GNRE) antes de salvar os PDFs das guias."));
-        open(SharedFile("samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml"),
+        open(SharedFile(
+                 "samples/constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml"),
              "ButtonAbrirRetorno");
         const QString folder = dir_.filePath("guias");
         dialogs_->answerFolder(std::nullopt);  // cancelled: nothing written
@@ -695,10 +696,11 @@ private slots:
         dialogs_->answerFolder(folder);
         QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
 
-        QCOMPARE(LogTexts(*window_).mid(logged),
-                 QStringList({" - PDF gravado: " + folder + "/guia-1.pdf (guia 1 (MG, receita 100099))",
-                              " - guia 2: sem código de barras de 44 dígitos (situação da guia 1); sem PDF",
-                              " - guia 3: sem código de barras de 44 dígitos (situação da guia 2); sem PDF"}));
+        QCOMPARE(
+            LogTexts(*window_).mid(logged),
+            QStringList({" - PDF gravado: " + folder + "/guia-1.pdf (guia 1 (MG, receita 100099))",
+                         " - guia 2: sem código de barras de 44 dígitos (situação da guia 1); sem PDF",
+                         " - guia 3: sem código de barras de 44 dígitos (situação da guia 2); sem PDF"}));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"guia-1.pdf"}));
         if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
             QSKIP("pdftotext (poppler-utils) not installed: the PDF's text is not read");
@@ -716,14 +718,16 @@ private slots:
 
     void salvarPdfDasGuiasKeepsThePortalsPdfGuiasAsTheyCame() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
-        const QString sample =
-            SharedFile("samples/constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
+        const QString sample = SharedFile(
+            "samples/"
+            "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
         open(sample, "ButtonAbrirRetorno");
         const QString folder = dir_.filePath("guias402");
         dialogs_->answerFolder(folder);
         QVERIFY(Click(*window_, "ButtonSalvarPdfGuias"));
 
-        QVERIFY(LogTexts(*window_).contains(" - PDF gravado: " + folder + "/pdfGuias.pdf (pdfGuias do portal)"));
+        QVERIFY(
+            LogTexts(*window_).contains(" - PDF gravado: " + folder + "/pdfGuias.pdf (pdfGuias do portal)"));
         QFile saved(folder + "/pdfGuias.pdf");
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const auto expected = result_print::readResultGuides(ReadFile(sample).toStdString()).portalPdfs.at(0);
