@@ -6,49 +6,16 @@
 #include <climits>
 #include <memory>
 
+#include "kestrel/gnre_xml/gnre_elements.h"
+
 namespace kestrel::cli {
 namespace {
 
-constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
+using gnre_xml::DocFree;
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-std::string text(const xmlChar* value) {
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
-
-bool named(const xmlNode* node, std::string_view name) {
-    return node && node->type == XML_ELEMENT_NODE && node->ns && text(node->ns->href) == kGnreNamespace &&
-           text(node->name) == name;
-}
-
-const xmlNode* find(const xmlNode* node, std::string_view name, int depth = 0) {
-    if (!node || depth > 6) {
-        return nullptr;
-    }
-    if (named(node, name)) {
-        return node;
-    }
-    for (const xmlNode* child = node->children; child; child = child->next) {
-        if (const xmlNode* found = find(child, name, depth + 1)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-std::string contentOf(const xmlNode* node) {
-    if (!node) {
-        return {};
-    }
-    xmlChar* value = xmlNodeGetContent(node);
-    std::string result = text(value);
-    xmlFree(value);
-    const auto begin = result.find_first_not_of(" \t\r\n");
-    const auto end = result.find_last_not_of(" \t\r\n");
-    return begin == std::string::npos ? std::string() : result.substr(begin, end - begin + 1);
+// Answers keep their elements within a few levels of the SOAP envelope.
+const xmlNode* find(const xmlNode* node, std::string_view name) {
+    return gnre_xml::find(node, name, 6);
 }
 
 std::unique_ptr<xmlDoc, DocFree> parse(std::string_view bytes) {
@@ -70,11 +37,11 @@ std::optional<ReceiptAnswer> readReceiptAnswer(std::string_view bytes) {
     }
     ReceiptAnswer answer;
     const xmlNode* situation = find(root, "situacaoRecepcao");
-    answer.code = contentOf(find(situation, "codigo"));
-    answer.description = contentOf(find(situation, "descricao"));
+    answer.code = gnre_xml::content(find(situation, "codigo"));
+    answer.description = gnre_xml::content(find(situation, "descricao"));
     const xmlNode* receipt = find(root, "recibo");
-    answer.number = contentOf(find(receipt, "numero"));
-    const auto estimated = contentOf(find(receipt, "tempoEstimadoProc"));
+    answer.number = gnre_xml::content(find(receipt, "numero"));
+    const auto estimated = gnre_xml::content(find(receipt, "tempoEstimadoProc"));
     if (!estimated.empty() && estimated.size() < 10 &&
         estimated.find_first_not_of("0123456789") == std::string::npos) {
         answer.estimatedMilliseconds = std::stol(estimated);
@@ -89,7 +56,7 @@ std::optional<ResultAnswer> readResultAnswer(std::string_view bytes) {
         return std::nullopt;
     }
     const xmlNode* situation = find(root, "situacaoProcess");
-    return ResultAnswer{contentOf(find(situation, "codigo")), contentOf(find(situation, "descricao"))};
+    return ResultAnswer{gnre_xml::content(find(situation, "codigo")), gnre_xml::content(find(situation, "descricao"))};
 }
 
 std::string resultQueryMessage(int ambiente, const std::string& receipt) {

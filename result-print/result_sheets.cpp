@@ -8,70 +8,18 @@
 #include <memory>
 #include <optional>
 
+#include "kestrel/gnre_xml/gnre_elements.h"
+
 namespace kestrel::result_print {
 namespace {
 
-constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
 constexpr const char* kHomologationNotice = "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-std::string text(const xmlChar* value) {
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
-
-bool named(const xmlNode* node, std::string_view name) {
-    return node && node->type == XML_ELEMENT_NODE && node->ns && text(node->ns->href) == kGnreNamespace &&
-           text(node->name) == name;
-}
-
-const xmlNode* child(const xmlNode* node, std::string_view name) {
-    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
-        if (named(c, name)) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<const xmlNode*> children(const xmlNode* node, std::string_view name) {
-    std::vector<const xmlNode*> found;
-    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
-        if (named(c, name)) {
-            found.push_back(c);
-        }
-    }
-    return found;
-}
-
-const xmlNode* findRoot(const xmlNode* node, int depth = 0) {
-    if (!node || depth > 4) {
-        return nullptr;
-    }
-    if (named(node, "TResultLote_GNRE")) {
-        return node;
-    }
-    for (const xmlNode* c = node->children; c; c = c->next) {
-        if (const xmlNode* found = findRoot(c, depth + 1)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-std::string content(const xmlNode* node) {
-    if (!node) {
-        return {};
-    }
-    xmlChar* value = xmlNodeGetContent(node);
-    std::string result = text(value);
-    xmlFree(value);
-    const auto begin = result.find_first_not_of(" \t\r\n");
-    const auto end = result.find_last_not_of(" \t\r\n");
-    return begin == std::string::npos ? std::string() : result.substr(begin, end - begin + 1);
-}
+using gnre_xml::child;
+using gnre_xml::children;
+using gnre_xml::content;
+using gnre_xml::DocFree;
+using gnre_xml::text;
 
 // The first non-empty of the texts found along the paths.
 std::string firstOf(std::initializer_list<std::string> values) {
@@ -219,7 +167,7 @@ ResultGuides readResultGuides(std::string_view bytes) {
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    const xmlNode* root = doc ? findRoot(xmlDocGetRootElement(doc.get())) : nullptr;
+    const xmlNode* root = doc ? gnre_xml::find(xmlDocGetRootElement(doc.get()), "TResultLote_GNRE", 4) : nullptr;
     if (!root) {
         throw ResultReadError(doc ? "o arquivo não é um resultado de lote TResultLote_GNRE"
                                   : "o arquivo não é XML bem formado (kestrel validar mostra onde)");

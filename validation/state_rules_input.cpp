@@ -8,54 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "kestrel/gnre_xml/gnre_elements.h"
 #include "kestrel/validation/message_kind.h"
 
 namespace kestrel::validation {
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Document = std::unique_ptr<xmlDoc, DocFree>;
-
-std::string text(const xmlChar* value) {
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
-
-bool isGnre(const xmlNode* node) {
-    return node && node->type == XML_ELEMENT_NODE && node->ns && text(node->ns->href) == kGnreNamespace;
-}
-
-const xmlNode* child(const xmlNode* node, std::string_view name) {
-    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
-        if (isGnre(c) && text(c->name) == name) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<const xmlNode*> children(const xmlNode* node, std::string_view name) {
-    std::vector<const xmlNode*> found;
-    for (const xmlNode* c = node ? node->children : nullptr; c; c = c->next) {
-        if (isGnre(c) && text(c->name) == name) {
-            found.push_back(c);
-        }
-    }
-    return found;
-}
-
-std::string content(const xmlNode* node) {
-    if (!node) {
-        return {};
-    }
-    xmlChar* value = xmlNodeGetContent(node);
-    std::string result = text(value);
-    xmlFree(value);
-    const auto begin = result.find_first_not_of(" \t\r\n");
-    const auto end = result.find_last_not_of(" \t\r\n");
-    return begin == std::string::npos ? std::string() : result.substr(begin, end - begin + 1);
-}
+using gnre_xml::child;
+using gnre_xml::children;
+using gnre_xml::content;
+using gnre_xml::isGnre;
+using gnre_xml::text;
+using Document = std::unique_ptr<xmlDoc, gnre_xml::DocFree>;
 
 std::optional<std::string> optionalContent(const xmlNode* node) {
     return node ? std::optional<std::string>(content(node)) : std::nullopt;
