@@ -1,15 +1,4 @@
-# Cross-build for i686 Windows with mingw-w64 (Debian's g++-mingw-w64-i686-posix): the posix
-# thread model, because the library uses std::mutex and std::call_once.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-build for i686 Windows with mingw-w64 (Debian's g++-mingw-w64-i686-posix).
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(KESTREL_MINGW_TRIPLET i686-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${KESTREL_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KESTREL_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${KESTREL_MINGW_TRIPLET}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KESTREL_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
