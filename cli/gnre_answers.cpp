@@ -11,6 +11,7 @@
 namespace kestrel::cli {
 namespace {
 
+using gnre_xml::content;
 using gnre_xml::DocFree;
 
 // Answers keep their elements within a few levels of the SOAP envelope.
@@ -37,11 +38,11 @@ std::optional<ReceiptAnswer> readReceiptAnswer(std::string_view bytes) {
     }
     ReceiptAnswer answer;
     const xmlNode* situation = find(root, "situacaoRecepcao");
-    answer.code = gnre_xml::content(find(situation, "codigo"));
-    answer.description = gnre_xml::content(find(situation, "descricao"));
+    answer.code = content(find(situation, "codigo"));
+    answer.description = content(find(situation, "descricao"));
     const xmlNode* receipt = find(root, "recibo");
-    answer.number = gnre_xml::content(find(receipt, "numero"));
-    const auto estimated = gnre_xml::content(find(receipt, "tempoEstimadoProc"));
+    answer.number = content(find(receipt, "numero"));
+    const auto estimated = content(find(receipt, "tempoEstimadoProc"));
     if (!estimated.empty() && estimated.size() < 10 &&
         estimated.find_first_not_of("0123456789") == std::string::npos) {
         answer.estimatedMilliseconds = std::stol(estimated);
@@ -56,7 +57,7 @@ std::optional<ResultAnswer> readResultAnswer(std::string_view bytes) {
         return std::nullopt;
     }
     const xmlNode* situation = find(root, "situacaoProcess");
-    return ResultAnswer{gnre_xml::content(find(situation, "codigo")), gnre_xml::content(find(situation, "descricao"))};
+    return ResultAnswer{content(find(situation, "codigo")), content(find(situation, "descricao"))};
 }
 
 std::string resultQueryMessage(int ambiente, const std::string& receipt) {

@@ -167,7 +167,8 @@ ResultGuides readResultGuides(std::string_view bytes) {
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-    const xmlNode* root = doc ? gnre_xml::find(xmlDocGetRootElement(doc.get()), "TResultLote_GNRE", 4) : nullptr;
+    const xmlNode* root =
+        doc ? gnre_xml::find(xmlDocGetRootElement(doc.get()), "TResultLote_GNRE", 4) : nullptr;
     if (!root) {
         throw ResultReadError(doc ? "o arquivo não é um resultado de lote TResultLote_GNRE"
                                   : "o arquivo não é XML bem formado (kestrel validar mostra onde)");
