@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "transport/connection_failure_reasons.h"
+
 namespace kestrel {
 namespace {
 
@@ -123,13 +125,13 @@ std::optional<std::string> proxyReason(const TlsDiagnosis& tls) {
 std::string_view reason(CURLcode code, long verifyResult) {
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
-            return "O nome ou o endereço do servidor não pôde ser resolvido";
+            return failure_reason::kNameNotResolved;
         case CURLE_COULDNT_RESOLVE_PROXY:
             return "O nome ou o endereço do servidor proxy não pôde ser resolvido";
         case CURLE_COULDNT_CONNECT:
-            return "Não foi possível estabelecer conexão com o servidor";
+            return failure_reason::kCannotConnect;
         case CURLE_OPERATION_TIMEDOUT:
-            return "A operação excedeu o tempo limite";
+            return failure_reason::kTimedOut;
         case CURLE_PEER_FAILED_VERIFICATION:
             return serverCertificateReason(verifyResult);
         case CURLE_SSL_CONNECT_ERROR:
@@ -137,17 +139,17 @@ std::string_view reason(CURLcode code, long verifyResult) {
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ENGINE_INITFAILED:
-            return "Ocorreu um erro de segurança no canal seguro";
+            return failure_reason::kSecureChannel;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
-            return "A conexão com o servidor foi encerrada de forma anormal";
+            return failure_reason::kClosedAbnormally;
         case CURLE_SEND_FAIL_REWIND:
             return "A conexão com o servidor foi encerrada sem resposta depois do envio; a mensagem não foi "
                    "reenviada para que não seja processada duas vezes";
         default:
-            return "Falha na comunicação com o servidor";
+            return failure_reason::kOther;
     }
 }
 

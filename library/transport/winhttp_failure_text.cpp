@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "transport/connection_failure_reasons.h"
+
 namespace kestrel {
 
 namespace {
@@ -11,11 +13,11 @@ namespace {
 std::string_view reason(DWORD error) {
     switch (error) {
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-            return "O nome ou o endereço do servidor não pôde ser resolvido";
+            return failure_reason::kNameNotResolved;
         case ERROR_WINHTTP_CANNOT_CONNECT:
-            return "Não foi possível estabelecer conexão com o servidor";
+            return failure_reason::kCannotConnect;
         case ERROR_WINHTTP_TIMEOUT:
-            return "A operação excedeu o tempo limite";
+            return failure_reason::kTimedOut;
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
             return "O nome do certificado do servidor não corresponde ao endereço";
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
@@ -28,12 +30,12 @@ std::string_view reason(DWORD error) {
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
         case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
         case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
-            return "Ocorreu um erro de segurança no canal seguro";
+            return failure_reason::kSecureChannel;
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
-            return "A conexão com o servidor foi encerrada de forma anormal";
+            return failure_reason::kClosedAbnormally;
         default:
-            return "Falha na comunicação com o servidor";
+            return failure_reason::kOther;
     }
 }
 
