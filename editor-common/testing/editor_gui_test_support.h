@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 
+#include "editor_test_files.h"
 #include "gui/editor_window.h"
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
@@ -91,6 +92,20 @@ inline bool Click(const QWidget& root, const QString& objectName) {
     }
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
+}
+
+// Answers the next save dialog with `path` and clicks "Salvar"; returns `path`.
+inline QString SaveThroughDialog(const QWidget& window, ScriptedFileDialogs& dialogs, const QString& path) {
+    dialogs.answerSave(path);
+    Click(window, QStringLiteral("ButtonSalvar"));
+    return path;
+}
+
+// Answers the next open dialog with `path` and clicks `button`; false when there is no such button.
+inline bool OpenThroughDialog(const QWidget& window, ScriptedFileDialogs& dialogs, const QString& path,
+                              const QString& button) {
+    dialogs.answerOpen(path);
+    return Click(window, button);
 }
 
 // The log's lines without their pt_BR timestamp ("02/01/2021 10:11:12").

@@ -38,17 +38,6 @@ const QByteArray kDesignTimeBatch =
     "<valorGNRE>100.00</valorGNRE><dataPagamento>2021-01-02</dataPagamento>"
     "<identificadorGuia>1234567890</identificadorGuia></TDadosGNRE></guias></TLote_GNRE>\n";
 
-QString SharedFile(const QString& relative) {
-    const QByteArray fromEnvironment = qgetenv("KESTREL_SHARED_DIR");
-    const QString root = fromEnvironment.isEmpty() ? QStringLiteral(KESTREL_SHARED_DIR) : QString(fromEnvironment);
-    return root + "/gnre/" + relative;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Empty text when `path` validates against the layout-2.00 batch schema, else the first error.
 QString SchemaErrors(const QString& path) {
     const QByteArray schemaPath = SharedFile("xsd/lote_gnre_v2.00.xsd").toLocal8Bit();
@@ -82,14 +71,10 @@ class MarimbaWindowTest : public QObject {
 private:
     KeyValueGrid* grid(const char* name) { return Grid(*window_, name); }
     QString saveAs(const QString& name) {
-        const QString path = dir_.filePath(name);
-        dialogs_->answerSave(path);
-        Click(*window_, "ButtonSalvar");
-        return path;
+        return SaveThroughDialog(*window_, *dialogs_, dir_.filePath(name));
     }
     void open(const QString& path, const char* button = "ButtonAbrir") {
-        dialogs_->answerOpen(path);
-        QVERIFY(Click(*window_, button));
+        QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, button));
     }
     void fillValidItem() {
         grid("ValueListEditor3")->setValue("Receita", "100099");

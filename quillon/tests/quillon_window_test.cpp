@@ -109,14 +109,10 @@ class QuillonWindowTest : public QObject {
 private:
     KeyValueGrid* grid(const char* name) { return Grid(*window_, name); }
     QString saveAs(const QString& name) {
-        const QString path = dir_.filePath(name);
-        dialogs_->answerSave(path);
-        Click(*window_, "ButtonSalvar");
-        return path;
+        return SaveThroughDialog(*window_, *dialogs_, dir_.filePath(name));
     }
     void open(const QString& path, const char* button) {
-        dialogs_->answerOpen(path);
-        QVERIFY(Click(*window_, button));
+        QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, button));
     }
     void openConfig(const QString& name, const QByteArray& bytes) {
         const QString path = WriteFile(dir_, name, bytes);

@@ -64,11 +64,6 @@ private:
     KeyValueGrid* response_;
 };
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 }  // namespace
 
 class EditorWindowTest : public QObject {

@@ -196,18 +196,6 @@ const QMap<QString, QStringList> kEveryFieldShown{
     {"ValueListEditor14", {"7", "i-extra-tipo", "i-extra-valor"}},
 };
 
-QString SharedFile(const QString& relative) {
-    const QByteArray fromEnvironment = qgetenv("KESTREL_SHARED_DIR");
-    const QString root =
-        fromEnvironment.isEmpty() ? QStringLiteral(KESTREL_SHARED_DIR) : QString(fromEnvironment);
-    return root + "/gnre/" + relative;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // A result answer as the transmission library hands it to the user: the
 // payload element, which the portal sends with the ns1 prefix and the GNRE
 // namespace declared as ns1 and as default, cut out behind the utf-8
@@ -269,14 +257,10 @@ private:
         return path;
     }
     QString saveAs(const QString& name) {
-        const QString path = dir_.filePath(name);
-        dialogs_->answerSave(path);
-        Click(*window_, "ButtonSalvar");
-        return path;
+        return SaveThroughDialog(*window_, *dialogs_, dir_.filePath(name));
     }
     void open(const QString& path, const char* button = "ButtonAbrir") {
-        dialogs_->answerOpen(path);
-        QVERIFY(Click(*window_, button));
+        QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, button));
     }
 
 private slots:
