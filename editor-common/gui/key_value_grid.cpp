@@ -25,6 +25,14 @@ public:
 };
 }  // namespace
 
+KeyValueGrid::Rows KeyValueGrid::emptyRows(const QStringList& keys) {
+    Rows rows;
+    for (const QString& key : keys) {
+        rows.append({key, QString()});
+    }
+    return rows;
+}
+
 QString KeyValueGrid::shownText(const QString& value) {
     if (value.size() <= kShownValueLength) {
         return value;

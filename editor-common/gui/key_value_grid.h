@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QTableWidget>
 
 #include "text/key_value_rows.h"
@@ -23,6 +24,9 @@ public:
 
     // What a cell shows of a value.
     static QString shownText(const QString& value);
+
+    // Rows with these keys, all values empty.
+    static Rows emptyRows(const QStringList& keys);
 
     KeyValueGrid(const QString& objectName, const Rows& rows, QWidget* parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "gnre/lote_gnre_v200.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "gui/stacked_tab.h"
 #include "receipt/lote_gnre_recibo_v100.h"
 #include "receipt/receipt_fields.h"
 
@@ -38,18 +39,10 @@ const editor::EditorTexts kTexts{
 
 // A tab holding `top` (fixed height when given) above `bottom`.
 QWidget* StackedTab(QWidget* top, int topHeight, QWidget* bottom, QWidget* parent) {
-    auto* tab = new QWidget(parent);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     if (topHeight > 0) {
         top->setFixedHeight(topHeight);
     }
-    layout->addWidget(top, topHeight > 0 ? 0 : 1);
-    if (bottom != nullptr) {
-        layout->addWidget(bottom, 1);
-    }
-    return tab;
+    return editor::StackedTab(top, topHeight > 0 ? 0 : 1, bottom, 1, parent);
 }
 
 KeyValueGrid* Identification(const QString& objectName, const QString& cnpj, const QString& ie) {

@@ -2,12 +2,12 @@
 
 #include <QHeaderView>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "config/config_fill.h"
 #include "config/config_uf_v100.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "gui/stacked_tab.h"
 #include "query/consulta_config_uf_v100.h"
 #include "query/query_fields.h"
 #include "xml/xml_error.h"
@@ -40,14 +40,8 @@ void FitHeightToRows(KeyValueGrid* grid) {
 
 // A tab holding `top`, as high as its rows, above the page control `below`.
 QWidget* GridAboveTabs(KeyValueGrid* top, QTabWidget* below, QWidget* parent) {
-    auto* tab = new QWidget(parent);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     FitHeightToRows(top);
-    layout->addWidget(top);
-    layout->addWidget(below, 1);
-    return tab;
+    return editor::StackedTab(top, 0, below, 1, parent);
 }
 
 }  // namespace
@@ -69,11 +63,7 @@ void QuillonWindow::buildQueryTab() {
 }
 
 KeyValueGrid* QuillonWindow::configGrid(const QString& objectName, const QStringList& rows) {
-    KeyValueGrid::Rows emptyRows;
-    for (const QString& row : rows) {
-        emptyRows.append({row, QString()});
-    }
-    auto* grid = new KeyValueGrid(objectName, emptyRows);
+    auto* grid = new KeyValueGrid(objectName, KeyValueGrid::emptyRows(rows));
     configGrids_.insert(objectName, grid);
     return grid;
 }

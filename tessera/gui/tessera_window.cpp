@@ -3,11 +3,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "gui/stacked_tab.h"
 #include "print/guide_pdf_export.h"
 #include "query/lote_gnre_consulta_v100.h"
 #include "query/query_fields.h"
@@ -18,6 +18,7 @@ namespace kestrel::tessera {
 
 using editor::KeyValueGrid;
 using editor::NewPageControl;
+using editor::StackedTab;
 
 namespace {
 
@@ -35,11 +36,7 @@ const editor::EditorTexts kTexts{
 
 // A grid whose rows are `keys`, all empty.
 KeyValueGrid* EmptyGrid(const QString& objectName, const QStringList& keys) {
-    KeyValueGrid::Rows rows;
-    for (const QString& key : keys) {
-        rows.append({key, QString()});
-    }
-    return new KeyValueGrid(objectName, rows);
+    return new KeyValueGrid(objectName, KeyValueGrid::emptyRows(keys));
 }
 
 // Makes a short grid exactly as tall as its title row and data rows.
@@ -50,17 +47,6 @@ KeyValueGrid* FittedToRows(KeyValueGrid* grid) {
     }
     grid->setFixedHeight(height);
     return grid;
-}
-
-// A tab holding `top` above `bottom`; each takes its stretch share of the height.
-QWidget* StackedTab(QWidget* top, int topStretch, QWidget* bottom, int bottomStretch, QWidget* parent) {
-    auto* tab = new QWidget(parent);
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(top, topStretch);
-    layout->addWidget(bottom, bottomStretch);
-    return tab;
 }
 
 }  // namespace
