@@ -1,6 +1,6 @@
 #include "certificates/pkcs12_file.h"
 
-#include <mutex>
+#include <memory>
 
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
@@ -18,15 +18,29 @@ struct Pkcs12Deleter {
 using Pkcs12Ptr = std::unique_ptr<PKCS12, Pkcs12Deleter>;
 
 // Older PKCS#12 files are encrypted with RC2, which OpenSSL 3 keeps in its "legacy" provider.
-// Loading one provider by hand stops the default one from loading by itself, so both are loaded.
+// Loading one provider by hand stops the default one from loading by itself, so both are loaded,
+// once, and unloaded at exit (before OpenSSL's own clean-up, which the first load set up earlier).
 // A missing legacy module only matters for such files, whose reading then fails with a message.
+class LegacyAlgorithms {
+public:
+    LegacyAlgorithms() { ERR_clear_error(); }
+    ~LegacyAlgorithms() {
+        for (OSSL_PROVIDER* provider : {default_, legacy_}) {
+            if (provider) {
+                OSSL_PROVIDER_unload(provider);
+            }
+        }
+    }
+    LegacyAlgorithms(const LegacyAlgorithms&) = delete;
+    LegacyAlgorithms& operator=(const LegacyAlgorithms&) = delete;
+
+private:
+    OSSL_PROVIDER* legacy_ = OSSL_PROVIDER_load(nullptr, "legacy");
+    OSSL_PROVIDER* default_ = OSSL_PROVIDER_load(nullptr, "default");
+};
+
 void loadLegacyAlgorithms() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
-        ERR_clear_error();
-    });
+    static const LegacyAlgorithms algorithms;
 }
 
 Pkcs12Ptr decode(std::string_view bytes) {

@@ -41,7 +41,7 @@ set -e
 
 # A C host built through the installed pkg-config file, run against the installed library.
 export PKG_CONFIG_PATH="$lib/pkgconfig"
-cc -std=c99 -Wall -Werror "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/host"
+cc -std=c99 -Wall -Werror ${KESTREL_HOST_CFLAGS:-} "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/host"
 LD_LIBRARY_PATH="$lib" "$work/host" | grep -q '^-3 ERRO: Valor do par' || fail "o programa C não rodou"
 
 # Man pages, completion, the editors' entries, icons and file types.
