@@ -117,8 +117,10 @@ TEST_F(HostTest, ATextCallWithTheCertificateIndexReachesTheService) {
     EXPECT_EQ(again, result);
     std::string whole =
         bound<TextForm>("fncGNREConfigUF")(kConfigQuery.c_str(), kBahia, kHomologacao, "1.00", 1, 0);
-    EXPECT_THAT(whole, StartsWith(std::string(kDeclaration) + "<soapenv:Envelope"))
-        << "the whole answer as the service sent it";
+    // The whole answer as the service sent it, laid out with its own line breaks.
+    EXPECT_THAT(whole, StartsWith(kDeclaration));
+    EXPECT_THAT(whole, HasSubstr("<soapenv:Envelope "));
+    EXPECT_THAT(whole, HasSubstr("</soapenv:Envelope>"));
 }
 
 TEST_F(HostTest, ABatchTravelsByFilesFromReceiptToResult) {
