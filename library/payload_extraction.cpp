@@ -18,8 +18,8 @@ constexpr std::size_t kLongestEntityName = 6;  // "aacute"
 constexpr std::size_t kLongestEscape = 12;     // "&amp;aacute;"
 
 // The first place of needle at or after `from`. A payload is full of the needle's first byte
-// ("/" ends every element), so sixteen places are tested at once on their first and last
-// bytes, and only the few where both match are compared whole.
+// ("/" ends every element), so places are tested on their first and last bytes, sixty-four at
+// once, and only the few where both match are compared whole.
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from) {
     if (from > text.size()) {
         return npos;
@@ -30,15 +30,24 @@ std::size_t find(std::string_view text, std::string_view needle, std::size_t fro
         const std::size_t last = needle.size() - 1;
         const __m128i firstBytes = _mm_set1_epi8(needle.front());
         const __m128i lastBytes = _mm_set1_epi8(needle.back());
-        for (; at + last + 16 <= text.size(); at += 16) {
-            __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + last));
-            auto both = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(starts, firstBytes), _mm_cmpeq_epi8(ends, lastBytes))));
-            for (; both != 0; both &= both - 1) {
-                std::size_t candidate = at + static_cast<unsigned>(__builtin_ctz(both));
-                if (std::memcmp(text.data() + candidate + 1, needle.data() + 1, last - 1) == 0) {
-                    return candidate;
+        auto candidates = [&](std::size_t place) {
+            __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place));
+            __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place + last));
+            return _mm_and_si128(_mm_cmpeq_epi8(starts, firstBytes), _mm_cmpeq_epi8(ends, lastBytes));
+        };
+        for (; at + last + 64 <= text.size(); at += 64) {
+            __m128i any = _mm_or_si128(_mm_or_si128(candidates(at), candidates(at + 16)),
+                                       _mm_or_si128(candidates(at + 32), candidates(at + 48)));
+            if (_mm_movemask_epi8(any) == 0) {
+                continue;
+            }
+            for (std::size_t quarter = at; quarter < at + 64; quarter += 16) {
+                for (auto both = static_cast<unsigned>(_mm_movemask_epi8(candidates(quarter))); both != 0;
+                     both &= both - 1) {
+                    std::size_t candidate = quarter + static_cast<unsigned>(__builtin_ctz(both));
+                    if (std::memcmp(text.data() + candidate + 1, needle.data() + 1, last - 1) == 0) {
+                        return candidate;
+                    }
                 }
             }
         }

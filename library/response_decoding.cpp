@@ -33,80 +33,95 @@ constexpr unsigned long long maskOf(std::string_view name) {
 // can be part of a name, so after &amp; the rows cannot interact: one scan gives the same
 // result as one replace-all pass per row.
 struct Entity {
-    constexpr Entity(std::string_view entityName, char32_t entityCharacter)
-        : name(entityName), character(entityCharacter), word(wordOf(entityName)), mask(maskOf(entityName)) {}
     std::string_view name;  // between '&' and ';'
     char32_t character;
-    unsigned long long word;
-    unsigned long long mask;
 };
 
-// Grouped by the first letter of the name, so a match costs a few comparisons.
-constexpr Entity kA[] = {
-    {"aacute", U'\u00E1'}, {"acirc", U'\u00E2'}, {"atilde", U'\u00E3'}, {"agrave", U'\u00E0'}};
-constexpr Entity kCapitalA[] = {
-    {"Aacute", U'\u00C1'}, {"Acirc", U'\u00C2'}, {"Atilde", U'\u00C3'}, {"Agrave", U'\u00C0'}};
-constexpr Entity kE[] = {{"eacute", U'\u00E9'}, {"ecirc", U'\u00EA'}};
-constexpr Entity kCapitalE[] = {{"Eacute", U'\u00C9'}, {"Ecirc", U'\u00CA'}};
-constexpr Entity kI[] = {{"iacute", U'\u00ED'}};
-constexpr Entity kCapitalI[] = {{"Iacute", U'\u00CD'}};
-constexpr Entity kO[] = {{"oacute", U'\u00F3'}, {"otilde", U'\u00F5'}, {"ocirc", U'\u00F4'}};
-constexpr Entity kCapitalO[] = {{"Oacute", U'\u00D3'}, {"Otilde", U'\u00D5'}, {"Ocirc", U'\u00D4'}};
-constexpr Entity kU[] = {{"uacute", U'\u00FA'}, {"uuml", U'\u00FC'}};
-constexpr Entity kCapitalU[] = {{"Uacute", U'\u00DA'}, {"Uuml", U'\u00DC'}};
-constexpr Entity kC[] = {{"ccedil", U'\u00E7'}};
-constexpr Entity kCapitalC[] = {{"Ccedil", U'\u00C7'}};
-constexpr Entity kL[] = {{"lt", U'<'}};
-constexpr Entity kG[] = {{"gt", U'>'}};
-constexpr Entity kQ[] = {{"quot", U'"'}};
-constexpr Entity kHash[] = {{"#39", U'\''}};
+constexpr Entity kRows[] = {
+    {"aacute", U'\u00E1'}, {"acirc", U'\u00E2'},  {"atilde", U'\u00E3'}, {"agrave", U'\u00E0'},
+    {"Aacute", U'\u00C1'}, {"Acirc", U'\u00C2'},  {"Atilde", U'\u00C3'}, {"Agrave", U'\u00C0'},
+    {"eacute", U'\u00E9'}, {"ecirc", U'\u00EA'},  {"Eacute", U'\u00C9'}, {"Ecirc", U'\u00CA'},
+    {"iacute", U'\u00ED'}, {"Iacute", U'\u00CD'}, {"oacute", U'\u00F3'}, {"otilde", U'\u00F5'},
+    {"ocirc", U'\u00F4'},  {"Oacute", U'\u00D3'}, {"Otilde", U'\u00D5'}, {"Ocirc", U'\u00D4'},
+    {"uacute", U'\u00FA'}, {"uuml", U'\u00FC'},   {"Uacute", U'\u00DA'}, {"Uuml", U'\u00DC'},
+    {"ccedil", U'\u00E7'}, {"Ccedil", U'\u00C7'}, {"lt", U'<'},          {"gt", U'>'},
+    {"quot", U'"'},        {"#39", U'\''},
+};
 
-constexpr std::string_view kAmp = "amp;";
 constexpr unsigned long long kAmpWord = wordOf("amp");
 constexpr unsigned long long kAmpMask = maskOf("amp");
+constexpr std::size_t kAmpLength = 4;  // "amp;"
 
-template <std::size_t N>
-constexpr std::pair<const Entity*, std::size_t> group(const Entity (&entities)[N]) {
-    return {entities, N};
+// XML's own escapes among the rows after &amp;: kept in a payload that arrives as markup.
+constexpr bool isXmlEscape(char32_t character) {
+    return character == U'<' || character == U'>' || character == U'"' || character == U'\'';
 }
 
-inline std::pair<const Entity*, std::size_t> candidates(char first) {
-    switch (first) {
-        case 'a':
-            return group(kA);
-        case 'A':
-            return group(kCapitalA);
-        case 'e':
-            return group(kE);
-        case 'E':
-            return group(kCapitalE);
-        case 'i':
-            return group(kI);
-        case 'I':
-            return group(kCapitalI);
-        case 'o':
-            return group(kO);
-        case 'O':
-            return group(kCapitalO);
-        case 'u':
-            return group(kU);
-        case 'U':
-            return group(kCapitalU);
-        case 'c':
-            return group(kC);
-        case 'C':
-            return group(kCapitalC);
-        case 'l':
-            return group(kL);
-        case 'g':
-            return group(kG);
-        case 'q':
-            return group(kQ);
-        case '#':
-            return group(kHash);
-        default:
-            return {nullptr, 0};
+// The rows are told apart by the first two bytes of their names, so a multiplicative hash of
+// those two bytes places each in its own slot: finding the row of a name is one table load
+// and one comparison, with no branch to mispredict (answers mix their escapes at random).
+constexpr unsigned kSlotBits = 7;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+constexpr unsigned slotOf(unsigned long long name, std::uint32_t multiplier) {
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(name & 0xFFFF) * multiplier) >>
+           (32 - kSlotBits);
+}
+
+constexpr std::uint32_t findMultiplier() {
+    for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 2) {
+        bool taken[kSlots] = {};
+        bool collision = false;
+        for (const Entity& row : kRows) {
+            unsigned slot = slotOf(wordOf(row.name), multiplier);
+            collision = collision || taken[slot];
+            taken[slot] = true;
+        }
+        if (!collision && !taken[slotOf(kAmpWord, multiplier)]) {
+            return multiplier;
+        }
     }
+}
+
+constexpr std::uint32_t kMultiplier = findMultiplier();
+
+struct Slot {
+    unsigned long long word;
+    unsigned long long mask;
+    std::size_t length;  // of "name;"
+    char32_t character;
+};
+
+// Its zero mask keeps no byte of a name, so no name matches it.
+constexpr Slot kEmptySlot{1, 0, 0, 0};
+
+struct RowTable {
+    Slot slots[kSlots];
+
+    const Slot& slotFor(unsigned long long name) const { return slots[slotOf(name, kMultiplier)]; }
+    static bool matches(const Slot& slot, unsigned long long name) { return (name & slot.mask) == slot.word; }
+};
+
+constexpr RowTable tableOf(EntityRows rows) {
+    RowTable table{};
+    for (Slot& slot : table.slots) {
+        slot = kEmptySlot;  // each one written: GCC 12 may leave default member initializers unapplied here
+    }
+    for (const Entity& row : kRows) {
+        if (rows == EntityRows::AccentsOnly && isXmlEscape(row.character)) {
+            continue;
+        }
+        Slot& slot = table.slots[slotOf(wordOf(row.name), kMultiplier)];
+        slot = {wordOf(row.name), maskOf(row.name), row.name.size() + 1, row.character};
+    }
+    return table;
+}
+
+constexpr RowTable kAllRows = tableOf(EntityRows::All);
+constexpr RowTable kAccentRows = tableOf(EntityRows::AccentsOnly);
+
+const RowTable& tableFor(EntityRows rows) {
+    return rows == EntityRows::All ? kAllRows : kAccentRows;
 }
 
 // The first eight bytes of the text as a word; past its end the bytes are zero, which no
@@ -121,62 +136,28 @@ inline unsigned long long wordAt(const char* text, std::size_t size) {
     return word;
 }
 
-// Text just after an '&': the length of "name;" when it names a row after &amp; (its
-// character in `character`), else 0.
-inline std::size_t entityAt(const char* text, std::size_t size, char32_t& character) {
-    if (size == 0) {
-        return 0;
-    }
-    auto [entities, count] = candidates(text[0]);
-    unsigned long long word = wordAt(text, size);
-    for (std::size_t i = 0; i < count; ++i) {
-        if ((word & entities[i].mask) == entities[i].word) {
-            character = entities[i].character;
-            return entities[i].name.size() + 1;
-        }
-    }
-    return 0;
-}
-
-// XML's own escapes among the rows after &amp;: kept in a payload that arrives as markup.
-inline bool isXmlEscape(char32_t character) {
-    return character == U'<' || character == U'>' || character == U'"' || character == U'\'';
-}
-
-// At an '&' (text[0]) of a markup payload: only the accent rows apply.
-inline std::size_t accentEscapeAt(const char* text, std::size_t size, char32_t& character) {
-    std::size_t entity = entityAt(text + 1, size - 1, character);
-    if (entity == 0 || isXmlEscape(character)) {
-        character = U'&';
-        return 1;
-    }
-    return 1 + entity;
-}
-
-// At an '&' (text[0]): the escape's length and character (see escapeAt), inlined in the decoding.
-__attribute__((always_inline)) inline std::size_t escapeLength(const char* text, std::size_t size,
-                                                               char32_t& character, EntityRows rows) {
-    if (rows == EntityRows::AccentsOnly) {
-        return accentEscapeAt(text, size, character);
-    }
-    unsigned long long after = wordAt(text + 1, size - 1);
-    // An escaped payload is mostly "&lt;" and "&gt;": answer those at once.
-    if ((after & kL[0].mask) == kL[0].word || (after & kG[0].mask) == kG[0].word) {
-        character = text[1] == 'l' ? U'<' : U'>';
-        return 4;
-    }
+// At an '&' (text[0]): the escape's length and character (see escapeAt). Only the full
+// table undoes "&amp;" itself (the markup payload keeps it).
+std::size_t escapeLength(const char* text, std::size_t size, char32_t& character, EntityRows rows) {
     std::size_t consumed = 1;
-    if ((after & kAmpMask) == kAmpWord) {
-        consumed += kAmp.size();
+    if (rows == EntityRows::All && (wordAt(text + 1, size - 1) & kAmpMask) == kAmpWord) {
+        consumed += kAmpLength;
     }
-    std::size_t entity = entityAt(text + consumed, size - consumed, character);
-    if (entity == 0) {
+    unsigned long long name = wordAt(text + consumed, size - consumed);
+    const Slot& slot = tableFor(rows).slotFor(name);
+    if (!RowTable::matches(slot, name)) {
         character = U'&';
+        return consumed;
     }
-    return consumed + entity;
+    character = slot.character;
+    return consumed + slot.length;
 }
 
 constexpr std::size_t kBlock = 64;
+
+// Bytes past a block that its units may read: a name's word after an '&', or a run's two
+// 16-byte blocks.
+constexpr std::size_t kInteriorReach = 32;
 
 // Bit k set when byte k of the block (at most 64 bytes) may start something to decode: an '&'
 // or a byte of a multi-byte sequence.
@@ -199,23 +180,121 @@ inline std::uint64_t specialBytes(const char* block, std::size_t size) {
     return specials;
 }
 
-// Copies count plain bytes from data + from to target and returns the end of what was
-// written. Copies in blocks of 16 while the text holds them: target may then receive up to 15
-// bytes past the count, which later writes overwrite (target never runs ahead of the text, so
-// the blocks stay within what the text's size allows).
-inline char* copyPlain(const char* data, std::size_t size, std::size_t from, std::size_t count,
-                       char* target) {
-    std::size_t k = 0;
+// Copies the plain bytes data[from, from + count) to target and returns the end of what was
+// written. With `roomForBlocks` (32 bytes of text from `from`) a short run goes as two 16-byte
+// blocks: target may then receive up to 31 bytes past the run, which later writes overwrite
+// (target never runs ahead of the text, so the blocks stay within what its size allows).
+inline char* copyRun(const char* from, std::size_t count, char* target, bool roomForBlocks) {
 #if defined(__SSE2__)
-    for (; k < count && from + k + 16 <= size; k += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + k)));
+    if (count <= 32 && roomForBlocks) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+        return target + count;
     }
 #endif
-    for (; k < count; ++k) {
-        target[k] = data[from + k];
-    }
+    std::memcpy(target, from, count);
     return target + count;
+}
+
+// The rows as the decoding for one code page looks them up, each with its byte in the page.
+// The full table also holds "amp;", flagged: "&amp;" before a row's name belongs to that
+// row's escape ("&amp;lt;"), which the general path decodes.
+struct PageSlot {
+    unsigned long long word;
+    unsigned long long mask;
+    std::uint32_t length;  // of "name;"
+    char byte;
+    bool prefix;
+};
+
+struct PageTable {
+    PageSlot slots[kSlots];  // every one written by the constructor
+
+    PageTable(EntityRows rows, const AnsiCodePage& codePage) {
+        const RowTable& table = tableFor(rows);
+        for (std::size_t s = 0; s < kSlots; ++s) {
+            const Slot& row = table.slots[s];
+            char32_t character = row.character;
+            slots[s] = {row.word, row.mask, static_cast<std::uint32_t>(row.length),
+                        character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character), false};
+        }
+        if (rows == EntityRows::All) {
+            slots[slotOf(kAmpWord, kMultiplier)] = {kAmpWord, kAmpMask, kAmpLength, '&', true};
+        }
+    }
+
+    const PageSlot& slotFor(unsigned long long name) const { return slots[slotOf(name, kMultiplier)]; }
+};
+
+// Where one decoding stands: the text, the first byte not yet written (a plain run is copied
+// when it ends) and where the next byte goes.
+struct Decoding {
+    std::string_view text;
+    const AnsiCodePage& codePage;
+    EntityRows rows;
+    const PageTable& page;
+    std::size_t next = 0;
+    char* target;
+};
+
+// Any unit at `at` (an '&' or a multi-byte sequence), near the end of the text or unusual.
+// False when the text is not well-formed UTF-8 there.
+bool decodeUnit(Decoding& decoding, std::size_t at) {
+    const std::string_view text = decoding.text;
+    char32_t character;
+    std::size_t next = at;
+    auto byte = static_cast<unsigned char>(text[at]);
+    auto following = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (byte == '&') {
+        next += escapeLength(text.data() + at, text.size() - at, character, decoding.rows);
+    } else if (byte >= 0xC2 && byte <= 0xDF && (following & 0xC0) == 0x80) {  // the usual accents
+        character = (char32_t(byte & 0x1F) << 6) | (following & 0x3F);
+        next += 2;
+    } else if ((character = readUtf8(text, next)) == kMalformed) {
+        return false;
+    }
+    decoding.next = next;
+    *decoding.target++ =
+        character < 0x80 ? static_cast<char>(character) : decoding.codePage.byteFor(character);
+    return true;
+}
+
+// The units of the block at `block` whose special bytes are `specials`. Far from the text's
+// end (kInterior) the usual unit of an escaped payload, an escape of the table, is decoded
+// with one word load and one table load, without a branch on which escape it is.
+template <bool kInterior>
+bool decodeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) {
+    const char* data = decoding.text.data();
+    const std::size_t size = decoding.text.size();
+    std::size_t next = decoding.next;
+    char* target = decoding.target;
+    while (specials != 0) {
+        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(specials));
+        target = copyRun(data + next, at - next, target, kInterior || next + 32 <= size);
+        if (kInterior && data[at] == '&') {
+            unsigned long long name;
+            std::memcpy(&name, data + at + 1, 8);
+            const PageSlot& slot = decoding.page.slotFor(name);
+            const bool hit = (name & slot.mask) == slot.word;
+            if (!(hit && slot.prefix)) {
+                next = at + 1 + (hit ? slot.length : 0);
+                *target++ = hit ? slot.byte : '&';
+                specials &= specials - 1;  // an escape holds no other special byte
+                continue;
+            }
+        }
+        decoding.target = target;
+        if (!decodeUnit(decoding, at)) {
+            return false;
+        }
+        next = decoding.next;
+        target = decoding.target;
+        specials = next - block < kBlock ? specials & (~0ULL << (next - block)) : 0;
+    }
+    decoding.next = next;
+    decoding.target = target;
+    return true;
 }
 
 }  // namespace
@@ -226,43 +305,23 @@ std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, En
 
 char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
                              EntityRows rows) {
-    const char* data = text.data();
+    const PageTable page(rows, codePage);
+    Decoding decoding{text, codePage, rows, page, 0, target};
     const std::size_t size = text.size();
-    std::size_t i = 0;  // the next byte to decode
     for (std::size_t block = 0; block < size; block += kBlock) {
-        const std::size_t blockEnd = std::min(block + kBlock, size);
         // Every special byte of the block is known up front, so finding the next one never waits
         // for the previous unit to be decoded.
-        for (std::uint64_t specials = specialBytes(data + block, blockEnd - block); specials != 0;
-             specials &= specials - 1) {
-            std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(specials));
-            if (at < i) {
-                continue;  // inside a unit already decoded
-            }
-            target = copyPlain(data, size, i, at - i, target);
-            i = at;
-            auto byte = static_cast<unsigned char>(data[i]);
-            char32_t character;
-            if (byte == '&') {
-                i += escapeLength(data + i, size - i, character, rows);
-                *target++ = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
-                continue;
-            }
-            auto next = i + 1 < size ? static_cast<unsigned char>(data[i + 1]) : 0;
-            if (byte >= 0xC2 && byte <= 0xDF && (next & 0xC0) == 0x80) {  // two bytes: the usual accents
-                character = (char32_t(byte & 0x1F) << 6) | (next & 0x3F);
-                i += 2;
-            } else if ((character = readUtf8(text, i)) == kMalformed) {
-                return nullptr;
-            }
-            *target++ = codePage.byteFor(character);
+        std::uint64_t specials = specialBytes(text.data() + block, std::min(kBlock, size - block));
+        if (decoding.next > block) {
+            specials &= ~0ULL << (decoding.next - block);  // inside a unit begun in the block before
         }
-        if (i < blockEnd) {
-            target = copyPlain(data, size, i, blockEnd - i, target);
-            i = blockEnd;
+        bool decoded = block + kBlock + kInteriorReach <= size ? decodeBlock<true>(decoding, block, specials)
+                                                               : decodeBlock<false>(decoding, block, specials);
+        if (!decoded) {
+            return nullptr;
         }
     }
-    return target;
+    return copyRun(text.data() + decoding.next, size - decoding.next, decoding.target, false);
 }
 
 std::string replaceEntities(std::string_view text, EntityRows rows) {

@@ -65,7 +65,9 @@ TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
     const std::string fragments[] = {
         "&",     "amp;",  "lt;", "gt;",      "eacute;",      "Eacute;",           "#39;",
         "quot;", ";",     "a",   "&amp;",    "&lt;",         "AACUTE;",           "ccedil",
-        "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x')};
+        "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x'),
+        // names that share a row's first bytes, or stop short of them
+        "&#3",   "&am",   "&ac", "iacute;",  "Otilde;",      "acirc;",            "Uu"};
     std::mt19937 random(20240601);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(0, 48);
@@ -74,10 +76,13 @@ TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
         for (int n = length(random); n > 0; --n) {
             text += fragments[pick(random)];
         }
-        std::string literal = replaceRowByRow(text);
-        ASSERT_EQ(replaceEntities(text), literal) << text;
-        // The single-byte page decodes in its own single pass: same text as the literal steps.
-        ASSERT_EQ(decoded(text), windows1252().fromUtf8(literal).value()) << text;
+        for (EntityRows rows : {EntityRows::All, EntityRows::AccentsOnly}) {
+            std::string literal = replaceRowByRow(text, rows == EntityRows::AccentsOnly);
+            ASSERT_EQ(replaceEntities(text, rows), literal) << text;
+            // The single-byte page decodes in its own single pass: same text as the literal steps.
+            ASSERT_EQ(fncDecodificaResposta(text, windows1252(), rows), windows1252().fromUtf8(literal).value())
+                << text;
+        }
         if (i % 50 == 0) {  // and a malformed byte anywhere empties it
             ASSERT_EQ(decoded(text + "\xC3"), "");
             ASSERT_EQ(decoded("\x80" + text), "");

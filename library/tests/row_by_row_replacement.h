@@ -3,13 +3,15 @@
 // one-pass decoding against it, and the benchmark measures against it.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace kestrel::reference {
 
-inline std::string replaceRowByRow(std::string text) {
+// With accentsOnly, only the rows after XML's own escapes (a payload that arrives as markup).
+inline std::string replaceRowByRow(std::string text, bool accentsOnly = false) {
     static const std::pair<std::string_view, std::string_view> rows[] = {
         {"&amp;", "&"},         {"&lt;", "<"},          {"&gt;", ">"},          {"&quot;", "\""},
         {"&#39;", "'"},         {"&aacute;", "\u00E1"}, {"&Aacute;", "\u00C1"}, {"&acirc;", "\u00E2"},
@@ -20,7 +22,9 @@ inline std::string replaceRowByRow(std::string text) {
         {"&Ocirc;", "\u00D4"},  {"&uacute;", "\u00FA"}, {"&Uacute;", "\u00DA"}, {"&uuml;", "\u00FC"},
         {"&Uuml;", "\u00DC"},   {"&ccedil;", "\u00E7"}, {"&Ccedil;", "\u00C7"},
     };
-    for (const auto& [entity, character] : rows) {
+    constexpr std::size_t kXmlEscapeRows = 5;
+    for (std::size_t row = accentsOnly ? kXmlEscapeRows : 0; row < std::size(rows); ++row) {
+        const auto& [entity, character] = rows[row];
         std::string out;
         out.reserve(text.size());
         std::size_t from = 0;
