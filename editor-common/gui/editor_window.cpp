@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -58,21 +57,6 @@ QString HelpText(const QString& description) {
 // "12,3" for 12.3 MiB, in the user's notation.
 QString Megabytes(qint64 size) {
     return QLocale().toString(double(size) / (1024.0 * 1024.0), 'f', 1);
-}
-
-// What a worker makes of a file: the file loaded, and the preview's document built from it.
-struct BackgroundLoad {
-    xml::LoadedXmlFile file;
-    std::unique_ptr<QTextDocument> preview;
-};
-
-BackgroundLoad LoadWithPreview(const QString& path, QThread* windowThread) {
-    BackgroundLoad load{xml::LoadXmlFile(path), nullptr};
-    if (!load.file.failure) {
-        load.preview = XmlPreview::PreparedDocument(load.file.readableText, windowThread);
-        load.file.readableText.clear();
-    }
-    return load;
 }
 
 }  // namespace
@@ -329,28 +313,25 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     const quint64 open = openCount_;
     loadUnderWay_ = true;
     showLoadingStatus(path, size);
-    auto* watcher = new QFutureWatcher<BackgroundLoad>(this);
+    auto* watcher = new QFutureWatcher<xml::LoadedXmlFile>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, open, target] {
         watcher->deleteLater();
         if (open != openCount_) {
             return;
         }
-        // Filling the grids and handing over the preview take the window's thread for a moment.
+        // Filling the grids takes the window's thread for a moment; the preview comes in parts.
         loadingStatus_->setText(QStringLiteral("Preenchendo as grades e a pré-visualização..."));
         statusBar()->repaint();
-        BackgroundLoad load = watcher->future().takeResult();
-        applyLoaded(load.file, target, std::move(load.preview));
+        applyLoaded(watcher->future().takeResult(), target);
         hideLoadingStatus();
     });
-    watcher->setFuture(QtConcurrent::run(LoadWithPreview, path, thread()));
+    watcher->setFuture(QtConcurrent::run(xml::LoadXmlFile, path));
 }
 
-bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target,
-                               std::unique_ptr<QTextDocument> preparedPreview) {
+bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target) {
     if (target == OpenTarget::ByRoot) {
         const bool response = !texts_.responseRoot.isEmpty() && loaded.rootName() == texts_.responseRoot;
-        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request,
-                                        std::move(preparedPreview));
+        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request);
         if (opened) {
             pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
         }
@@ -366,11 +347,7 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
         file = loaded.path;
         current = xml::XmlNode::BindRoot(document, request ? texts_.requestRoot : texts_.responseRoot);
         request ? fillRequestGrids(*current) : fillResponseGrids(*current);
-        if (preparedPreview) {
-            preview_->showDocument(loaded.path, std::move(preparedPreview));
-        } else {
-            preview_->showText(loaded.path, loaded.readableText);
-        }
+        preview_->showText(loaded.path, loaded.readableText);
         rememberFile(loaded.path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));

@@ -13,7 +13,6 @@ class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
-class QTextDocument;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -128,9 +127,7 @@ private:
     void loadInBackground(const QString& path, qint64 size, OpenTarget target);
     // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids,
     // shows the preview and logs.
-    // A background load brings the preview's document ready-made.
-    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target,
-                     std::unique_ptr<QTextDocument> preparedPreview = nullptr);
+    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target);
     void showLoadingStatus(const QString& path, qint64 size);
     void hideLoadingStatus();
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the

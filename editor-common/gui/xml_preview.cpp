@@ -3,10 +3,9 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPlainTextDocumentLayout>
-#include <QPointer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 
 #include "xml/xml_display.h"
 
@@ -35,6 +34,9 @@ XmlPreview::XmlPreview(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    document()->setUndoRedoEnabled(false);
+    nextPart_.setInterval(0);
+    connect(&nextPart_, &QTimer::timeout, this, &XmlPreview::appendNextPart);
 }
 
 void XmlPreview::showBytes(const QString& path, const QByteArray& bytes) {
@@ -42,30 +44,41 @@ void XmlPreview::showBytes(const QString& path, const QByteArray& bytes) {
 }
 
 void XmlPreview::showText(const QString& path, const QString& readableText) {
-    setPlainText(ShownPart(readableText));
+    pending_ = ShownPart(readableText);
+    pendingFrom_ = 0;
+    setPlainText(takePart(kFirstPart));
     shownPath_ = path;
+    continueOrStop();
 }
 
-std::unique_ptr<QTextDocument> XmlPreview::PreparedDocument(const QString& readableText, QThread* owner) {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-    document->setPlainText(ShownPart(readableText));
-    document->setUndoRedoEnabled(false);
-    document->moveToThread(owner);
-    return document;
-}
-
-void XmlPreview::showDocument(const QString& path, std::unique_ptr<QTextDocument> document) {
-    // The text control deletes its own first document when it is replaced; later ones belong to
-    // this view, which deletes them.
-    const QPointer<QTextDocument> previous = this->document();
-    document->setDefaultFont(font());
-    document->setParent(this);
-    setDocument(document.release());
-    if (previous != nullptr && previous->parent() == this) {
-        delete previous;
+QString XmlPreview::takePart(qsizetype limit) {
+    const qsizetype from = pendingFrom_;
+    qsizetype end = pending_.size();
+    if (end - from > limit) {
+        const qsizetype lineEnd = pending_.lastIndexOf(u'\n', from + limit - 1);
+        end = lineEnd >= from ? lineEnd + 1 : from + limit;
     }
-    shownPath_ = path;
+    pendingFrom_ = end;
+    return pending_.mid(from, end - from);
+}
+
+void XmlPreview::appendNextPart() {
+    // Inserted through a cursor of the document's own, so the view's cursor and scroll position
+    // stay where the user left them.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(takePart(kLaterPart));
+    continueOrStop();
+}
+
+void XmlPreview::continueOrStop() {
+    if (!isComplete()) {
+        nextPart_.start();
+        return;
+    }
+    nextPart_.stop();
+    pending_.clear();
+    pendingFrom_ = 0;
 }
 
 void XmlPreview::paintEvent(QPaintEvent* event) {

@@ -3,10 +3,7 @@
 #include <QByteArray>
 #include <QPlainTextEdit>
 #include <QString>
-#include <memory>
-
-class QTextDocument;
-class QThread;
+#include <QTimer>
 
 #include "gui/xml_highlighter.h"
 
@@ -15,6 +12,11 @@ namespace kestrel::editor {
 // Read-only view of an XML file, indented and highlighted. It shows text
 // already in memory and never reads a file itself; only the lines in view
 // are coloured, as they come into view.
+//
+// Splitting a text into the view's lines costs a few milliseconds per thousand lines, all on the
+// window's thread. So a long text is shown in parts: the first part (many screens) at once, the
+// rest appended in parts of kLaterPart characters on later turns of the event loop, so that the
+// window answers the user between parts and an open never waits for lines nobody sees yet.
 class XmlPreview : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
     // little enough that handing the text to the view takes a fraction of a second. The lines
     // past it are left out, and a last line says so.
     static constexpr qsizetype kShownTextLimit = 4 * 1024 * 1024;
+    // Characters shown at once (some 1,500 lines), and added per later turn of the event loop.
+    static constexpr qsizetype kFirstPart = 64 * 1024;
+    static constexpr qsizetype kLaterPart = 64 * 1024;
 
     explicit XmlPreview(QWidget* parent = nullptr);
 
@@ -30,12 +35,9 @@ public:
     // Shows `readableText`, the readable form of the file at `path` made beforehand.
     void showText(const QString& path, const QString& readableText);
 
-    // A document holding `readableText` as the preview holds it, built on the calling thread (a
-    // worker: a file of megabytes takes seconds to split into lines) and handed to `owner`, the
-    // preview's thread, for showDocument.
-    static std::unique_ptr<QTextDocument> PreparedDocument(const QString& readableText, QThread* owner);
-    // Shows a document from PreparedDocument, the readable form of the file at `path`.
-    void showDocument(const QString& path, std::unique_ptr<QTextDocument> document);
+    // Whether the whole text is in the view; false while later parts are still to come. A new
+    // text replaces one still coming in.
+    bool isComplete() const { return pendingFrom_ >= pending_.size(); }
     // The file shown last; empty before the first.
     const QString& shownPath() const { return shownPath_; }
 
@@ -44,9 +46,18 @@ protected:
 
 private:
     void highlightVisibleBlocks();
+    // The next part of the pending text, at most `limit` characters, ended at a line's end when one
+    // is in reach.
+    QString takePart(qsizetype limit);
+    void appendNextPart();
+    // Schedules the next part, or lets the pending text go once it is all in.
+    void continueOrStop();
 
     XmlHighlighter highlighter_;
     QString shownPath_;
+    QString pending_;            // the text being shown
+    qsizetype pendingFrom_ = 0;  // where its part not yet in the view begins
+    QTimer nextPart_;
 };
 
 }  // namespace kestrel::editor

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -299,9 +300,10 @@ private slots:
         QVERIFY(!status->isVisible());
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
 
-        // The preview holds the file as it is, only laid out on lines.
+        // The preview holds the file as it is, only laid out on lines, once all its parts are in.
         XmlPreview* preview = window_->preview();
         QCOMPARE(preview->shownPath(), path);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 30000);
         static const QRegularExpression blanksBetweenTags(QStringLiteral(">\\s+<"));
         QCOMPARE(preview->toPlainText().replace(blanksBetweenTags, "><").trimmed(),
                  QString::fromUtf8(ReadFile(path)).replace(blanksBetweenTags, "><").trimmed());
@@ -320,12 +322,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("8"));
         QCOMPARE(preview->shownPath(), second);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 30000);
         QVERIFY(preview->toPlainText().contains("<codigo>8</codigo>"));
+        QVERIFY(!preview->toPlainText().contains("<codigo>7</codigo>"));
         QCOMPARE(LogTexts(*window_).size(), 2);
     }
 
-    // Past its limit the preview holds the lines that fit and says how many of all it shows.
-    void thePreviewShowsTheStartOfAHugeText() {
+    // A long text comes into the preview in parts, without moving the view, and a new text
+    // replaces one still coming in. Past its limit the preview holds the lines that fit and says
+    // how many of all it shows.
+    void thePreviewShowsALongTextInPartsAndTheStartOfAHugeOne() {
         const QString line = QStringLiteral("<a>x</a>\n");
         QString text;
         while (text.size() <= XmlPreview::kShownTextLimit) {
@@ -334,14 +340,26 @@ private slots:
         const qsizetype totalLines = text.size() / line.size();
         const qsizetype keptLines = XmlPreview::kShownTextLimit / line.size();
         XmlPreview preview;
+        preview.show();
         preview.showText("grande.xml", text);
+        QVERIFY(!preview.isComplete());
+        QVERIFY(preview.toPlainText().size() <= XmlPreview::kFirstPart);
+        QVERIFY(preview.toPlainText().endsWith(line));  // parts end at a line's end
+
+        preview.showText("pequeno.xml", line);
+        QVERIFY(preview.isComplete());
+        QTest::qWait(50);  // turns of the event loop in which the old parts would have come
+        QCOMPARE(preview.toPlainText(), line);
+
+        preview.showText("grande.xml", text);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isComplete(), 30000);
         const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
         QCOMPARE(preview.toPlainText(),
                  text.left(keptLines * line.size()) + "\n[Pré-visualização limitada às primeiras " +
                      brazil.toString(keptLines) + " linhas de " + brazil.toString(totalLines) +
                      "; o arquivo inteiro foi aberto nas grades.]");
-        preview.showText("pequeno.xml", line);
-        QCOMPARE(preview.toPlainText(), line);
+        QCOMPARE(preview.textCursor().position(), 0);
+        QCOMPARE(preview.verticalScrollBar()->value(), 0);
     }
 
     // Opening another file while one loads shows only the later one, even when the earlier load
