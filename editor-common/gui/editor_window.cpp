@@ -309,29 +309,70 @@ bool EditorWindow::openPath(const QString& path, OpenTarget target) {
     return applyLoaded(xml::LoadXmlFile(path), target);
 }
 
+// The file loaded and, when its root bound, the tab's grids filled in copies (or why the fill
+// failed), and the preview's text.
+struct EditorWindow::BackgroundLoad {
+    xml::LoadedXmlFile file;
+    std::shared_ptr<const DetachedGridRows> rows;
+    std::exception_ptr fillFailure;
+    QString previewText;
+};
+
 void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget target) {
     const quint64 open = openCount_;
     loadUnderWay_ = true;
     showLoadingStatus(path, size);
-    auto* watcher = new QFutureWatcher<xml::LoadedXmlFile>(this);
+    // The worker fills copies of the grids, taken now on the window's thread, through fills that
+    // reach nothing else of the window; the window then writes back what they wrote.
+    auto rows = std::make_shared<const DetachedGridRows>(findChildren<KeyValueGrid*>());
+    const GridFill fillRequest = requestFill(*rows);
+    const GridFill fillResponse = responseFill(*rows);
+    const QString requestRoot = texts_.requestRoot;
+    const QString responseRoot = texts_.responseRoot;
+    auto* watcher = new QFutureWatcher<BackgroundLoad>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, open, target] {
         watcher->deleteLater();
         if (open != openCount_) {
             return;
         }
-        // Filling the grids takes the window's thread for a moment; the preview comes in parts.
         loadingStatus_->setText(QStringLiteral("Preenchendo as grades e a pré-visualização..."));
         statusBar()->repaint();
-        applyLoaded(watcher->future().takeResult(), target);
+        const BackgroundLoad load = watcher->future().takeResult();
+        applyLoaded(load.file, target, &load);
         hideLoadingStatus();
     });
-    watcher->setFuture(QtConcurrent::run(xml::LoadXmlFile, path));
+    watcher->setFuture(QtConcurrent::run([=] {
+        BackgroundLoad load{xml::LoadXmlFile(path), rows, nullptr, QString()};
+        if (load.file.failure) {
+            return load;
+        }
+        load.previewText = XmlPreview::PreparedText(load.file.readableText);
+        load.file.readableText.clear();
+        const bool response = opensAsResponse(target, load.file, responseRoot);
+        try {
+            const xml::XmlNode root =
+                xml::XmlNode::BindRoot(load.file.document, response ? responseRoot : requestRoot);
+            (response ? fillResponse : fillRequest)(root);
+        } catch (...) {
+            load.fillFailure = std::current_exception();  // the window binds again and reports it
+        }
+        return load;
+    }));
 }
 
-bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target) {
+bool EditorWindow::opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
+                                   const QString& responseRoot) {
     if (target == OpenTarget::ByRoot) {
-        const bool response = !texts_.responseRoot.isEmpty() && loaded.rootName() == texts_.responseRoot;
-        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request);
+        return !responseRoot.isEmpty() && loaded.rootName() == responseRoot;
+    }
+    return target == OpenTarget::Response;
+}
+
+bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target,
+                               const BackgroundLoad* background) {
+    if (target == OpenTarget::ByRoot) {
+        const bool response = opensAsResponse(target, loaded, texts_.responseRoot);
+        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request, background);
         if (opened) {
             pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
         }
@@ -346,8 +387,16 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
         // Even a file that fails to bind or fill is the one "Validar" explains next.
         file = loaded.path;
         current = xml::XmlNode::BindRoot(document, request ? texts_.requestRoot : texts_.responseRoot);
-        request ? fillRequestGrids(*current) : fillResponseGrids(*current);
-        preview_->showText(loaded.path, loaded.readableText);
+        if (background == nullptr) {
+            (request ? requestFill(GridRows::Themselves()) : responseFill(GridRows::Themselves()))(*current);
+            preview_->showText(loaded.path, loaded.readableText);
+        } else {
+            background->rows->writeBack();  // as far as the fill got, as a fill here would have left them
+            if (background->fillFailure) {
+                std::rethrow_exception(background->fillFailure);
+            }
+            preview_->showPrepared(loaded.path, background->previewText);
+        }
         rememberFile(loaded.path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "gui/grid_rows.h"
 #include "xml/xml_file_load.h"
 #include "xml/xml_node.h"
 
@@ -67,10 +68,10 @@ public:
     // (below) whether the load started.
     bool openFile(const QString& path);
 
-    // Files of kBackgroundLoadSize bytes or more are read, parsed and made readable on a worker
-    // thread while the window stays responsive and shows a progress bar and a status line; the
-    // grids, the preview and the log line follow when the work is done. A later open supersedes
-    // a load still under way, whose result is then dropped.
+    // Files of kBackgroundLoadSize bytes or more are read, parsed, made readable and filled into
+    // copies of the grids on a worker thread while the window stays responsive and shows a
+    // progress bar and a status line; the grids, the preview and the log line follow when the
+    // work is done. A later open supersedes a load still under way, whose result is then dropped.
     static constexpr qint64 kBackgroundLoadSize = 1024 * 1024;
     // Whether a file is being loaded in the background.
     bool isLoading() const { return loadUnderWay_; }
@@ -104,10 +105,12 @@ protected:
     // Writes the grids into `message` (sanitizing each row). Throwing ends
     // compose with its error line; what was written stays.
     virtual void writeMessageFields(xml::XmlNode& message) = 0;
-    // Fill the grids from an opened request (CurrentMessage) or response (CurrentResponse)
-    // whose root the frame has bound (EditorTexts' requestRoot and responseRoot).
-    virtual void fillRequestGrids(const xml::XmlNode& message) = 0;
-    virtual void fillResponseGrids(const xml::XmlNode& response) = 0;
+    // The fills of the grids from an opened request (CurrentMessage) or response
+    // (CurrentResponse) whose root the frame has bound (EditorTexts' requestRoot and
+    // responseRoot), each grid reached through `rows` (see GridFill: for a large file the fill
+    // runs on a worker).
+    virtual GridFill requestFill(const GridRows& rows) = 0;
+    virtual GridFill responseFill(const GridRows& rows) = 0;
     // The name preset in the save dialog.
     virtual QString suggestedFileName() const = 0;
 
@@ -121,13 +124,17 @@ private:
     void buildResponseButtons();
     // Which tab an opened file goes to; ByRoot picks it by the root element and shows it.
     enum class OpenTarget { Request, Response, ByRoot };
+    // Whether a file opened for `target` goes to the response tab.
+    static bool opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded, const QString& responseRoot);
+    // What a worker made of a large file beyond loading it (defined with the load).
+    struct BackgroundLoad;
     // The open frame: dialog, tab 0, then the file loaded now or in the background.
     void openInto(OpenTarget target);
     bool openPath(const QString& path, OpenTarget target);
     void loadInBackground(const QString& path, qint64 size, OpenTarget target);
-    // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids,
-    // shows the preview and logs.
-    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target);
+    // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids
+    // (or writes back what the worker of a `background` load filled), shows the preview and logs.
+    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target, const BackgroundLoad* background = nullptr);
     void showLoadingStatus(const QString& path, qint64 size);
     void hideLoadingStatus();
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the

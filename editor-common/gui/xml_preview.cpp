@@ -44,7 +44,15 @@ void XmlPreview::showBytes(const QString& path, const QByteArray& bytes) {
 }
 
 void XmlPreview::showText(const QString& path, const QString& readableText) {
-    pending_ = ShownPart(readableText);
+    showPrepared(path, PreparedText(readableText));
+}
+
+QString XmlPreview::PreparedText(const QString& readableText) {
+    return ShownPart(readableText);
+}
+
+void XmlPreview::showPrepared(const QString& path, const QString& preparedText) {
+    pending_ = preparedText;
     pendingFrom_ = 0;
     setPlainText(takePart(kFirstPart));
     shownPath_ = path;

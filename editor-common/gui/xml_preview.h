@@ -34,6 +34,11 @@ public:
     void showBytes(const QString& path, const QByteArray& bytes);
     // Shows `readableText`, the readable form of the file at `path` made beforehand.
     void showText(const QString& path, const QString& readableText);
+    // The text as the preview holds it (see kShownTextLimit); touches no widget, so a worker may
+    // make it: for a text of millions of lines it takes a while.
+    static QString PreparedText(const QString& readableText);
+    // Shows a text from PreparedText.
+    void showPrepared(const QString& path, const QString& preparedText);
 
     // Whether the whole text is in the view; false while later parts are still to come. A new
     // text replaces one still coming in.

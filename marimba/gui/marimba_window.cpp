@@ -137,13 +137,14 @@ void MarimbaWindow::buildResponseTab() {
     addResponseButton("Testa Retorno", "ButtonTestaRetorno");
 }
 
-BatchGrids MarimbaWindow::batchGrids() const {
-    return BatchGrids{*version_, *guias_,  *emitter_,   *emitterId_,   *item_,      *documentoOrigem_,
-                      *referencia_, *valor_, *addressee_, *addresseeId_, *campoExtra_};
+BatchGrids MarimbaWindow::batchGrids(const editor::GridRows& rows) const {
+    return BatchGrids{rows(version_),    rows(guias_), rows(emitter_),   rows(emitterId_),
+                      rows(item_),       rows(documentoOrigem_), rows(referencia_), rows(valor_),
+                      rows(addressee_),  rows(addresseeId_),     rows(campoExtra_)};
 }
 
-ReceiptGrids MarimbaWindow::receiptGrids() const {
-    return ReceiptGrids{*receiptHeader_, *situacaoRecepcao_, *recibo_};
+ReceiptGrids MarimbaWindow::receiptGrids(const editor::GridRows& rows) const {
+    return ReceiptGrids{rows(receiptHeader_), rows(situacaoRecepcao_), rows(recibo_)};
 }
 
 xml::XmlNode MarimbaWindow::newMessage() {
@@ -152,18 +153,20 @@ xml::XmlNode MarimbaWindow::newMessage() {
 
 void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
     gnre::TXMLTLote_GNRE lote(message);
-    BatchGrids grids = batchGrids();
+    BatchGrids grids = batchGrids(editor::GridRows::Themselves());
     ComposeBatch(grids, lote, QLocale(), QDate::currentDate());
 }
 
-void MarimbaWindow::fillRequestGrids(const xml::XmlNode& message) {
-    BatchGrids grids = batchGrids();
-    FillBatchGrids(grids, gnre::TXMLTLote_GNRE(message));
+editor::GridFill MarimbaWindow::requestFill(const editor::GridRows& rows) {
+    return [grids = batchGrids(rows)](const xml::XmlNode& message) mutable {
+        FillBatchGrids(grids, gnre::TXMLTLote_GNRE(message));
+    };
 }
 
-void MarimbaWindow::fillResponseGrids(const xml::XmlNode& response) {
-    ReceiptGrids grids = receiptGrids();
-    FillReceiptGrids(grids, TXMLTRetLote_GNRE(response));
+editor::GridFill MarimbaWindow::responseFill(const editor::GridRows& rows) {
+    return [grids = receiptGrids(rows)](const xml::XmlNode& response) mutable {
+        FillReceiptGrids(grids, TXMLTRetLote_GNRE(response));
+    };
 }
 
 // The suggested name carries no prefix: no grid row names the batch file.

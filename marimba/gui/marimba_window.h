@@ -23,8 +23,8 @@ public:
 protected:
     xml::XmlNode newMessage() override;
     void writeMessageFields(xml::XmlNode& message) override;
-    void fillRequestGrids(const xml::XmlNode& message) override;
-    void fillResponseGrids(const xml::XmlNode& response) override;
+    editor::GridFill requestFill(const editor::GridRows& rows) override;
+    editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
 
 private:
@@ -32,8 +32,8 @@ private:
     QWidget* buildEmitterTab(QWidget* parent);
     QWidget* buildItemTab(QWidget* parent);
     void buildResponseTab();
-    BatchGrids batchGrids() const;
-    ReceiptGrids receiptGrids() const;
+    BatchGrids batchGrids(const editor::GridRows& rows) const;
+    ReceiptGrids receiptGrids(const editor::GridRows& rows) const;
 
     editor::KeyValueGrid* version_ = nullptr;
     editor::KeyValueGrid* guias_ = nullptr;

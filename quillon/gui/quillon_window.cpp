@@ -128,8 +128,8 @@ QWidget* QuillonWindow::buildCamposAdicionaisTab(QWidget* parent) {
     return GridAboveTabs(campo, pages, parent);
 }
 
-QueryGrids QuillonWindow::queryGrids() const {
-    return QueryGrids{*queryHeader_, *queryReceita_};
+QueryGrids QuillonWindow::queryGrids(const editor::GridRows& rows) const {
+    return QueryGrids{rows(queryHeader_), rows(queryReceita_)};
 }
 
 xml::XmlNode QuillonWindow::newMessage() {
@@ -138,25 +138,33 @@ xml::XmlNode QuillonWindow::newMessage() {
 
 void QuillonWindow::writeMessageFields(xml::XmlNode& message) {
     consulta_config_uf_v100::TXMLTConsultaConfigUf query(message);
-    QueryGrids grids = queryGrids();
+    QueryGrids grids = queryGrids(editor::GridRows::Themselves());
     ComposeConfigQuery(grids, query);
 }
 
-void QuillonWindow::fillRequestGrids(const xml::XmlNode& message) {
-    QueryGrids grids = queryGrids();
-    FillQueryGrids(grids, consulta_config_uf_v100::TXMLTConsultaConfigUf(message));
+editor::GridFill QuillonWindow::requestFill(const editor::GridRows& rows) {
+    return [grids = queryGrids(rows)](const xml::XmlNode& message) mutable {
+        FillQueryGrids(grids, consulta_config_uf_v100::TXMLTConsultaConfigUf(message));
+    };
 }
 
-void QuillonWindow::fillResponseGrids(const xml::XmlNode& response) {
-    FillConfigGrids(
-        [this](const QString& name) -> editor::KeyValueRows& {
-            KeyValueGrid* grid = configGrids_.value(name);
-            if (grid == nullptr) {
-                throw xml::XmlError("no configuration grid " + name.toStdString());
-            }
-            return *grid;
-        },
-        config_uf_v100::TXMLTConfigUf(response));
+editor::GridFill QuillonWindow::responseFill(const editor::GridRows& rows) {
+    // The configuration's grids by name, each as `rows` hands it out (a copy for a fill on a worker).
+    QHash<QString, editor::KeyValueRows*> byName;
+    for (auto grid = configGrids_.cbegin(); grid != configGrids_.cend(); ++grid) {
+        byName.insert(grid.key(), &rows(grid.value()));
+    }
+    return [byName](const xml::XmlNode& response) {
+        FillConfigGrids(
+            [&byName](const QString& name) -> editor::KeyValueRows& {
+                editor::KeyValueRows* grid = byName.value(name);
+                if (grid == nullptr) {
+                    throw xml::XmlError("no configuration grid " + name.toStdString());
+                }
+                return *grid;
+            },
+            config_uf_v100::TXMLTConfigUf(response));
+    };
 }
 
 QString QuillonWindow::suggestedFileName() const {

@@ -26,8 +26,8 @@ public:
 protected:
     xml::XmlNode newMessage() override;
     void writeMessageFields(xml::XmlNode& message) override;
-    void fillRequestGrids(const xml::XmlNode& message) override;
-    void fillResponseGrids(const xml::XmlNode& response) override;
+    editor::GridFill requestFill(const editor::GridRows& rows) override;
+    editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
 
 private:
@@ -38,7 +38,7 @@ private:
     QWidget* buildCamposAdicionaisTab(QWidget* parent);
     // A configuration grid with `rows`, all empty, known to the fill by name.
     editor::KeyValueGrid* configGrid(const QString& objectName, const QStringList& rows);
-    QueryGrids queryGrids() const;
+    QueryGrids queryGrids(const editor::GridRows& rows) const;
 
     editor::KeyValueGrid* queryHeader_ = nullptr;
     editor::KeyValueGrid* queryReceita_ = nullptr;

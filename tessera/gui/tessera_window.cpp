@@ -134,22 +134,22 @@ QWidget* TesseraWindow::buildDestinatarioTab(QWidget* parent) {
     return StackedTab(FittedToRows(destinatario_), 0, pages, 1, parent);
 }
 
-ResultGrids TesseraWindow::resultGrids() const {
-    return ResultGrids{*batch_,
-                       *situacaoProcess_,
-                       *guia_,
-                       *c03Emitente_,
-                       *c35Destinatario_,
-                       *c05Referencia_,
-                       *c39CampoExtra_,
-                       *emitenteIdentificacao_,
-                       *item_,
-                       *documentoOrigem_,
-                       *referencia_,
-                       *valor_,
-                       *destinatario_,
-                       *destinatarioIdentificacao_,
-                       *campoExtra_};
+ResultGrids TesseraWindow::resultGrids(const editor::GridRows& rows) const {
+    return ResultGrids{rows(batch_),
+                       rows(situacaoProcess_),
+                       rows(guia_),
+                       rows(c03Emitente_),
+                       rows(c35Destinatario_),
+                       rows(c05Referencia_),
+                       rows(c39CampoExtra_),
+                       rows(emitenteIdentificacao_),
+                       rows(item_),
+                       rows(documentoOrigem_),
+                       rows(referencia_),
+                       rows(valor_),
+                       rows(destinatario_),
+                       rows(destinatarioIdentificacao_),
+                       rows(campoExtra_)};
 }
 
 xml::XmlNode TesseraWindow::newMessage() {
@@ -161,13 +161,14 @@ void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
     ComposeQuery(*query_, query);
 }
 
-void TesseraWindow::fillRequestGrids(const xml::XmlNode& message) {
-    FillQueryGrid(*query_, TXMLTConsLote_GNRE(message));
+editor::GridFill TesseraWindow::requestFill(const editor::GridRows& rows) {
+    return [&query = rows(query_)](const xml::XmlNode& message) { FillQueryGrid(query, TXMLTConsLote_GNRE(message)); };
 }
 
-void TesseraWindow::fillResponseGrids(const xml::XmlNode& response) {
-    ResultGrids grids = resultGrids();
-    FillResultGrids(grids, TXMLTResultLote_GNRE(response));
+editor::GridFill TesseraWindow::responseFill(const editor::GridRows& rows) {
+    return [grids = resultGrids(rows)](const xml::XmlNode& response) mutable {
+        FillResultGrids(grids, TXMLTResultLote_GNRE(response));
+    };
 }
 
 QString TesseraWindow::suggestedFileName() const {

@@ -27,8 +27,8 @@ public slots:
 protected:
     xml::XmlNode newMessage() override;
     void writeMessageFields(xml::XmlNode& message) override;
-    void fillRequestGrids(const xml::XmlNode& message) override;
-    void fillResponseGrids(const xml::XmlNode& response) override;
+    editor::GridFill requestFill(const editor::GridRows& rows) override;
+    editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
 
 private:
@@ -37,7 +37,7 @@ private:
     QWidget* buildGuiaTab(QWidget* parent);
     QWidget* buildItemTab(QWidget* parent);
     QWidget* buildDestinatarioTab(QWidget* parent);
-    ResultGrids resultGrids() const;
+    ResultGrids resultGrids(const editor::GridRows& rows) const;
 
     editor::KeyValueGrid* query_ = nullptr;
     editor::KeyValueGrid* batch_ = nullptr;

@@ -13,10 +13,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <QLibraryInfo>
+#include <atomic>
+#include <memory>
 
 #include "editor_gui_test_support.h"
 #include "gui/editor_application.h"
@@ -54,11 +57,22 @@ protected:
             throw xml::XmlError("asked to fail");
         }
     }
-    void fillRequestGrids(const xml::XmlNode& message) override { request_->setValue("Nome", message.readText("nome")); }
-    void fillResponseGrids(const xml::XmlNode& response) override {
-        response_->setValue("Codigo", QString::number(response.readInteger("codigo")));
+    GridFill requestFill(const GridRows& rows) override {
+        return [&request = rows(request_)](const xml::XmlNode& message) {
+            request.setValue("Nome", message.readText("nome"));
+        };
+    }
+    GridFill responseFill(const GridRows& rows) override {
+        return [&response = rows(response_), thread = responseFillThread](const xml::XmlNode& root) {
+            *thread = QThread::currentThread();
+            response.setValue("Codigo", QString::number(root.readInteger("codigo")));
+        };
     }
     QString suggestedFileName() const override { return "-TESTE.xml"; }
+
+public:
+    // The thread the last response fill ran on.
+    std::shared_ptr<std::atomic<QThread*>> responseFillThread = std::make_shared<std::atomic<QThread*>>(nullptr);
 
 private:
     KeyValueGrid* request_;
@@ -296,6 +310,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
+        QVERIFY(*window_->responseFillThread != window_->thread());  // filled on the worker, written back
         QCOMPARE(LogTexts(*window_), QStringList{" - Arquivo de Mensagem de teste carregado com sucesso!"});
         QVERIFY(!status->isVisible());
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
@@ -360,6 +375,22 @@ private slots:
                      "; o arquivo inteiro foi aberto nas grades.]");
         QCOMPARE(preview.textCursor().position(), 0);
         QCOMPARE(preview.verticalScrollBar()->value(), 0);
+    }
+
+    // A fill that fails ends the open the same way whether it ran on the window's thread (a small
+    // file) or on the worker (a large one): the error line, the document kept for "Validar".
+    void aFailingFillIsReportedAlikeForSmallAndLargeFiles() {
+        for (const qint64 size : {qint64(0), 2 * EditorWindow::kBackgroundLoadSize}) {
+            const QString path = writeResponse(QString("falha-%1.xml").arg(size), "x", size);
+            dialogs_->answerOpen(path);
+            QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
+            QCOMPARE(LogTexts(*window_).last(), QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! "
+                                                        "Selecione a opção \"Validar\" para mais informações"));
+            QCOMPARE(window_->currentResponse()->readText("codigo"), QString("x"));
+            QCOMPARE(*window_->responseFillThread == window_->thread(), size < EditorWindow::kBackgroundLoadSize);
+        }
+        QCOMPARE(LogTexts(*window_).size(), 2);
     }
 
     // Opening another file while one loads shows only the later one, even when the earlier load
