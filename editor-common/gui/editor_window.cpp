@@ -299,7 +299,8 @@ bool EditorWindow::openFile(const QString& path) {
 
 bool EditorWindow::openPath(const QString& path, OpenTarget target) {
     ++openCount_;  // a load still under way is superseded
-    hideLoadingStatus();
+    loadUnderWay_ = false;
+    hideBusyStatus();
     pages_->setCurrentIndex(InfoPage);
     const qint64 size = QFileInfo(path).size();
     if (size >= kBackgroundLoadSize && size <= xml::kLargestOpenedFile) {
@@ -321,7 +322,8 @@ struct EditorWindow::BackgroundLoad {
 void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget target) {
     const quint64 open = openCount_;
     loadUnderWay_ = true;
-    showLoadingStatus(path, size);
+    showBusyStatus(QStringLiteral("Carregando o arquivo %1 (%2 MB)... A janela continua disponível.")
+                       .arg(QDir::toNativeSeparators(path), Megabytes(size)));
     // The worker fills copies of the grids, taken now on the window's thread, through fills that
     // reach nothing else of the window; the window then writes back what they wrote.
     auto rows = std::make_shared<const DetachedGridRows>(findChildren<KeyValueGrid*>());
@@ -339,7 +341,8 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
         statusBar()->repaint();
         const BackgroundLoad load = watcher->future().takeResult();
         applyLoaded(load.file, target, &load);
-        hideLoadingStatus();
+        loadUnderWay_ = false;
+        hideBusyStatus();
     });
     watcher->setFuture(QtConcurrent::run([=] {
         BackgroundLoad load{xml::LoadXmlFile(path), rows, nullptr, QString()};
@@ -418,7 +421,7 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
     return false;
 }
 
-void EditorWindow::showLoadingStatus(const QString& path, qint64 size) {
+void EditorWindow::showBusyStatus(const QString& text) {
     if (loadingStatus_ == nullptr) {
         loadingStatus_ = new QLabel(statusBar());
         loadingStatus_->setObjectName(QStringLiteral("LabelCarregando"));
@@ -429,16 +432,14 @@ void EditorWindow::showLoadingStatus(const QString& path, qint64 size) {
         statusBar()->addWidget(loadingStatus_, 1);
         statusBar()->addPermanentWidget(loadingProgress_);
     }
-    loadingStatus_->setText(QStringLiteral("Carregando o arquivo %1 (%2 MB)... A janela continua disponível.")
-                                .arg(QDir::toNativeSeparators(path), Megabytes(size)));
+    loadingStatus_->setText(text);
     loadingStatus_->show();
     loadingProgress_->show();
     statusBar()->show();
 }
 
-void EditorWindow::hideLoadingStatus() {
-    loadUnderWay_ = false;
-    if (loadingStatus_ != nullptr) {
+void EditorWindow::hideBusyStatus() {
+    if (loadingStatus_ != nullptr && !loadUnderWay_ && validationsUnderWay_ == 0) {
         statusBar()->hide();
     }
 }
@@ -451,56 +452,97 @@ void EditorWindow::validateResponse() {
     validateTab(responseFile_, currentResponse_);
 }
 
+// What "Validar" found in some bytes, or why it could not validate them. Touches no widget.
+struct EditorWindow::Validation {
+    std::optional<validation::ValidationReport> report;
+    QString failure;  // no schema installed, or one that does not load
+};
+
+EditorWindow::Validation EditorWindow::Validate(const QByteArray& bytes) {
+    try {
+        return {validation::validateMessage(std::string_view(bytes.constData(), bytes.size()),
+                                            validation::SchemaSource::installed()),
+                QString()};
+    } catch (const std::exception& failure) {
+        return {std::nullopt, QString::fromStdString(failure.what())};
+    }
+}
+
 void EditorWindow::validateTab(const std::optional<QString>& file,
                                const std::optional<xml::XmlNode>& current) {
     pages_->setCurrentIndex(InfoPage);
-    try {
-        QByteArray bytes;
-        QString what;
-        if (file) {
-            QFile in(*file);
-            if (!in.open(QIODevice::ReadOnly)) {
-                appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + *file);
-                return;
-            }
-            bytes = in.readAll();
-            what = QStringLiteral("arquivo ") + *file;
-        } else if (current) {
-            bytes = current->document().toBytes();
-            what = QStringLiteral("mensagem gerada (ainda não salva)");
-        } else {
-            appendLog(QStringLiteral(
-                " - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
+    if (!file && !current) {
+        appendLog(QStringLiteral(" - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
+        return;
+    }
+    if (!file) {
+        logValidation(Validate(current->document().toBytes()), QStringLiteral("mensagem gerada (ainda não salva)"));
+        return;
+    }
+    const QString what = QStringLiteral("arquivo ") + *file;
+    const qint64 size = QFileInfo(*file).size();
+    if (size < kBackgroundLoadSize) {
+        QFile in(*file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + *file);
             return;
         }
-        const auto report = validation::validateMessage(std::string_view(bytes.constData(), bytes.size()),
-                                                        validation::SchemaSource::installed());
-        for (const auto& finding : report.findings) {
-            appendLog(QStringLiteral(" - ") + QString::fromStdString(validation::describeFinding(finding)));
+        logValidation(Validate(in.readAll()), what);
+        return;
+    }
+    // A large file is read and validated on a worker, as a large file is opened.
+    ++validationsUnderWay_;
+    showBusyStatus(QStringLiteral("Validando o arquivo %1 (%2 MB)... A janela continua disponível.")
+                       .arg(QDir::toNativeSeparators(*file), Megabytes(size)));
+    auto* watcher = new QFutureWatcher<std::optional<Validation>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, what, path = *file] {
+        watcher->deleteLater();
+        --validationsUnderWay_;
+        const std::optional<Validation> validation = watcher->future().takeResult();
+        if (validation) {
+            logValidation(*validation, what);
+        } else {
+            appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + path);
         }
-        if (report.omittedFindings > 0) {
-            appendLog(QStringLiteral(" - ... e mais %1 problemas").arg(report.omittedFindings));
+        hideBusyStatus();
+    });
+    watcher->setFuture(QtConcurrent::run([path = *file]() -> std::optional<Validation> {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
         }
-        QString schema;
-        if (report.schema && !report.schemaFile.empty()) {
-            schema = QStringLiteral(" (") + QString::fromStdString(report.schema->message) +
-                     QStringLiteral(", esquema ") +
-                     QString::fromStdString(report.schemaFile.filename().string()) +
-                     (report.packageVersion.empty()
-                          ? QString()
-                          : QStringLiteral(", pacote ") + QString::fromStdString(report.packageVersion)) +
-                     u')';
-        }
-        const auto count = report.findings.size() + report.omittedFindings;
-        const QString outcome = report.valid() ? QStringLiteral("sem problemas")
-                                : count == 1   ? QStringLiteral("1 problema")
-                                               : QStringLiteral("%1 problemas").arg(count);
-        appendLog(QStringLiteral(" - Validar ") + what + QStringLiteral(": ") + outcome + schema);
-    } catch (const std::exception& failure) {  // no schema installed, or one that does not load
-        for (const QString& line : QString::fromStdString(failure.what()).split(u'\n')) {
+        return Validate(in.readAll());
+    }));
+}
+
+void EditorWindow::logValidation(const Validation& validation, const QString& what) {
+    if (!validation.report) {
+        for (const QString& line : validation.failure.split(u'\n')) {
             appendLog(QStringLiteral(" - Validar: ") + line);
         }
+        return;
     }
+    const validation::ValidationReport& report = *validation.report;
+    for (const auto& finding : report.findings) {
+        appendLog(QStringLiteral(" - ") + QString::fromStdString(validation::describeFinding(finding)));
+    }
+    if (report.omittedFindings > 0) {
+        appendLog(QStringLiteral(" - ... e mais %1 problemas").arg(report.omittedFindings));
+    }
+    QString schema;
+    if (report.schema && !report.schemaFile.empty()) {
+        schema = QStringLiteral(" (") + QString::fromStdString(report.schema->message) +
+                 QStringLiteral(", esquema ") + QString::fromStdString(report.schemaFile.filename().string()) +
+                 (report.packageVersion.empty()
+                      ? QString()
+                      : QStringLiteral(", pacote ") + QString::fromStdString(report.packageVersion)) +
+                 u')';
+    }
+    const auto count = report.findings.size() + report.omittedFindings;
+    const QString outcome = report.valid() ? QStringLiteral("sem problemas")
+                            : count == 1   ? QStringLiteral("1 problema")
+                                           : QStringLiteral("%1 problemas").arg(count);
+    appendLog(QStringLiteral(" - Validar ") + what + QStringLiteral(": ") + outcome + schema);
 }
 
 void EditorWindow::clearFields() {

@@ -75,6 +75,9 @@ public:
     static constexpr qint64 kBackgroundLoadSize = 1024 * 1024;
     // Whether a file is being loaded in the background.
     bool isLoading() const { return loadUnderWay_; }
+    // Whether "Validar" is still at work on a file of kBackgroundLoadSize bytes or more, which it
+    // reads and validates on a worker thread, showing the same status line and busy bar.
+    bool isValidating() const { return validationsUnderWay_ > 0; }
 
     // Files opened or saved while the program runs, the latest first (at most 8; the editors keep no
     // settings file). A right click on "Abrir" lists them; openRecentFile opens one as that tab's
@@ -135,11 +138,15 @@ private:
     // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids
     // (or writes back what the worker of a `background` load filled), shows the preview and logs.
     bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target, const BackgroundLoad* background = nullptr);
-    void showLoadingStatus(const QString& path, qint64 size);
-    void hideLoadingStatus();
+    // The status line and busy bar of work under way on a worker; hidden when none is left.
+    void showBusyStatus(const QString& text);
+    void hideBusyStatus();
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the
     // tab's document came from it, else the document as it stands; one log line per finding.
     void validateTab(const std::optional<QString>& file, const std::optional<xml::XmlNode>& current);
+    struct Validation;
+    static Validation Validate(const QByteArray& bytes);
+    void logValidation(const Validation& validation, const QString& what);
 
     EditorTexts texts_;
     std::shared_ptr<FileDialogs> dialogs_;
@@ -161,6 +168,7 @@ private:
     // Counts opens, so the result of a background load superseded by a later open is dropped.
     quint64 openCount_ = 0;
     bool loadUnderWay_ = false;
+    int validationsUnderWay_ = 0;
     QProgressBar* loadingProgress_ = nullptr;
     QLabel* loadingStatus_ = nullptr;
 };

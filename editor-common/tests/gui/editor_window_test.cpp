@@ -548,6 +548,31 @@ private slots:
         QCOMPARE(log.last(), " - Validar arquivo " + broken.fileName() + ": 1 problema");
     }
 
+    // "Validar" reads and checks a large file on a worker, with the status line of a load, and
+    // explains it in the log as it explains a small one.
+    void validarChecksALargeFileWithoutBlockingTheWindow() {
+        qputenv("KESTREL_ESQUEMAS", dir_.filePath("sem-esquemas").toLocal8Bit());
+        const QString path = writeResponse("grande.xml", "7", 2 * 1024 * 1024);
+        dialogs_->answerOpen(path);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
+        const qsizetype logged = LogTexts(*window_).size();
+
+        QVERIFY(Click(*window_, "ButtonValidarRetorno"));
+        QVERIFY(window_->isValidating());
+        QCOMPARE(LogTexts(*window_).size(), logged);
+        auto* status = Named<QLabel>(*window_, "LabelCarregando");
+        QVERIFY2(status != nullptr && status->text().startsWith("Validando o arquivo " + QDir::toNativeSeparators(path) +
+                                                                " (2,0 MB)"),
+                 qPrintable(status == nullptr ? QString() : status->text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isValidating(), 20000);
+        const QStringList log = LogTexts(*window_);
+        QVERIFY2(log[log.size() - 2].contains("elemento S: não é uma mensagem GNRE conhecida"), qPrintable(log.join('\n')));
+        QCOMPARE(log.last(), " - Validar arquivo " + path + ": 1 problema");
+        QVERIFY(!status->isVisible());
+    }
+
     void validarUsesTheInstalledSchemasAndSaysHowToGetThem() {
         const QString shared = qEnvironmentVariableIsEmpty("KESTREL_SHARED_DIR")
                                    ? QStringLiteral(KESTREL_SHARED_DIR)
