@@ -180,6 +180,11 @@ inline std::uint64_t specialBytes(const char* block, std::size_t size) {
     return specials;
 }
 
+// The special bytes of a block left once a unit has been decoded up to `end` bytes into it.
+inline std::uint64_t specialsAfter(std::uint64_t specials, std::size_t end) {
+    return end < kBlock ? specials & (~0ULL << end) : 0;
+}
+
 // Copies the plain bytes data[from, from + count) to target and returns the end of what was
 // written. With `roomForBlocks` (32 bytes of text from `from`) a short run goes as two 16-byte
 // blocks: target may then receive up to 31 bytes past the run, which later writes overwrite
@@ -187,7 +192,8 @@ inline std::uint64_t specialBytes(const char* block, std::size_t size) {
 inline char* copyRun(const char* from, std::size_t count, char* target, bool roomForBlocks) {
 #if defined(__SSE2__)
     if (count <= 32 && roomForBlocks) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
         return target + count;
@@ -238,19 +244,14 @@ struct Decoding {
     char* target;
 };
 
-// Any unit at `at` (an '&' or a multi-byte sequence), near the end of the text or unusual.
-// False when the text is not well-formed UTF-8 there.
+// Any other unit at `at`: an '&' near the end of the text or before "amp;", a longer or a
+// malformed sequence. False when the text is not well-formed UTF-8 there.
 bool decodeUnit(Decoding& decoding, std::size_t at) {
     const std::string_view text = decoding.text;
     char32_t character;
     std::size_t next = at;
-    auto byte = static_cast<unsigned char>(text[at]);
-    auto following = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-    if (byte == '&') {
+    if (text[at] == '&') {
         next += escapeLength(text.data() + at, text.size() - at, character, decoding.rows);
-    } else if (byte >= 0xC2 && byte <= 0xDF && (following & 0xC0) == 0x80) {  // the usual accents
-        character = (char32_t(byte & 0x1F) << 6) | (following & 0x3F);
-        next += 2;
     } else if ((character = readUtf8(text, next)) == kMalformed) {
         return false;
     }
@@ -262,7 +263,8 @@ bool decodeUnit(Decoding& decoding, std::size_t at) {
 
 // The units of the block at `block` whose special bytes are `specials`. Far from the text's
 // end (kInterior) the usual unit of an escaped payload, an escape of the table, is decoded
-// with one word load and one table load, without a branch on which escape it is.
+// with one word load and one table load, without a branch on which escape it is; the usual
+// accent, a two-byte sequence, takes one page lookup anywhere.
 template <bool kInterior>
 bool decodeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) {
     const char* data = decoding.text.data();
@@ -272,7 +274,8 @@ bool decodeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) 
     while (specials != 0) {
         const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(specials));
         target = copyRun(data + next, at - next, target, kInterior || next + 32 <= size);
-        if (kInterior && data[at] == '&') {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if (kInterior && byte == '&') {
             unsigned long long name;
             std::memcpy(&name, data + at + 1, 8);
             const PageSlot& slot = decoding.page.slotFor(name);
@@ -284,13 +287,20 @@ bool decodeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) 
                 continue;
             }
         }
+        const auto following = static_cast<unsigned char>(data[at + 1 < size ? at + 1 : at]);
+        if (byte >= 0xC2 && byte <= 0xDF && (following & 0xC0) == 0x80) {  // the usual accents
+            *target++ = decoding.codePage.byteFor((char32_t(byte & 0x1F) << 6) | (following & 0x3F));
+            next = at + 2;
+            specials = specialsAfter(specials, next - block);
+            continue;
+        }
         decoding.target = target;
         if (!decodeUnit(decoding, at)) {
             return false;
         }
         next = decoding.next;
         target = decoding.target;
-        specials = next - block < kBlock ? specials & (~0ULL << (next - block)) : 0;
+        specials = specialsAfter(specials, next - block);
     }
     decoding.next = next;
     decoding.target = target;
@@ -313,10 +323,12 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
         // for the previous unit to be decoded.
         std::uint64_t specials = specialBytes(text.data() + block, std::min(kBlock, size - block));
         if (decoding.next > block) {
-            specials &= ~0ULL << (decoding.next - block);  // inside a unit begun in the block before
+            specials =
+                specialsAfter(specials, decoding.next - block);  // inside a unit begun in the block before
         }
-        bool decoded = block + kBlock + kInteriorReach <= size ? decodeBlock<true>(decoding, block, specials)
-                                                               : decodeBlock<false>(decoding, block, specials);
+        bool decoded = block + kBlock + kInteriorReach <= size
+                           ? decodeBlock<true>(decoding, block, specials)
+                           : decodeBlock<false>(decoding, block, specials);
         if (!decoded) {
             return nullptr;
         }

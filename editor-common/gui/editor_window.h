@@ -128,7 +128,8 @@ private:
     // Which tab an opened file goes to; ByRoot picks it by the root element and shows it.
     enum class OpenTarget { Request, Response, ByRoot };
     // Whether a file opened for `target` goes to the response tab.
-    static bool opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded, const QString& responseRoot);
+    static bool opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
+                                const QString& responseRoot);
     // What a worker made of a large file beyond loading it (defined with the load).
     struct BackgroundLoad;
     // The open frame: dialog, tab 0, then the file loaded now or in the background.
@@ -137,7 +138,8 @@ private:
     void loadInBackground(const QString& path, qint64 size, OpenTarget target);
     // Binds the loaded document (it becomes CurrentMessage or CurrentResponse), fills the grids
     // (or writes back what the worker of a `background` load filled), shows the preview and logs.
-    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target, const BackgroundLoad* background = nullptr);
+    bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target,
+                     const BackgroundLoad* background = nullptr);
     // The status line and busy bar of work under way on a worker; hidden when none is left.
     void showBusyStatus(const QString& text);
     void hideBusyStatus();

@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QLocale>
-#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -10,25 +9,6 @@
 #include "xml/xml_display.h"
 
 namespace kestrel::editor {
-
-namespace {
-
-// The text the preview holds: all of it up to kShownTextLimit characters, else the lines that fit
-// and a last line saying how much of the file that is.
-QString ShownPart(const QString& readableText) {
-    if (readableText.size() <= XmlPreview::kShownTextLimit) {
-        return readableText;
-    }
-    const qsizetype cut = readableText.lastIndexOf(u'\n', XmlPreview::kShownTextLimit - 1) + 1;
-    const QLocale locale;
-    return readableText.left(cut > 0 ? cut : XmlPreview::kShownTextLimit) +
-           QStringLiteral("\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
-                          "aberto nas grades.]")
-               .arg(locale.toString(readableText.left(cut).count(u'\n')),
-                    locale.toString(readableText.count(u'\n')));
-}
-
-}  // namespace
 
 XmlPreview::XmlPreview(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
@@ -47,8 +27,19 @@ void XmlPreview::showText(const QString& path, const QString& readableText) {
     showPrepared(path, PreparedText(readableText));
 }
 
+// All of the text up to kShownTextLimit characters, else the lines that fit and a last line saying
+// how much of the file that is.
 QString XmlPreview::PreparedText(const QString& readableText) {
-    return ShownPart(readableText);
+    if (readableText.size() <= kShownTextLimit) {
+        return readableText;
+    }
+    const qsizetype cut = readableText.lastIndexOf(u'\n', kShownTextLimit - 1) + 1;
+    const QLocale locale;
+    return readableText.left(cut > 0 ? cut : kShownTextLimit) +
+           QStringLiteral("\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
+                          "aberto nas grades.]")
+               .arg(locale.toString(readableText.left(cut).count(u'\n')),
+                    locale.toString(readableText.count(u'\n')));
 }
 
 void XmlPreview::showPrepared(const QString& path, const QString& preparedText) {

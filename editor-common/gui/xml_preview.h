@@ -21,8 +21,8 @@ class XmlPreview : public QPlainTextEdit {
     Q_OBJECT
 public:
     // The most characters shown, some 100 thousand lines: far more than any GNRE message, and
-    // little enough that handing the text to the view takes a fraction of a second. The lines
-    // past it are left out, and a last line says so.
+    // little enough that the view takes all of it in a few seconds, in parts. The lines past it
+    // are left out, and a last line says so.
     static constexpr qsizetype kShownTextLimit = 4 * 1024 * 1024;
     // Characters shown at once (some 1,500 lines), and added per later turn of the event loop.
     static constexpr qsizetype kFirstPart = 64 * 1024;

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "ansi_code_page.h"
+#include "embedded_message.h"
 #include "endpoints.h"
 #include "envelope.h"
 #include "kestrel32.h"
@@ -44,8 +46,9 @@ int writeEnvelope(const std::string& serviceName, const char* messagePath, const
     const auto service =
         serviceName == "resultado" ? kestrel::Service::GnreResultadoLote : kestrel::Service::GnreLoteRecepcao;
     const auto& endpoint = endpoints[service];
-    std::ofstream(outputPath, std::ios::binary) << kestrel::toCrLfLines(kestrel::fncMontaEnvelope(
-        endpoint.namespaceUri, kBahia, kVersaoDados, readFile(messagePath)));
+    const std::string message = kestrel::embeddedMessage(readFile(messagePath), *kestrel::AnsiCodePage::fromSettings());
+    std::ofstream(outputPath, std::ios::binary)
+        << kestrel::toCrLfLines(kestrel::fncMontaEnvelope(endpoint.namespaceUri, kBahia, kVersaoDados, message));
     std::printf("%s\n%s\n", endpoint.url.c_str(), endpoint.soapAction.c_str());
     return 0;
 }

@@ -62,12 +62,14 @@ TEST(ResponseDecoding, FollowsTheTableOrderAndLeavesOtherReferences) {
 TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
     // Texts of up to a few hundred bytes, so escapes, multi-byte sequences and plain runs longer
     // than a block of the decoding fall across the decoding's block boundaries too.
+    // clang-format off
     const std::string fragments[] = {
         "&",     "amp;",  "lt;", "gt;",      "eacute;",      "Eacute;",           "#39;",
         "quot;", ";",     "a",   "&amp;",    "&lt;",         "AACUTE;",           "ccedil",
         "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x'),
         // names that share a row's first bytes, or stop short of them
         "&#3",   "&am",   "&ac", "iacute;",  "Otilde;",      "acirc;",            "Uu"};
+    // clang-format on
     std::mt19937 random(20240601);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> length(0, 48);
@@ -80,7 +82,8 @@ TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
             std::string literal = replaceRowByRow(text, rows == EntityRows::AccentsOnly);
             ASSERT_EQ(replaceEntities(text, rows), literal) << text;
             // The single-byte page decodes in its own single pass: same text as the literal steps.
-            ASSERT_EQ(fncDecodificaResposta(text, windows1252(), rows), windows1252().fromUtf8(literal).value())
+            ASSERT_EQ(fncDecodificaResposta(text, windows1252(), rows),
+                      windows1252().fromUtf8(literal).value())
                 << text;
         }
         if (i % 50 == 0) {  // and a malformed byte anywhere empties it

@@ -162,7 +162,9 @@ void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
 }
 
 editor::GridFill TesseraWindow::requestFill(const editor::GridRows& rows) {
-    return [&query = rows(query_)](const xml::XmlNode& message) { FillQueryGrid(query, TXMLTConsLote_GNRE(message)); };
+    return [&query = rows(query_)](const xml::XmlNode& message) {
+        FillQueryGrid(query, TXMLTConsLote_GNRE(message));
+    };
 }
 
 editor::GridFill TesseraWindow::responseFill(const editor::GridRows& rows) {
