@@ -68,22 +68,24 @@ constexpr unsigned slotOf(unsigned long long name, std::uint32_t multiplier) {
            (32 - kSlotBits);
 }
 
-constexpr std::uint32_t findMultiplier() {
-    for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 2) {
-        bool taken[kSlots] = {};
-        bool collision = false;
-        for (const Entity& row : kRows) {
-            unsigned slot = slotOf(wordOf(row.name), multiplier);
-            collision = collision || taken[slot];
-            taken[slot] = true;
+// Whether the multiplier gives every row, and "amp", a slot of its own.
+constexpr bool separatesTheRows(std::uint32_t multiplier) {
+    bool taken[kSlots] = {};
+    for (const Entity& row : kRows) {
+        unsigned slot = slotOf(wordOf(row.name), multiplier);
+        if (taken[slot]) {
+            return false;
         }
-        if (!collision && !taken[slotOf(kAmpWord, multiplier)]) {
-            return multiplier;
-        }
+        taken[slot] = true;
     }
+    return !taken[slotOf(kAmpWord, multiplier)];
 }
 
-constexpr std::uint32_t kMultiplier = findMultiplier();
+// The first odd multiplier from the golden ratio's (0x9E3779B1) up that separates the rows; searching for
+// it at compile time took seconds per build.
+constexpr std::uint32_t kMultiplier = 0x9E37ED41u;
+static_assert(separatesTheRows(kMultiplier),
+              "the rows' table changed: find a multiplier that separates them");
 
 struct Slot {
     unsigned long long word;
