@@ -146,8 +146,10 @@ private:
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the
     // tab's document came from it, else the document as it stands; one log line per finding.
     void validateTab(const std::optional<QString>& file, const std::optional<xml::XmlNode>& current);
+    // What "Validar" found in some bytes, or why it could not check them; made on any thread.
     struct Validation;
     static Validation Validate(const QByteArray& bytes);
+    // One log line per finding, then the outcome for `what` ("arquivo ...", "mensagem gerada ...").
     void logValidation(const Validation& validation, const QString& what);
 
     EditorTexts texts_;
