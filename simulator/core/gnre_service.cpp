@@ -73,6 +73,12 @@ std::string codeOf(const XmlElement& payload, std::string_view situation) {
     return element ? element->childText("codigo") : std::string();
 }
 
+// The fault of a request whose batch could not be kept (a full disk, a folder gone).
+HttpAnswer storeFailure(std::string_view what, const std::exception& error) {
+    return faultAnswer("soapenv:Server.userException", "java.rmi.RemoteException: could not store " +
+                                                           std::string(what) + ": " + error.what());
+}
+
 }  // namespace
 
 HttpAnswer faultAnswer(std::string_view faultValue, const std::string& reason) {
@@ -186,9 +192,7 @@ HttpAnswer GnreService::receiveBatch(const SoapRequest& request, const RequestCo
     try {
         reception = store_->receive(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
-        return faultAnswer(
-            "soapenv:Server.userException",
-            std::string("java.rmi.RemoteException: could not store the batch: ") + error.what());
+        return storeFailure("the batch", error);
     }
     const auto& batch = reception.batch;
     const long estimateMs = reception.resent ? 0 : static_cast<long>(processingTime().count() * 1000);
@@ -263,9 +267,7 @@ HttpAnswer GnreService::receiveGuideQueries(const SoapRequest& request, const Re
     try {
         receipt = queries_->add(settings_.ambiente, now_(), std::move(lote));
     } catch (const std::exception& error) {
-        return faultAnswer(
-            "soapenv:Server.userException",
-            std::string("java.rmi.RemoteException: could not store the query batch: ") + error.what());
+        return storeFailure("the query batch", error);
     }
     const ReceiptDetails details{receipt, localDateTimeText(now_()),
                                  static_cast<long>(processingTime().count() * 1000), std::nullopt};

@@ -7,10 +7,16 @@
 namespace gnre_sim {
 namespace {
 
-TEST(XmlWriter, PayloadDeclaresTheGnreNamespaceAsNs1AndAsDefaultAndPrefixesEveryElement) {
+// A receipt with a nested element, written in both styles below.
+XmlElement SmallReceipt() {
     XmlElement root{"TRetLote_GNRE"};
     root.add("ambiente", "2");
     root.add("recibo").add("numero", "2400000001");
+    return root;
+}
+
+TEST(XmlWriter, PayloadDeclaresTheGnreNamespaceAsNs1AndAsDefaultAndPrefixesEveryElement) {
+    const XmlElement root = SmallReceipt();
 
     EXPECT_EQ(
         writeGnreElement(root, kPayloadStyle),
@@ -20,9 +26,7 @@ TEST(XmlWriter, PayloadDeclaresTheGnreNamespaceAsNs1AndAsDefaultAndPrefixesEvery
 }
 
 TEST(XmlWriter, TheAnswerStyleLaysOutALinePerElementIndentedByTabs) {
-    XmlElement root{"TRetLote_GNRE"};
-    root.add("ambiente", "2");
-    root.add("recibo").add("numero", "2400000001");
+    const XmlElement root = SmallReceipt();
 
     EXPECT_EQ(
         writeGnreElement(root, kAnswerPayloadStyle),
