@@ -21,7 +21,7 @@
 #include <kestrel/pki.h>
 #include <openssl/rand.h>
 
-#include "certificate_list_row.h"
+#include "certificate_choice/certificate_list_row.h"
 #include "certificate_warnings.h"
 #include "certificates/certificate_fields.h"
 #include "certificates/folder_store.h"
@@ -32,7 +32,7 @@
 #include "exit_codes.h"
 #include "password_input.h"
 #include "portuguese_cli.h"
-#include "regional_format.h"
+#include "system/regional_format.h"
 
 namespace kestrel::cli {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "ansi_code_page.h"
-#include "embedded_message.h"
-#include "service_call.h"
+#include "text/ansi_code_page.h"
+#include "exchange/embedded_message.h"
+#include "exchange/service_call.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrel;

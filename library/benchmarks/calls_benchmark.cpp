@@ -15,14 +15,14 @@
 #include <sstream>
 #include <string>
 
-#include "ansi_code_page.h"
-#include "embedded_message.h"
-#include "endpoints.h"
-#include "envelope.h"
+#include "text/ansi_code_page.h"
+#include "exchange/embedded_message.h"
+#include "exchange/endpoints.h"
+#include "exchange/envelope.h"
 #include "kestrel32.h"
-#include "library_settings.h"
-#include "line_form.h"
-#include "service.h"
+#include "settings/library_settings.h"
+#include "exchange/line_form.h"
+#include "exchange/service.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "utf8_reader.h"
+#include "text/utf8_reader.h"
 
 namespace kestrel::system {
 namespace {

@@ -1,4 +1,4 @@
-#include "regional_format.h"
+#include "system/regional_format.h"
 
 #include <cstdlib>
 #include <ctime>

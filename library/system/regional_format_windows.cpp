@@ -1,7 +1,7 @@
 // RegionalFormat on Windows: the user's short date and long time pictures from the locale
 // settings ("dd/MM/yyyy", "HH:mm:ss", "h:mm:ss tt"), written and read back by hand, since the
 // C library of Windows has no strptime.
-#include "regional_format.h"
+#include "system/regional_format.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // and the proxy the connection goes through.
 #pragma once
 
-#include "proxy_config.h"
+#include "settings/proxy_config.h"
 
 #include <openssl/x509.h>
 

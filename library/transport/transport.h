@@ -10,8 +10,8 @@
 //   - the body comes back byte for byte, never decoded.
 #pragma once
 
-#include "library_settings.h"
-#include "proxy_config.h"
+#include "settings/library_settings.h"
+#include "settings/proxy_config.h"
 #include "transport/outgoing_request.h"
 
 #include <functional>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "certificate_list_row.h"
+#include "certificate_choice/certificate_list_row.h"
 
 namespace kestrel::ui {
 

@@ -1,5 +1,5 @@
 // The ANSI code page on Windows: the system's (GetACP), converted by the system.
-#include "ansi_code_page.h"
+#include "text/ansi_code_page.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Dates in the user's Windows pictures ("dd/MM/yyyy HH:mm:ss", "M/d/yyyy h:mm:ss tt", ...).
-#include "regional_format.h"
+#include "system/regional_format.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "certificate_list_row.h"
+#include "certificate_choice/certificate_list_row.h"
 #include "personal_store_import.h"
-#include "regional_format.h"
+#include "system/regional_format.h"
 
 namespace kestrel {
 namespace {

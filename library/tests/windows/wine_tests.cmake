@@ -32,7 +32,7 @@ set_tests_properties(kestrel32_wine_prefix PROPERTIES
 
 add_test(NAME kestrel32_windows_exports
   COMMAND "${windows_dir}/check_export_table.sh" "${KESTREL_WINDOWS_BUILD_DIR}/i686/kestrel32.dll"
-          "${PROJECT_SOURCE_DIR}/library/kestrel32.def")
+          "${PROJECT_SOURCE_DIR}/library/exports/kestrel32.def")
 set_tests_properties(kestrel32_windows_exports PROPERTIES FIXTURES_REQUIRED windows_build TIMEOUT 60)
 
 # Two shared tests speak of Linux alone (LC_ALL and /proc/self/exe); their Windows counterparts

@@ -11,8 +11,8 @@
 
 #include <kestrel/testing/temporary_folder.h>
 
-#include "certificate_attachment.h"
-#include "sel_win_cert_form.h"
+#include "certificate_choice/certificate_attachment.h"
+#include "certificate_choice/sel_win_cert_form.h"
 #include "store_test_support.h"
 
 namespace kestrel::ui {

@@ -1,0 +1,41 @@
+// Turns a GNRE answer (UTF-8, its payload often escaped as character data) into text of the
+// ANSI code page with the escapes of the entity table undone.
+#pragma once
+
+#include "text/ansi_code_page.h"
+
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+// Which rows of the entity table a decoding undoes. An answer whose payload arrives escaped
+// inside another element needs them all. A payload that arrives as markup is XML already:
+// its own escapes (&amp; &lt; &gt; &quot; &#39;) must stay, or a company name such as
+// "Irm&#xE3;os &amp; Cia" would end as a bare '&' and the payload would no longer parse.
+enum class EntityRows { All, AccentsOnly };
+
+// Decodes the UTF-8 answer, replaces the entities of the table (&amp; first, so "&amp;lt;"
+// ends as "<"; only the table's entities, case-sensitive: "&#227;", "&apos;" and "&AACUTE;"
+// stay) and converts to the code page ('?' for what it cannot hold). A text that is not
+// well-formed UTF-8 decodes to an empty text.
+std::string fncDecodificaResposta(std::string_view response, const AnsiCodePage& codePage,
+                                  EntityRows rows = EntityRows::All);
+
+// The entity step alone, on UTF-8 text (replacement characters written as UTF-8). Gives the
+// same text as replacing the table's rows one after the other over the whole text, in one pass.
+std::string replaceEntities(std::string_view utf8, EntityRows rows = EntityRows::All);
+
+// At an '&' (text[0], size > 0): how many bytes the escape takes and the character it stands
+// for ('&' itself when it starts no row). "&amp;" followed by a row's name is one escape
+// ("&amp;lt;" is "<"), as the table's order makes it.
+std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows);
+
+// The decoding for a single-byte page, written to target, which must hold
+// text.size() + kDecodingSlack bytes (the text never grows). Returns the end of what was
+// written, or nullptr when the text is not well-formed UTF-8.
+inline constexpr std::size_t kDecodingSlack = 8;
+char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
+                             EntityRows rows = EntityRows::All);
+
+}  // namespace kestrel

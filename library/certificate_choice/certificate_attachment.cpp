@@ -1,0 +1,105 @@
+#include "certificate_choice/certificate_attachment.h"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "certificate_choice/default_certificate_file.h"
+
+namespace kestrel {
+
+namespace {
+
+// A row named by number rather than picked in the dialog, and where the number came from.
+struct NamedRow {
+    int row;
+    const char* source;
+};
+
+ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
+                          std::optional<NamedRow>& named) {
+    if (choice.certificateIndex != -1) {
+        named = NamedRow{choice.certificateIndex, "pelo índice do certificado"};
+    } else if (std::optional<int> row = readDefaultCertificateRow(choice.hostProgramFolder)) {
+        named = NamedRow{*row, "por DefCertificado.res"};
+    } else {
+        return choice.userInterface.showSelectionDialog(form);
+    }
+    form.selectRow(named->row);
+    return ui::ModalResult::Ok;
+}
+
+// The second line under the "Nenhum certificado selecionado" message when a number named no row.
+std::string rowNotFoundLine(const NamedRow& named, std::size_t rows) {
+    std::string line = "Foi pedida a linha " + std::to_string(named.row) + " " + named.source + ", mas o " +
+                       "repositório de certificados ";
+    if (rows == 0) {
+        return line + "está vazio.";
+    }
+    if (rows == 1) {
+        return line + "tem 1 certificado (linha 0).";
+    }
+    return line + "tem " + std::to_string(rows) + " certificados (linhas 0 a " + std::to_string(rows - 1) +
+           ").";
+}
+
+void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
+                ui::UserInterface& userInterface) {
+    const certificates::Certificate& chosen = form.certificateOfRow(row);
+    if (!chosen.keyProblem().empty()) {
+        throw std::runtime_error(chosen.keyProblem());
+    }
+    if (!chosen.hasPrivateKey()) {
+        throw std::runtime_error("O certificado da linha " + std::to_string(row) +
+                                 " não tem chave privada no repositório e não pode autenticar a conexão.");
+    }
+    if (!request.attachClientCertificate(chosen)) {
+        userInterface.showMessage(kCertificateRefused);
+    }
+}
+
+void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const CertificateChoice& choice) {
+    form.setVersionLabel(kLibraryVersionLabel);
+    std::optional<NamedRow> named;
+    const ui::ModalResult result = chooseRow(form, choice, named);
+    if (result == ui::ModalResult::Ok && form.selectedRow()) {
+        presentRow(request, form, *form.selectedRow(), choice.userInterface);
+    } else if (named) {
+        choice.userInterface.showMessage(std::string(kNoCertificateSelected) + "\n" +
+                                         rowNotFoundLine(*named, form.rows().size()));
+    } else {
+        choice.userInterface.showMessage(kNoCertificateSelected);
+    }
+}
+
+// Releases the dialog after a failure; a second failure while releasing adds nothing the user
+// needs beyond the first one's message.
+void releaseAfterFailure(std::optional<TfrmSelWinCert>& form) {
+    if (form) {
+        try {
+            form->FormDestroy();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+}  // namespace
+
+void attachChosenCertificate(OutgoingRequest& request, const CertificateChoice& choice) {
+    std::optional<TfrmSelWinCert> form;
+    try {
+        form.emplace(TfrmSelWinCert::Context{choice.store, choice.userInterface, choice.hostProgramFolder,
+                                             choice.dates, choice.now});
+        runChoice(request, *form, choice);
+        form->FormDestroy();
+    } catch (const std::exception& failure) {
+        releaseAfterFailure(form);
+        choice.userInterface.showError(failure.what());
+    } catch (...) {
+        releaseAfterFailure(form);
+        choice.userInterface.showError("Falha desconhecida ao escolher o certificado do cliente.");
+    }
+}
+
+}  // namespace kestrel

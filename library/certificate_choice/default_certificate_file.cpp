@@ -1,0 +1,74 @@
+#include "certificate_choice/default_certificate_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "system/file_replacement.h"
+#include "system/host_path.h"
+
+namespace kestrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+[[noreturn]] void failWriting(const fs::path& file, const std::system_error& failure) {
+    throw DefaultCertificateFileError("Não foi possível gravar '" + system::displayPath(file) +
+                                      "': " + failure.code().message());
+}
+
+}  // namespace
+
+int parseIntegerValue(std::string_view text) {
+    // Leading blanks are skipped, as the integer reading of the Windows library did; trailing
+    // ones are not.
+    std::string_view digits = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    const bool plusSign = !digits.empty() && digits.front() == '+';
+    if (plusSign) {
+        digits.remove_prefix(1);  // from_chars takes a minus sign but not a plus sign
+    }
+    int value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool signAfterPlus = plusSign && !digits.empty() && digits.front() == '-';
+    if (digits.empty() || signAfterPlus || error != std::errc() || end != digits.data() + digits.size()) {
+        throw DefaultCertificateFileError("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
+    const fs::path file = folder / kDefaultCertificateFileName;
+    std::error_code error;
+    if (folder.empty() || !fs::exists(file, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        throw DefaultCertificateFileError("Não foi possível ler '" + system::displayPath(file) + "'.");
+    }
+    return parseIntegerValue(firstLine(text));
+}
+
+void writeDefaultCertificateRow(const fs::path& folder, int row) {
+    const fs::path file = folder / kDefaultCertificateFileName;
+    if (folder.empty()) {
+        throw DefaultCertificateFileError(
+            "A pasta do programa é desconhecida: DefCertificado.res não foi gravado.");
+    }
+    try {
+        system::replaceFile(file, std::to_string(row) + "\r\n");
+    } catch (const std::system_error& failure) {
+        failWriting(file, failure);
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,90 @@
+#include "certificate_choice/default_certificate_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <kestrel/testing/temporary_folder.h>
+
+namespace kestrel {
+namespace {
+
+std::string failureOf(std::string_view text) {
+    try {
+        parseIntegerValue(text);
+    } catch (const DefaultCertificateFileError& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
+
+TEST(IntegerValueTest, ReadsWholeDecimalIntegers) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"0", 0},  {"1", 1},     {"+2", 2}, {"-1", -1}, {"007", 7}, {"2147483647", 2147483647},
+                 {" 1", 1}, {"   -3", -3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseIntegerValue(c.text), c.value) << c.text;
+    }
+}
+
+TEST(IntegerValueTest, NamesTheTextThatIsNotAnInteger) {
+    for (const char* text :
+         {"abc", "", " ", " 1 ", "1 ", "1.0", "\t1", "+-1", "--1", "+", "2147483648", "0x1"}) {
+        EXPECT_EQ(failureOf(text), std::string("'") + text + "' is not a valid integer value");
+    }
+}
+
+class DefaultCertificateFileTest : public testing::TemporaryFolderTest {
+protected:
+    std::optional<int> read() const { return readDefaultCertificateRow(folder().path()); }
+};
+
+TEST_F(DefaultCertificateFileTest, ReadsTheRowOnTheFirstLine) {
+    EXPECT_EQ(read(), std::nullopt) << "no file";
+    for (const char* text : {"1", "1\r\n", " 1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n"}) {
+        folder().write("DefCertificado.res", text);
+        EXPECT_EQ(read(), 1) << text;
+    }
+}
+
+TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {{"abc\r\n", "'abc' is not a valid integer value"},
+                 {"", "'' is not a valid integer value"},
+                 {"\r\n1\r\n", "'' is not a valid integer value"},
+                 {"1 \r\n", "'1 ' is not a valid integer value"},
+                 {" x\r\n", "' x' is not a valid integer value"}};
+    for (const auto& c : cases) {
+        folder().write("DefCertificado.res", c.text);
+        try {
+            read();
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const DefaultCertificateFileError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DefaultCertificateFileTest, WritesOneLineReplacingTheOldFile) {
+    folder().write("DefCertificado.res", "0\r\nlinha antiga\r\n");
+    writeDefaultCertificateRow(folder().path(), 12);
+    EXPECT_EQ(testing::readFile(folder().path() / "DefCertificado.res"), "12\r\n");
+    EXPECT_EQ(read(), 12);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder().path()), {}), 1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(DefaultCertificateFileTest, SaysWhereItCouldNotWrite) {
+    const std::filesystem::path missing = folder().path() / "nao-existe";
+    try {
+        writeDefaultCertificateRow(missing, 1);
+        FAIL() << "wrote into a folder that does not exist";
+    } catch (const DefaultCertificateFileError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr((missing / "DefCertificado.res").string()));
+    }
+}
+
+}  // namespace
+}  // namespace kestrel

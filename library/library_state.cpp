@@ -1,8 +1,0 @@
-#include "library_state.h"
-
-namespace kestrel {
-
-std::string sResultado;
-int iIndiceCertificado = -1;
-
-}  // namespace kestrel

@@ -1,0 +1,63 @@
+#include "settings/proxy_config.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace kestrel {
+namespace {
+
+std::vector<std::string_view> firstLines(std::string_view text, std::size_t count) {
+    std::vector<std::string_view> lines;
+    std::size_t i = 0;
+    while (i < text.size() && lines.size() < count) {
+        std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(i));
+            break;
+        }
+        lines.push_back(text.substr(i, end - i));
+        i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+bool blankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool emptyWhenTrimmed(std::string_view line) {
+    for (char c : line) {
+        if (!blankOrControl(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ProxyConfig> parseProxyConfig(std::string_view text) {
+    std::vector<std::string_view> lines = firstLines(text, 3);
+    if (lines.size() < 3 || emptyWhenTrimmed(lines[0])) {
+        return std::nullopt;
+    }
+    return ProxyConfig{std::string(lines[0]), std::string(lines[1]), std::string(lines[2])};
+}
+
+std::optional<ProxyConfig> fncLeProxyConfig(const std::filesystem::path& hostProgramFolder) {
+    if (hostProgramFolder.empty()) {
+        return std::nullopt;
+    }
+    std::ifstream file(hostProgramFolder / kProxyConfigFileName, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return parseProxyConfig(text);
+}
+
+}  // namespace kestrel

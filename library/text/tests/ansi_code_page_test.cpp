@@ -1,0 +1,37 @@
+#include "text/ansi_code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace kestrel;
+
+TEST(AnsiCodePage, Windows1252IsTheDefaultAndRoundTrips) {
+    ::unsetenv("KESTREL32_CODEPAGE");
+    auto codePage = AnsiCodePage::fromSettings();
+    EXPECT_EQ(codePage->name(), "WINDOWS-1252");
+    std::string ansi = "Transmiss\xE3o \x80 \xC7\xE9";
+    std::string utf8 = codePage->toUtf8(ansi);
+    EXPECT_EQ(utf8, "Transmiss\xC3\xA3o \xE2\x82\xAC \xC3\x87\xC3\xA9");
+    EXPECT_EQ(codePage->fromUtf8(utf8), ansi);
+    EXPECT_EQ(codePage->toUtf8("\x81"), "?");  // a byte Windows-1252 leaves undefined
+}
+
+TEST(AnsiCodePage, SettingChoosesAnyIconvName) {
+    ::setenv("KESTREL32_CODEPAGE", "utf-8", 1);
+    auto utf8 = AnsiCodePage::fromSettings();
+    EXPECT_EQ(utf8->fromUtf8("\xC3\xA3\xF0\x9F\x98\x80"), "\xC3\xA3\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8->toUtf8("\xC3\xA3"), "\xC3\xA3");
+
+    ::setenv("KESTREL32_CODEPAGE", "CP850", 1);  // the DOS page: a-tilde is C6 there
+    EXPECT_EQ(AnsiCodePage::fromSettings()->fromUtf8("\xC3\xA3"), "\xC6");
+
+    ::setenv("KESTREL32_CODEPAGE", "SHIFT_JIS", 1);  // a multi-byte page goes through iconv
+    auto japanese = AnsiCodePage::fromSettings();
+    EXPECT_EQ(japanese->fromUtf8("a\xE3\x81\x82\xC3\xA3"), "a\x82\xA0?");
+    EXPECT_EQ(japanese->toUtf8("a\x82\xA0"), "a\xE3\x81\x82");
+
+    ::setenv("KESTREL32_CODEPAGE", "NO-SUCH-PAGE", 1);
+    EXPECT_THROW(AnsiCodePage::fromSettings(), std::runtime_error);
+    ::unsetenv("KESTREL32_CODEPAGE");
+}
