@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "service.h"
-#include "soap_request.h"
+#include "xml/service.h"
+#include "xml/soap_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);

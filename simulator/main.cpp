@@ -8,9 +8,9 @@
 #include <mutex>
 #include <sstream>
 
-#include "batch_store.h"
+#include "state/batch_store.h"
 #include "gnre_service.h"
-#include "scenario.h"
+#include "state/scenario.h"
 #include "server_identity.h"
 #include "sim_options.h"
 #include "simulator_server.h"

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "fault_switches.h"
+#include "state/fault_switches.h"
 
 namespace gnre_sim {
 

@@ -17,7 +17,7 @@
 #include "library_loader.h"
 #include "process_runner.h"
 #include "test_support.h"
-#include "xsd_schema.h"
+#include "xml/xsd_schema.h"
 
 namespace {
 

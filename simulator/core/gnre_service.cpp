@@ -1,12 +1,12 @@
 #include "gnre_service.h"
 
-#include "answers.h"
-#include "batch_limits.h"
-#include "guide_query.h"
-#include "soap_envelope.h"
-#include "uf_config_answer.h"
-#include "xml_document.h"
-#include "xml_writer.h"
+#include "answers/answers.h"
+#include "answers/batch_limits.h"
+#include "answers/guide_query.h"
+#include "xml/soap_envelope.h"
+#include "answers/uf_config_answer.h"
+#include "xml/xml_document.h"
+#include "xml/xml_writer.h"
 
 namespace gnre_sim {
 namespace {

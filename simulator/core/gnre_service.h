@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "batch_store.h"
-#include "scenario.h"
-#include "service.h"
-#include "soap_request.h"
-#include "status_codes.h"
-#include "xsd_schema.h"
+#include "state/batch_store.h"
+#include "state/scenario.h"
+#include "xml/service.h"
+#include "xml/soap_request.h"
+#include "answers/status_codes.h"
+#include "xml/xsd_schema.h"
 
 namespace gnre_sim {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "request_log.h"
-#include "scenario.h"
-#include "soap_envelope.h"
+#include "state/request_log.h"
+#include "state/scenario.h"
+#include "xml/soap_envelope.h"
 
 namespace gnre_sim {
 namespace {

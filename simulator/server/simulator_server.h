@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "fault_switches.h"
+#include "state/fault_switches.h"
 #include "gnre_service.h"
 #include "server_identity.h"
 

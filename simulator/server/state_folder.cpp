@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "batch_record.h"
+#include "state/batch_record.h"
 
 namespace gnre_sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "batch_store.h"
+#include "state/batch_store.h"
 
 namespace gnre_sim {
 

@@ -1,16 +1,16 @@
-#include "answers.h"
+#include "answers/answers.h"
 
 #include <gtest/gtest.h>
 #include <kestrel/testing/shared_material.h>
 
 #include <algorithm>
 
-#include "guide_amount.h"
-#include "guide_result.h"
-#include "payment_codes.h"
-#include "soap_envelope.h"
+#include "tables/guide_amount.h"
+#include "answers/guide_result.h"
+#include "tables/payment_codes.h"
+#include "xml/soap_envelope.h"
 #include "test_support.h"
-#include "uf_config_answer.h"
+#include "answers/uf_config_answer.h"
 
 namespace gnre_sim {
 namespace {

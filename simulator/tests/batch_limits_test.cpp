@@ -1,4 +1,4 @@
-#include "batch_limits.h"
+#include "answers/batch_limits.h"
 
 #include <gtest/gtest.h>
 

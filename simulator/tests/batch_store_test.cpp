@@ -1,11 +1,11 @@
-#include "batch_store.h"
+#include "state/batch_store.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <stdexcept>
 
-#include "batch_record.h"
+#include "state/batch_record.h"
 
 namespace gnre_sim {
 namespace {

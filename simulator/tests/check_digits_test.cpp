@@ -1,8 +1,8 @@
-#include "check_digits.h"
+#include "tables/check_digits.h"
 
 #include <gtest/gtest.h>
 
-#include "payment_codes.h"
+#include "tables/payment_codes.h"
 
 namespace gnre_sim {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "scenario.h"
+#include "state/scenario.h"
 #include "test_support.h"
 
 namespace gnre_sim {

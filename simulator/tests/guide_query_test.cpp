@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/shared_material.h>
 
-#include "answers.h"
+#include "answers/answers.h"
 #include "gnre_service.h"
-#include "guide_query.h"
-#include "soap_envelope.h"
+#include "answers/guide_query.h"
+#include "xml/soap_envelope.h"
 #include "test_support.h"
 
 namespace gnre_sim {

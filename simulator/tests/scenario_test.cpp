@@ -1,9 +1,9 @@
-#include "scenario.h"
+#include "state/scenario.h"
 
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "xml_document.h"
+#include "xml/xml_document.h"
 
 namespace gnre_sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "soap_request.h"
+#include "xml/soap_request.h"
 
 #include <gtest/gtest.h>
 #include <kestrel/testing/shared_material.h>

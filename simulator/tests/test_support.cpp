@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "xsd_schema.h"
+#include "xml/xsd_schema.h"
 
 namespace gnre_sim::testing {
 namespace {

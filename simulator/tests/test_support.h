@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "service.h"
-#include "xml_document.h"
+#include "xml/service.h"
+#include "xml/xml_document.h"
 
 namespace gnre_sim::testing {
 

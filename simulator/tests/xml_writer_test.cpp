@@ -1,8 +1,8 @@
-#include "xml_writer.h"
+#include "xml/xml_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "xml_document.h"
+#include "xml/xml_document.h"
 
 namespace gnre_sim {
 namespace {

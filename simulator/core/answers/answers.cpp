@@ -1,11 +1,11 @@
-#include "answers.h"
+#include "answers/answers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 
-#include "guide_print.h"
-#include "guide_result.h"
+#include "answers/guide_print.h"
+#include "answers/guide_result.h"
 
 namespace gnre_sim {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "batch_store.h"
-#include "scenario.h"
-#include "status_codes.h"
-#include "xml_element.h"
+#include "state/batch_store.h"
+#include "state/scenario.h"
+#include "answers/status_codes.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,4 +1,4 @@
-#include "batch_limits.h"
+#include "answers/batch_limits.h"
 
 namespace gnre_sim {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "status_codes.h"
-#include "xml_element.h"
+#include "answers/status_codes.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

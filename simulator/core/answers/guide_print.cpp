@@ -1,4 +1,4 @@
-#include "guide_print.h"
+#include "answers/guide_print.h"
 
 #include <openssl/evp.h>
 

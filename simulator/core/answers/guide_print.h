@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guide_pdf.h"
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,10 +1,10 @@
-#include "guide_query.h"
+#include "answers/guide_query.h"
 
 #include <algorithm>
 
-#include "answers.h"
-#include "batch_limits.h"
-#include "status_codes.h"
+#include "answers/answers.h"
+#include "answers/batch_limits.h"
+#include "answers/status_codes.h"
 
 namespace gnre_sim {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "batch_store.h"
-#include "scenario.h"
-#include "xml_element.h"
+#include "state/batch_store.h"
+#include "state/scenario.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,14 +1,14 @@
-#include "guide_result.h"
+#include "answers/guide_result.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string_view>
 
-#include "guide_amount.h"
-#include "payment_codes.h"
-#include "status_codes.h"
-#include "uf_codes.h"
+#include "tables/guide_amount.h"
+#include "tables/payment_codes.h"
+#include "answers/status_codes.h"
+#include "tables/uf_codes.h"
 
 namespace gnre_sim {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "scenario.h"
-#include "xml_element.h"
+#include "state/scenario.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,7 +1,7 @@
-#include "uf_config_answer.h"
+#include "answers/uf_config_answer.h"
 
-#include "answers.h"
-#include "uf_codes.h"
+#include "answers/answers.h"
+#include "tables/uf_codes.h"
 
 namespace gnre_sim {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "status_codes.h"
-#include "uf_config_table.h"
-#include "xml_element.h"
+#include "answers/status_codes.h"
+#include "tables/uf_config_table.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

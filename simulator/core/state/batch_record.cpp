@@ -1,12 +1,12 @@
-#include "batch_record.h"
+#include "state/batch_record.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "service.h"
-#include "xml_document.h"
-#include "xml_writer.h"
+#include "xml/service.h"
+#include "xml/xml_document.h"
+#include "xml/xml_writer.h"
 
 namespace gnre_sim {
 namespace {

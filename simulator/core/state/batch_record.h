@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch_store.h"
+#include "state/batch_store.h"
 
 namespace gnre_sim {
 

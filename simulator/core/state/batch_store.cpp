@@ -1,4 +1,4 @@
-#include "batch_store.h"
+#include "state/batch_store.h"
 
 #include <algorithm>
 #include <cctype>

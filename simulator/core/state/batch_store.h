@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,4 +1,4 @@
-#include "fault_switches.h"
+#include "state/fault_switches.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "request_log.h"
+#include "state/request_log.h"
 
-#include "answers.h"
+#include "answers/answers.h"
 
 namespace gnre_sim {
 namespace {

@@ -1,12 +1,12 @@
-#include "scenario.h"
+#include "state/scenario.h"
 
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "guide_amount.h"
-#include "xml_document.h"
+#include "tables/guide_amount.h"
+#include "xml/xml_document.h"
 
 namespace gnre_sim {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,4 +1,4 @@
-#include "check_digits.h"
+#include "tables/check_digits.h"
 
 namespace gnre_sim {
 

@@ -1,4 +1,4 @@
-#include "guide_amount.h"
+#include "tables/guide_amount.h"
 
 #include <cctype>
 #include <cstdio>

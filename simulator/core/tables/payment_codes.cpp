@@ -1,8 +1,8 @@
-#include "payment_codes.h"
+#include "tables/payment_codes.h"
 
 #include <cstdio>
 
-#include "check_digits.h"
+#include "tables/check_digits.h"
 
 namespace gnre_sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "uf_codes.h"
+#include "tables/uf_codes.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "uf_config_table.h"
+#include "tables/uf_config_table.h"
 
 namespace gnre_sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "service.h"
+#include "xml/service.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "soap_envelope.h"
+#include "xml/soap_envelope.h"
 
-#include "xml_writer.h"
+#include "xml/xml_writer.h"
 
 namespace gnre_sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "service.h"
-#include "soap_request.h"
-#include "xml_element.h"
+#include "xml/service.h"
+#include "xml/soap_request.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

@@ -1,9 +1,9 @@
-#include "soap_request.h"
+#include "xml/soap_request.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "strict_xml.h"
+#include "xml/strict_xml.h"
 
 namespace gnre_sim {
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <variant>
 
-#include "service.h"
-#include "xml_document.h"
+#include "xml/service.h"
+#include "xml/xml_document.h"
 
 namespace gnre_sim {
 

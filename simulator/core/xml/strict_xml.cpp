@@ -1,4 +1,4 @@
-#include "strict_xml.h"
+#include "xml/strict_xml.h"
 
 #include <algorithm>
 #include <cctype>

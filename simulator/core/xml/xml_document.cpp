@@ -1,4 +1,4 @@
-#include "xml_document.h"
+#include "xml/xml_document.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "service.h"
+#include "xml/service.h"
 
 namespace gnre_sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

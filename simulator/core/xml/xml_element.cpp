@@ -1,4 +1,4 @@
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
 namespace gnre_sim {
 

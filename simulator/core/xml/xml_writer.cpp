@@ -1,9 +1,9 @@
-#include "xml_writer.h"
+#include "xml/xml_writer.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "service.h"
+#include "xml/service.h"
 
 namespace gnre_sim {
 namespace {

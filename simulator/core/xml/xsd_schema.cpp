@@ -1,4 +1,4 @@
-#include "xsd_schema.h"
+#include "xml/xsd_schema.h"
 
 #include <libxml/xmlerror.h>
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "service.h"
+#include "xml/service.h"
 
 namespace gnre_sim {
 
