@@ -8,7 +8,9 @@
 #include <climits>
 #include <memory>
 
+#include "kestrel/validation/content_checks.h"
 #include "kestrel/validation/schema_store.h"
+#include "xml_path.h"
 
 namespace kestrel::validation {
 namespace {
@@ -103,31 +105,6 @@ MessageIdentity identify(const xmlNode* element) {
     return identity;
 }
 
-// "guias/TDadosGNRE[2]/itensGNRE/item/receita": local names below the message element,
-// with a position where siblings share the name.
-std::string pathOf(const xmlNode* node, const xmlNode* message) {
-    std::string path;
-    for (; node && node != message && node->type == XML_ELEMENT_NODE; node = node->parent) {
-        int position = 0;
-        int same = 0;
-        for (const xmlNode* sibling = node->parent ? node->parent->children : nullptr; sibling;
-             sibling = sibling->next) {
-            if (sibling->type == XML_ELEMENT_NODE && xmlStrEqual(sibling->name, node->name)) {
-                ++same;
-                if (sibling == node) {
-                    position = same;
-                }
-            }
-        }
-        std::string step = text(node->name);
-        if (same > 1) {
-            step += "[" + std::to_string(position) + "]";
-        }
-        path = path.empty() ? step : step + "/" + path;
-    }
-    return path;
-}
-
 struct Collector {
     std::vector<Finding>* findings;
     std::size_t* omitted;
@@ -153,7 +130,7 @@ struct Collector {
             const auto* node = static_cast<const xmlNode*>(error->node);
             if (node && node->type == XML_ELEMENT_NODE) {
                 finding.element = text(node->name);
-                finding.path = pathOf(node, collector->message);
+                finding.path = pathBelow(node, collector->message);
                 if (finding.line <= 0) {
                     finding.line = static_cast<int>(xmlGetLineNo(node));
                 }
@@ -209,6 +186,16 @@ std::unique_ptr<xmlDoc, DocFree> parse(std::string_view bytes, std::vector<Findi
         doc.reset();
     }
     return doc;
+}
+
+void addWithinLimit(ValidationReport& report, std::vector<Finding> findings) {
+    for (auto& finding : findings) {
+        if (report.findings.size() < kMaxFindings) {
+            report.findings.push_back(std::move(finding));
+        } else {
+            ++report.omittedFindings;
+        }
+    }
 }
 
 std::string rootsList() {
@@ -292,6 +279,7 @@ ValidationReport validateMessage(std::string_view bytes, const SchemaSource& sou
         report.findings.push_back({static_cast<int>(xmlGetLineNo(message)), identity.root, "",
                                    "o esquema recusa a mensagem (sem detalhe do libxml2)"});
     }
+    addWithinLimit(report, checkRequestContent(message));
     return report;
 }
 

@@ -78,6 +78,40 @@ TEST(XsdValidation, EachSchemaProblemNamesLineElementAndPathInPortuguese) {
     EXPECT_EQ(report.findings[1].path, "guias/TDadosGNRE[2]/itensGNRE/item/receita");
 }
 
+TEST(XsdValidation, AnAlphanumericCnpjPassesTheCurrentLayoutAndItsCheckDigitsAreChecked) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const SchemaSource layout213{sharedGnreFolder() / "xsd" / "v2.13-2025", "/nonexistent"};
+    const std::string emitter =
+        "<CNPJ>11222333000181</CNPJ>\n        </identificacao>\n        <razaoSocial>Comércio";
+
+    const auto alphanumeric = validateMessage(
+        replaced(exampleBatch(), emitter,
+                 "<CNPJ>12ABC34501DE35</CNPJ>\n        </identificacao>\n        <razaoSocial>Comércio"),
+        layout213);
+    EXPECT_TRUE(alphanumeric.valid())
+        << (alphanumeric.findings.empty() ? "" : describeFinding(alphanumeric.findings[0]));
+
+    // The schema takes any fourteen characters; only the check digits tell a mistyped number.
+    const auto mistyped = validateMessage(
+        replaced(exampleBatch(), emitter,
+                 "<CNPJ>12ABC34501DE36</CNPJ>\n        </identificacao>\n        <razaoSocial>Comércio"),
+        layout213);
+    ASSERT_EQ(mistyped.findings.size(), 1u);
+    EXPECT_EQ(
+        describeFinding(mistyped.findings[0]),
+        "linha 9, elemento CNPJ (guias/TDadosGNRE[1]/contribuinteEmitente/identificacao/CNPJ): guia 1: o "
+        "CNPJ do emitente 12ABC34501DE36 tem dígitos verificadores errados: terminam em 36, o cálculo dá "
+        "35; confira o número no cadastro");
+
+    // A key with letters breaks the schema's pattern; the second finding says what to do instead.
+    const auto key = validateMessage(replaced(exampleBatch(), "35260611222333000181550010000045131000045134",
+                                              "35260712ABC34501DE35550010000045131000045134"),
+                                     layout213);
+    ASSERT_EQ(key.findings.size(), 2u);
+    EXPECT_EQ(key.findings[0].element, "documentoOrigem");
+    EXPECT_NE(key.findings[1].message.find("informe o documento com o tipo 10"), std::string::npos);
+}
+
 TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
     KESTREL_REQUIRE_SHARED_FILES();
     const auto batch = replaced(exampleBatch(), "      <tipoGnre>0</tipoGnre>\n", "");
