@@ -158,7 +158,9 @@ xml::XmlNode TesseraWindow::newMessage() {
 
 void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
     TXMLTConsLote_GNRE query(message);
-    ComposeQuery(*query_, query);
+    for (const QString& note : ComposeQuery(*query_, query)) {
+        appendLog(QStringLiteral(" - ") + note);
+    }
 }
 
 editor::GridFill TesseraWindow::requestFill(const editor::GridRows& rows) {

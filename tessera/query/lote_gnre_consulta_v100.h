@@ -1,7 +1,9 @@
 #pragma once
 
 // The batch result query TConsLote_GNRE, query layout 1.00: asks the GNRE
-// portal for the processing result of a batch by its receipt number.
+// portal for the processing result of a batch by its receipt number, and
+// whether the answer should carry the guides' PDF, the payment file and the
+// portal's news (incluirNoticias, added by the 2.08 layout).
 
 #include "xml/xml_properties.h"
 
@@ -16,6 +18,7 @@ public:
     XML_TEXT_PROPERTY(numeroRecibo, setNumeroRecibo)
     XML_TEXT_PROPERTY(incluirPDFGuias, setIncluirPDFGuias)
     XML_TEXT_PROPERTY(incluirArquivoPagamento, setIncluirArquivoPagamento)
+    XML_TEXT_PROPERTY(incluirNoticias, setIncluirNoticias)
 };
 
 // A new, empty query: declaration version "1.0", root TConsLote_GNRE declaring

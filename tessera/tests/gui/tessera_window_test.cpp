@@ -27,7 +27,23 @@ namespace {
 
 const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"));
 
-const QStringList kQueryKeys{"ambiente", "numeroRecibo", "IncluirPDFGuias", "IncluirArquivoPagamento"};
+const QStringList kQueryKeys{"ambiente", "numeroRecibo", "IncluirPDFGuias", "IncluirArquivoPagamento",
+                             "IncluirNoticias"};
+
+// The log sentence of a row whose value typed was changed by the cleaning.
+QString Changed(const QString& key, const QString& typed, const QString& written) {
+    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".").arg(key, typed, written);
+}
+QString Emptied(const QString& key, const QString& typed) {
+    return QString(" - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
+                   "mensagem.")
+        .arg(key, typed);
+}
+QString Unfit(const QString& key, const QString& written, const QString& accepted) {
+    return QString(" - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira com "
+                   "\"Validar\" antes de enviar.")
+        .arg(key, written, accepted);
+}
 
 // Result grids with their rows, in the order the tab shows them.
 const QList<QPair<QString, QStringList>> kResultGrids{
@@ -283,7 +299,7 @@ private slots:
         QCOMPARE(pages->currentIndex(), 1);
 
         QCOMPARE(grid("ValueListEditor76")->keys(), kQueryKeys);
-        QCOMPARE(queryRows(), QStringList({"2", "2100257819", "N", "N"}));
+        QCOMPARE(queryRows(), QStringList({"2", "2100257819", "N", "N", ""}));
         QCOMPARE(grid("ValueListEditor76")->columnWidth(0), 160);
         for (const auto& [name, keys] : kResultGrids) {
             QVERIFY2(grid(name) != nullptr, qPrintable(name));
@@ -336,40 +352,65 @@ private slots:
     }
 
     void composeSaveAndReopen_data() {
-        QTest::addColumn<QStringList>(
-            "typed");  // ambiente, numeroRecibo, IncluirPDFGuias, IncluirArquivoPagamento
+        // ambiente, numeroRecibo, IncluirPDFGuias, IncluirArquivoPagamento, IncluirNoticias
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("cleaned");  // the rows after "1.Novo"
+        QTest::addColumn<QStringList>("notes");    // what the log says of them, before the success line
         QTest::addColumn<QByteArray>("elements");  // the saved root's content
         QTest::newRow("design values")
-            << QStringList({"2", "2100257819", "N", "N"}) << QStringList({"2", "2100257819", "N", "N"})
+            << QStringList({"2", "2100257819", "N", "N", ""}) << QStringList({"2", "2100257819", "N", "N", ""})
+            << QStringList()
             << QByteArray(
                    "<ambiente>2</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>N</incluirPDFGuias>"
                    "<incluirArquivoPagamento>N</incluirArquivoPagamento>");
-        QTest::newRow("trimmed, cut to 10, digits and points")
-            << QStringList({"1", " 21-00257819 ", "N", "N"}) << QStringList({"1", "210025781", "N", "N"})
+        QTest::newRow("a 14-digit receipt and every option")
+            << QStringList({"2", "26000000000001", "S", "S", "S"})
+            << QStringList({"2", "26000000000001", "S", "S", "S"}) << QStringList()
             << QByteArray(
-                   "<ambiente>1</ambiente><numeroRecibo>210025781</numeroRecibo>"
+                   "<ambiente>2</ambiente><numeroRecibo>26000000000001</numeroRecibo>"
+                   "<incluirPDFGuias>S</incluirPDFGuias><incluirArquivoPagamento>S</incluirArquivoPagamento>"
+                   "<incluirNoticias>S</incluirNoticias>");
+        QTest::newRow("trimmed and reduced to digits, never cut")
+            << QStringList({"1", " 21-00257819 ", "N", "N", ""}) << QStringList({"1", "2100257819", "N", "N", ""})
+            << QStringList{Changed("numeroRecibo", "21-00257819", "2100257819")}
+            << QByteArray(
+                   "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</"
                    "incluirArquivoPagamento>");
+        QTest::newRow("a receipt of neither size is kept and reported")
+            << QStringList({"2", "260000000000011", "N", "N", ""})
+            << QStringList({"2", "260000000000011", "N", "N", ""})
+            << QStringList{Unfit("numeroRecibo", "260000000000011", "10 ou 14 dígitos")}
+            << QByteArray(
+                   "<ambiente>2</ambiente><numeroRecibo>260000000000011</numeroRecibo>"
+                   "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</incluirArquivoPagamento>");
         QTest::newRow("one character each")
-            << QStringList({"12", "2100257819", "Sim", "não"}) << QStringList({"1", "2100257819", "S", "n"})
+            << QStringList({"12", "2100257819", "Sim", "não", "s"})
+            << QStringList({"1", "2100257819", "S", "n", "s"})
+            << QStringList{Changed("ambiente", "12", "1"), Changed("IncluirPDFGuias", "Sim", "S"),
+                           Changed("IncluirArquivoPagamento", "não", "n"),
+                           Unfit("IncluirArquivoPagamento", "n", "S ou N"), Unfit("IncluirNoticias", "s", "S ou N")}
             << QByteArray(
                    "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>S</incluirPDFGuias>"
-                   "<incluirArquivoPagamento>n</incluirArquivoPagamento>");
+                   "<incluirArquivoPagamento>n</incluirArquivoPagamento><incluirNoticias>s</incluirNoticias>");
         QTest::newRow("empty or emptied rows are left out")
-            << QStringList({"x", "  ", "'", ""}) << QStringList({"", "", "", ""}) << QByteArray();
-        QTest::newRow("only the flags") << QStringList({"", "", "ñS", "S"}) << QStringList({"", "", "", "S"})
-                                        << QByteArray("<incluirArquivoPagamento>S</incluirArquivoPagamento>");
+            << QStringList({"x", "  ", "'", "", ""}) << QStringList({"", "", "", "", ""})
+            << QStringList{Emptied("ambiente", "x"), Emptied("IncluirPDFGuias", "'")} << QByteArray();
+        QTest::newRow("only the flags")
+            << QStringList({"", "", "ñS", "S", ""}) << QStringList({"", "", "", "S", ""})
+            << QStringList{Emptied("IncluirPDFGuias", "ñS")}
+            << QByteArray("<incluirArquivoPagamento>S</incluirArquivoPagamento>");
     }
     void composeSaveAndReopen() {
         QFETCH(QStringList, typed);
         QFETCH(QStringList, cleaned);
+        QFETCH(QStringList, notes);
         QFETCH(QByteArray, elements);
         setQueryRows(typed);
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
+        QCOMPARE(LogTexts(*window_), notes + QStringList{kLog.composed});
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
         QCOMPARE(queryRows(), cleaned);
 
@@ -404,25 +445,26 @@ private slots:
 
     void editsAfterComposeDoNotReachTheSavedFile() {
         QVERIFY(Click(*window_, "ButtonNovo"));
-        setQueryRows({"1", "999", "S", "S"});
+        setQueryRows({"1", "999", "S", "S", "S"});
         const QByteArray saved = ReadFile(saveAs("consulta.xml"));
         QCOMPARE(dialogs_->suggestedNames(), QStringList{"999-ped-rec-GNRE.xml"});
         QVERIFY2(saved.contains("<ambiente>2</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                                 "<incluirPDFGuias>N</incluirPDFGuias>"),
                  saved.constData());
         QVERIFY(!saved.contains("999"));
-        QCOMPARE(queryRows(), QStringList({"1", "999", "S", "S"}));
+        QCOMPARE(queryRows(), QStringList({"1", "999", "S", "S", "S"}));
     }
 
     void clearFieldsThenComposeWritesZeroes() {
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
-        QCOMPARE(queryRows(), QStringList(4, "0"));
+        QCOMPARE(queryRows(), QStringList(5, "0"));
         QVERIFY(Click(*window_, "ButtonNovo"));
         QVERIFY(
             ReadFile(saveAs("zeros.xml"))
                 .contains(
                     "<ambiente>0</ambiente><numeroRecibo>0</numeroRecibo><incluirPDFGuias>0</incluirPDFGuias>"
-                    "<incluirArquivoPagamento>0</incluirArquivoPagamento></TConsLote_GNRE>"));
+                    "<incluirArquivoPagamento>0</incluirArquivoPagamento><incluirNoticias>0</incluirNoticias>"
+                    "</TConsLote_GNRE>"));
     }
 
     void queryFilesOpenIntoTheGrid_data() {
@@ -431,10 +473,13 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("minimal query of another client")
             << SharedFile("samples/peer_req_TConsLote_GNRE_minimal_unimake.xml")
-            << QStringList({"2", "2100250239", "", ""});
+            << QStringList({"2", "2100250239", "", "", ""});
         QTest::newRow("query asking for the PDF")
             << SharedFile("samples/constructed_req_TConsLote_GNRE_incluirPDFGuias_S_v205.xml")
-            << QStringList({"1", "2105123456", "S", ""});
+            << QStringList({"1", "2105123456", "S", "", ""});
+        QTest::newRow("a 14-digit receipt with every option")
+            << SharedFile("samples/constructed_req_TConsLote_GNRE_recibo14_todas_opcoes_v213only.xml")
+            << QStringList({"2", "25000123456789", "N", "S", "S"});
     }
     void queryFilesOpenIntoTheGrid() {
         QFETCH(QString, path);
@@ -452,16 +497,16 @@ private slots:
             "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente>"
             "<incluirPDFGuias>S</incluirPDFGuias></TConsLote_GNRE>\n";
         open(writeFile("sem_recibo.xml", query));
-        QCOMPARE(queryRows(), QStringList({"1", "", "S", ""}));
+        QCOMPARE(queryRows(), QStringList({"1", "", "S", "", ""}));
         QCOMPARE(ReadFile(saveAs("copia.xml")), query);
         QCOMPARE(dialogs_->suggestedNames(), QStringList{"-ped-rec-GNRE.xml"});
     }
 
     void aResultFileIsNoQuery() {
-        setQueryRows({"1", "123", "S", "S"});
+        setQueryRows({"1", "123", "S", "S", "S"});
         open(writeFile("resultado.xml", AsTheLibraryWritesIt(kEveryFieldResult)));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
-        QCOMPARE(queryRows(), QStringList({"1", "123", "S", "S"}));
+        QCOMPARE(queryRows(), QStringList({"1", "123", "S", "S", "S"}));
         QVERIFY(!window_->currentMessage().has_value());
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QVERIFY(window_->preview()->shownPath().isEmpty());
@@ -478,7 +523,7 @@ private slots:
             QCOMPARE(shown[name], kEveryFieldShown[name]);
         }
         // The query tab is not touched.
-        QCOMPARE(queryRows(), QStringList({"2", "2100257819", "N", "N"}));
+        QCOMPARE(queryRows(), QStringList({"2", "2100257819", "N", "N", ""}));
     }
 
     void aResultWithThreeGuidesShowsTheLast() {
@@ -631,7 +676,7 @@ private slots:
         window_->pageControl()->setCurrentIndex(2);
         QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
-        QCOMPARE(queryRows(), QStringList(4, "0"));
+        QCOMPARE(queryRows(), QStringList(5, "0"));
         const QMap<QString, QStringList> shown = resultRows();
         for (const auto& [name, keys] : kResultGrids) {
             QCOMPARE(shown[name], QStringList(keys.size(), "0"));
