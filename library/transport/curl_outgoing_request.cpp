@@ -1,6 +1,5 @@
 #include "transport/curl_outgoing_request.h"
 
-#include <openssl/x509.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -32,37 +31,24 @@ bool CurlOutgoingRequest::attachClientCertificate(const certificates::Certificat
 
 namespace {
 
-std::optional<ClientIdentity> identityFromPem(std::string_view certificateChainPem, std::string_view privateKeyPem) {
-    try {
-        std::vector<pki::Certificate> chain = pki::Certificate::allFromPem(certificateChainPem);
-        if (chain.empty()) {
-            return std::nullopt;
-        }
-        pki::PrivateKey key = pki::PrivateKey::fromPem(privateKeyPem);
-        if (X509_check_private_key(chain.front().native(), key.native()) != 1) {
-            return std::nullopt;
-        }
-        return ClientIdentity{std::move(chain), std::move(key)};
-    } catch (const pki::PkiError&) {
-        return std::nullopt;
-    }
-}
-
 // Decoding a key costs more than a whole exchange on a kept connection, and a host presents the
 // same certificate call after call: the identity last decoded is used again for the same text.
-std::optional<ClientIdentity> identityFromPemOnce(std::string_view certificateChainPem,
-                                                  std::string_view privateKeyPem) {
+std::shared_ptr<const ClientIdentity> identityFromPemOnce(std::string_view certificateChainPem,
+                                                          std::string_view privateKeyPem) {
     struct LastDecoded {
         std::mutex mutex;
         std::string chainPem;
         std::string keyPem;
-        std::optional<ClientIdentity> identity;
+        std::shared_ptr<const ClientIdentity> identity;
     };
     static LastDecoded last;
     std::lock_guard lock(last.mutex);
     if (!last.identity || last.chainPem != certificateChainPem || last.keyPem != privateKeyPem) {
         last.identity.reset();
-        last.identity = identityFromPem(certificateChainPem, privateKeyPem);
+        std::optional<ClientIdentity> decoded = certificates::decodePemIdentity(certificateChainPem, privateKeyPem);
+        if (decoded) {
+            last.identity = std::make_shared<const ClientIdentity>(std::move(*decoded));
+        }
         last.chainPem = certificateChainPem;
         last.keyPem = privateKeyPem;
     }
@@ -73,7 +59,7 @@ std::optional<ClientIdentity> identityFromPemOnce(std::string_view certificateCh
 
 bool CurlOutgoingRequest::attachClientCertificate(std::string_view certificateChainPem,
                                                   std::string_view privateKeyPem) {
-    std::optional<ClientIdentity> identity = identityFromPemOnce(certificateChainPem, privateKeyPem);
+    std::shared_ptr<const ClientIdentity> identity = identityFromPemOnce(certificateChainPem, privateKeyPem);
     if (!identity) {
         return false;
     }

@@ -4,19 +4,17 @@
 
 #include "transport/outgoing_request.h"
 
-#include <kestrel/pki.h>
-
-#include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "certificates/pem_identity.h"
+
 namespace kestrel {
 
-struct ClientIdentity {
-    std::vector<pki::Certificate> chain;  // the certificate first
-    pki::PrivateKey key;
-};
+// What the TLS set-up presents. Requests that present the same PEM text share one decoded identity.
+using ClientIdentity = certificates::PemIdentity;
 
 class CurlOutgoingRequest final : public OutgoingRequest {
 public:
@@ -29,11 +27,11 @@ public:
     bool attachClientCertificate(std::string_view certificateChainPem, std::string_view privateKeyPem);
 
     const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
-    const std::optional<ClientIdentity>& identity() const { return identity_; }
+    const ClientIdentity* identity() const { return identity_.get(); }  // null until one is attached
 
 private:
     std::vector<std::pair<std::string, std::string>> headers_;
-    std::optional<ClientIdentity> identity_;
+    std::shared_ptr<const ClientIdentity> identity_;
 };
 
 }  // namespace kestrel

@@ -135,15 +135,15 @@ int acceptWrongDates(int preverified, X509_STORE_CTX* store) {
 }
 
 bool presentIdentity(SSL_CTX* context, const ClientIdentity& identity) {
-    if (SSL_CTX_use_certificate(context, identity.chain.front().native()) != 1) {
+    if (SSL_CTX_use_certificate(context, identity.chain.front().get()) != 1) {
         return false;
     }
     for (std::size_t i = 1; i < identity.chain.size(); ++i) {
-        if (SSL_CTX_add1_chain_cert(context, identity.chain[i].native()) != 1) {
+        if (SSL_CTX_add1_chain_cert(context, identity.chain[i].get()) != 1) {
             return false;
         }
     }
-    return SSL_CTX_use_PrivateKey(context, identity.key.native()) == 1;
+    return SSL_CTX_use_PrivateKey(context, identity.key.get()) == 1;
 }
 
 CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
@@ -384,8 +384,8 @@ std::string CurlTransport::post(const PostRequest& request) {
     } catch (const TrustSourceError& unreadable) {
         throw failure(unreadable.what());
     }
-    const ClientIdentity* identity = outgoing.identity() ? &*outgoing.identity() : nullptr;
-    HandleLoan kept(connectionKey({request.url, identity ? identity->chain.front().native() : nullptr,
+    const ClientIdentity* identity = outgoing.identity();
+    HandleLoan kept(connectionKey({request.url, identity ? identity->chain.front().get() : nullptr,
                                    request.ignoreInvalidCertificates, trust.generation, request.proxy}));
     if (!kept->handle) {
         throw failure("Não foi possível iniciar a comunicação HTTP");
