@@ -239,6 +239,10 @@ QPushButton* EditorWindow::addResponseButton(const QString& text, const QString&
     return button;
 }
 
+QStringList EditorWindow::requestReady(const xml::XmlNode& /*message*/, bool /*opened*/) {
+    return {};
+}
+
 void EditorWindow::composeMessage() {
     try {
         xml::XmlNode message = newMessage();
@@ -250,6 +254,9 @@ void EditorWindow::composeMessage() {
                   QStringLiteral(
                       " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a ") +
                   texts_.messageDescription + QStringLiteral("."));
+        for (const QString& line : requestReady(message, false)) {
+            appendLog(line);
+        }
     } catch (...) {
         appendLog(QStringLiteral(" - Erro ao tentar gerar ") + texts_.messageDescription +
                   QStringLiteral("!"));
@@ -403,6 +410,11 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
         rememberFile(loaded.path);
         appendLog(QStringLiteral(" - Arquivo de ") + texts_.messageDescription +
                   QStringLiteral(" carregado com sucesso!"));
+        if (request) {
+            for (const QString& line : requestReady(*current, true)) {
+                appendLog(line);
+            }
+        }
         return true;
     } catch (const xml::FileTooLarge& tooLarge) {
         // Nothing was read: the tab keeps its document and its file.

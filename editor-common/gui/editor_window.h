@@ -116,6 +116,11 @@ protected:
     virtual GridFill responseFill(const GridRows& rows) = 0;
     // The name preset in the save dialog.
     virtual QString suggestedFileName() const = 0;
+    // Further log lines once "1.Novo" or the request tab's "Abrir" (`opened`) has succeeded and logged
+    // its line, for the message as it now stands (CurrentMessage); called on the window's thread. An
+    // editor that holds more of a message than its grids show takes an opened message up here.
+    // None by default.
+    virtual QStringList requestReady(const xml::XmlNode& message, bool opened);
 
 private:
     void addShortcuts();
