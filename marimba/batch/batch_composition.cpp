@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/sanitize_value.h"
+#include "text/field_fit.h"
 #include "text/short_date.h"
 #include "xml/decimal_integer.h"
 #include "xml/xml_error.h"
@@ -53,7 +53,7 @@ QString ReadCampoExtra(const TXMLTDadosGNRE& guia, const QString& name) {
 }
 
 // The guide's rows (all but the batch's versao), in compose order.
-const std::array<BatchField, 36> kFields = {{
+const std::array<BatchField, 38> kFields = {{
     {GridId::Guias, "Versao", 'C', 4, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.setVersao(v); },
      [](const TXMLTDadosGNRE& g) { return g.versao(); }},
@@ -63,19 +63,19 @@ const std::array<BatchField, 36> kFields = {{
     {GridId::Guias, "TipoGnre", 'N', 1, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.setTipoGnre(v); },
      [](const TXMLTDadosGNRE& g) { return g.tipoGnre(); }},
-    {GridId::EmitterId, "CNPJ", 'N', 14, RowKind::Sanitized,
+    {GridId::EmitterId, "CNPJ", 'A', 14, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setCNPJ(v); },
      [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().CNPJ(); }},
     {GridId::EmitterId, "CPF", 'N', 11, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setCPF(v); },
      [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().CPF(); }},
-    {GridId::EmitterId, "IE", 'N', 14, RowKind::Sanitized,
+    {GridId::EmitterId, "IE", 'N', 16, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setIE(v); },
      [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().IE(); }},
-    {GridId::Emitter, "RazaoSocial", 'C', 60, RowKind::Sanitized,
+    {GridId::Emitter, "RazaoSocial", 'T', 60, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setRazaoSocial(v); },
      [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().razaoSocial(); }},
-    {GridId::Emitter, "Endereco", 'C', 60, RowKind::Sanitized,
+    {GridId::Emitter, "Endereco", 'T', 60, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setEndereco(v); },
      [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().endereco(); }},
     {GridId::Emitter, "Municipio", 'C', 60, RowKind::Sanitized,
@@ -99,6 +99,9 @@ const std::array<BatchField, 36> kFields = {{
     {GridId::DocumentoOrigem, "Tipo", 'N', 6, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).documentoOrigem().setTipo(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).documentoOrigem().tipo(); }},
+    {GridId::DocumentoOrigem, "DocumentoOrigem", 'A', 44, RowKind::Sanitized,
+     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).documentoOrigem().setText(v); },
+     [](const TXMLTDadosGNRE& g) { return Item(g).documentoOrigem().text(); }},
     {GridId::Item, "Produto", 'C', 10, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setProduto(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).produto(); }},
@@ -120,19 +123,22 @@ const std::array<BatchField, 36> kFields = {{
     {GridId::Valor, "Tipo", 'C', 36, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).valor().setTipo(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).valor().tipo(); }},
-    {GridId::Item, "Convenio", 'C', 30, RowKind::Sanitized,
+    {GridId::Valor, "Valor", 'N', 13, RowKind::Sanitized,
+     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).valor().setText(v); },
+     [](const TXMLTDadosGNRE& g) { return Item(g).valor().text(); }},
+    {GridId::Item, "Convenio", 'T', 30, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setConvenio(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).convenio(); }},
-    {GridId::AddresseeId, "CNPJ", 'N', 14, RowKind::Sanitized,
+    {GridId::AddresseeId, "CNPJ", 'A', 14, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setCNPJ(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().CNPJ(); }},
     {GridId::AddresseeId, "CPF", 'N', 11, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setCPF(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().CPF(); }},
-    {GridId::AddresseeId, "IE", 'N', 14, RowKind::Sanitized,
+    {GridId::AddresseeId, "IE", 'N', 16, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setIE(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().IE(); }},
-    {GridId::Addressee, "RazaoSocial", 'C', 60, RowKind::Sanitized,
+    {GridId::Addressee, "RazaoSocial", 'T', 60, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().setRazaoSocial(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().razaoSocial(); }},
     {GridId::Addressee, "Municipio", 'C', 30, RowKind::Sanitized,
@@ -150,13 +156,13 @@ const std::array<BatchField, 36> kFields = {{
     {GridId::CampoExtra, "Tipo", 'C', 36, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { CampoExtraForWrite(g).setTipo(v); },
      [](const TXMLTDadosGNRE& g) { return ReadCampoExtra(g, QStringLiteral("tipo")); }},
-    {GridId::CampoExtra, "Valor", 'N', 15, RowKind::Sanitized,
+    {GridId::CampoExtra, "Valor", 'S', 100, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { CampoExtraForWrite(g).setValor(v); },
      [](const TXMLTDadosGNRE& g) { return ReadCampoExtra(g, QStringLiteral("valor")); }},
-    {GridId::Item, "NumeroControle", 'N', 10, RowKind::Sanitized,
+    {GridId::Item, "NumeroControle", 'N', 20, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setNumeroControle(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).numeroControle(); }},
-    {GridId::Item, "NumeroControleFecp", 'N', 10, RowKind::Sanitized,
+    {GridId::Item, "NumeroControleFecp", 'N', 20, RowKind::Sanitized,
      [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setNumeroControleFecp(v); },
      [](const TXMLTDadosGNRE& g) { return Item(g).numeroControleFecp(); }},
     {GridId::Guias, "ValorGNRE", 'N', 15, RowKind::Sanitized,
@@ -192,8 +198,27 @@ KeyValueRows& RowsOf(BatchGrids& grids, GridId id) {
     throw xml::XmlError("unknown grid");
 }
 
-// The value to write for `field`, or nothing when the field stays out.
-std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, const QLocale& locale, QDate today) {
+// Where a grid's rows show up for the user: the captions of its tabs.
+QString GridCaption(GridId id) {
+    switch (id) {
+        case GridId::Guias: return QStringLiteral("Guias");
+        case GridId::Emitter: return QStringLiteral("ContribuinteEmitente");
+        case GridId::EmitterId: return QStringLiteral("ContribuinteEmitente/Identificacao");
+        case GridId::Item: return QStringLiteral("ItensGNRE.Item");
+        case GridId::DocumentoOrigem: return QStringLiteral("DocumentoOrigem");
+        case GridId::Referencia: return QStringLiteral("Referencia");
+        case GridId::Valor: return QStringLiteral("Valor");
+        case GridId::Addressee: return QStringLiteral("ContribuinteDestinatario");
+        case GridId::AddresseeId: return QStringLiteral("ContribuinteDestinatario/Identificacao");
+        case GridId::CampoExtra: return QStringLiteral("CampoExtra");
+    }
+    return QString();
+}
+
+// The value to write for `field`, or nothing when the field stays out. A value that does not fit
+// its field is written whole all the same and noted in `unfit`.
+std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, const QLocale& locale, QDate today,
+                                std::vector<UnfitValue>& unfit) {
     const QString key = QString::fromLatin1(field.key);
     if (field.rowKind == RowKind::Date) {
         const QString text = rows.value(key);
@@ -207,26 +232,52 @@ std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, con
         }
         return editor::StoredDate(*date);
     }
-    if (!editor::SanitizeValue(rows, key, QChar::fromLatin1(field.kind), field.maxLength)) {
+    const editor::FittedValue fitted = editor::FitRow(rows, key, QChar::fromLatin1(field.kind), field.maxLength);
+    if (fitted.value.isEmpty()) {
         return std::nullopt;
     }
-    return rows.value(key);
+    if (!fitted.fits()) {
+        unfit.push_back(UnfitValue{GridCaption(field.grid), key, fitted, field.maxLength});
+    }
+    return fitted.value;
 }
 
 const QString kVersaoKey = QStringLiteral("Versao");
 
 }  // namespace
 
-void ComposeBatch(BatchGrids& grids, gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today) {
-    if (editor::SanitizeValue(grids.version, kVersaoKey, u'C', 4)) {
-        lote.setVersao(grids.version.value(kVersaoKey));
+std::vector<UnfitValue> ComposeBatch(BatchGrids& grids, gnre::TXMLTLote_GNRE& lote, const QLocale& locale,
+                                     QDate today) {
+    std::vector<UnfitValue> unfit;
+    const editor::FittedValue versao = editor::FitRow(grids.version, kVersaoKey, u'C', 4);
+    if (!versao.value.isEmpty()) {
+        lote.setVersao(versao.value);
+        if (!versao.fits()) {
+            unfit.push_back(UnfitValue{QStringLiteral("Versao do lote"), kVersaoKey, versao, 4});
+        }
     }
     TXMLTDadosGNRE guia = lote.guias().add();
     for (const BatchField& field : kFields) {
-        if (const std::optional<QString> value = RowValue(RowsOf(grids, field.grid), field, locale, today)) {
+        if (const std::optional<QString> value = RowValue(RowsOf(grids, field.grid), field, locale, today, unfit)) {
             field.write(guia, *value);
         }
     }
+    return unfit;
+}
+
+QString DescribeUnfitValue(const UnfitValue& unfit) {
+    QStringList problems;
+    if (unfit.fitted.excess > 0) {
+        problems.append(QStringLiteral("tem %1 caracteres, mais que os %2 do campo")
+                            .arg(unfit.fitted.value.size())
+                            .arg(unfit.maxLength));
+    }
+    if (!unfit.fitted.foreign.isEmpty()) {
+        problems.append(QStringLiteral("tem caracteres que o campo não aceita (%1)").arg(unfit.fitted.foreign));
+    }
+    return QStringLiteral(" - Aviso: %1, %2: o valor \"%3\" %4; foi gravado como digitado, nada foi cortado. "
+                          "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
+        .arg(unfit.where, unfit.key, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
 }
 
 void FillBatchGrids(BatchGrids& grids, const gnre::TXMLTLote_GNRE& lote) {

@@ -104,9 +104,10 @@ QWidget* MarimbaWindow::buildItemTab(QWidget* parent) {
                                                    {"Convenio", ""},
                                                    {"NumeroControle", ""},
                                                    {"NumeroControleFecp", ""}});
-    documentoOrigem_ = new KeyValueGrid("ValueListEditor10", {{"Tipo", ""}});
+    // The document number and the amount are the elements' own texts, in rows after "Tipo".
+    documentoOrigem_ = new KeyValueGrid("ValueListEditor10", {{"Tipo", ""}, {"DocumentoOrigem", ""}});
     referencia_ = new KeyValueGrid("ValueListEditor11", {{"Periodo", ""}, {"Mes", ""}, {"Ano", ""}, {"Parcela", ""}});
-    valor_ = new KeyValueGrid("ValueListEditor12", {{"Tipo", ""}});
+    valor_ = new KeyValueGrid("ValueListEditor12", {{"Tipo", ""}, {"Valor", ""}});
     addressee_ = new KeyValueGrid("ValueListEditor13",
                                   {{"RazaoSocial", "Loja Modelo do Sertao Ltda"}, {"Municipio", "10800"}});
     addresseeId_ = Identification("ValueListEditor14", "11444777000161", "123456789");
@@ -154,7 +155,14 @@ xml::XmlNode MarimbaWindow::newMessage() {
 void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
     gnre::TXMLTLote_GNRE lote(message);
     BatchGrids grids = batchGrids(editor::GridRows::Themselves());
-    ComposeBatch(grids, lote, QLocale(), QDate::currentDate());
+    unfitValues_.clear();
+    for (const UnfitValue& unfit : ComposeBatch(grids, lote, QLocale(), QDate::currentDate())) {
+        unfitValues_.append(DescribeUnfitValue(unfit));
+    }
+}
+
+QStringList MarimbaWindow::requestReady(const xml::XmlNode& /*message*/, bool opened) {
+    return opened ? QStringList() : unfitValues_;
 }
 
 editor::GridFill MarimbaWindow::requestFill(const editor::GridRows& rows) {

@@ -26,6 +26,7 @@ protected:
     editor::GridFill requestFill(const editor::GridRows& rows) override;
     editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
+    QStringList requestReady(const xml::XmlNode& message, bool opened) override;
 
 private:
     void buildRequestTab();
@@ -49,6 +50,8 @@ private:
     editor::KeyValueGrid* receiptHeader_ = nullptr;
     editor::KeyValueGrid* situacaoRecepcao_ = nullptr;
     editor::KeyValueGrid* recibo_ = nullptr;
+    // What the last "1.Novo" wrote as typed although it does not fit its field, as log lines.
+    QStringList unfitValues_;
 };
 
 }  // namespace kestrel::marimba

@@ -139,31 +139,77 @@ private slots:
     }
 
     void composeWritesSanitizedValuesAndLeavesThemInTheGrids() {
-        grid("ValueListEditor8")->setValue("RazaoSocial", "  Comércio São João (Filial) Ltda ");
+        grid("ValueListEditor8")->setValue("RazaoSocial", "  Comércio São João (Filial) D'Ávila Ltda ");
         grid("ValueListEditor8")->setValue("Telefone", "(71) 3322-4455");
-        grid("ValueListEditor2")->setValue("UfFavorecida", " bahia ");
+        grid("ValueListEditor9")->setValue("CNPJ", " 12.abc.345/01de-35 ");
         fillValidItem();
         grid("ValueListEditor15")->setValue("Valor", "3,50");
         grid("ValueListEditor10")->setValue("Tipo", "10");
+        grid("ValueListEditor10")->setValue("DocumentoOrigem", "4512");
         grid("ValueListEditor12")->setValue("Tipo", "11");
+        grid("ValueListEditor12")->setValue("Valor", "150.00");
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
-        QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comercio Sao Joao Filial Ltda"));
+        // Free text keeps its accents and punctuation; masks of numbers and codes go.
+        QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comércio São João (Filial) D'Ávila Ltda"));
         QCOMPARE(grid("ValueListEditor8")->value("Telefone"), QString("7133224455"));
-        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("ba"));
-        QCOMPARE(grid("ValueListEditor15")->value("Valor"), QString("350"));
+        QCOMPARE(grid("ValueListEditor9")->value("CNPJ"), QString("12ABC34501DE35"));
+        QCOMPARE(grid("ValueListEditor15")->value("Valor"), QString("3,50"));  // text up to 100
         QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"), QString("15/01/2021"));  // dates are not rewritten
 
         const QByteArray saved = ReadFile(saveAs("lote.xml"));
-        QVERIFY(saved.contains("<razaoSocial>Comercio Sao Joao Filial Ltda</razaoSocial>"));
+        QVERIFY(saved.contains("<razaoSocial>Comércio São João (Filial) D'Ávila Ltda</razaoSocial>"));
+        QVERIFY(saved.contains("<identificacao><CNPJ>12ABC34501DE35</CNPJ></identificacao>"));
         QVERIFY(saved.contains("<telefone>7133224455</telefone>"));
-        QVERIFY(saved.contains("<itensGNRE><item><receita>100099</receita><detalhamentoReceita>000055"
-                               "</detalhamentoReceita><documentoOrigem tipo=\"10\"/><produto>12</produto>"
-                               "<referencia><periodo>0</periodo><mes>12</mes><ano>2020</ano><parcela>1</parcela>"
-                               "</referencia><dataVencimento>2021-01-15</dataVencimento><valor tipo=\"11\"/>"
-                               "<convenio>ICMS 142/18</convenio><contribuinteDestinatario>"));
-        QVERIFY(saved.contains("<camposExtras><campoExtra><codigo>85</codigo><valor>350</valor>"
+        QVERIFY2(saved.contains("<itensGNRE><item><receita>100099</receita><detalhamentoReceita>000055"
+                                "</detalhamentoReceita><documentoOrigem tipo=\"10\">4512</documentoOrigem>"
+                                "<produto>12</produto><referencia><periodo>0</periodo><mes>12</mes><ano>2020</ano>"
+                                "<parcela>1</parcela></referencia><dataVencimento>2021-01-15</dataVencimento>"
+                                "<valor tipo=\"11\">150.00</valor><convenio>ICMS 142/18</convenio>"
+                                "<contribuinteDestinatario>"),
+                 saved.constData());
+        QVERIFY(saved.contains("<camposExtras><campoExtra><codigo>85</codigo><valor>3,50</valor>"
                                "</campoExtra></camposExtras></item></itensGNRE>"));
+    }
+
+    // What does not fit its field is written whole, and the log and "Validar" say so.
+    void aValueThatDoesNotFitIsKeptAndReported_data() {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("UF written out") << "ValueListEditor2" << "UfFavorecida" << " bahia "
+                                        << QByteArray("<ufFavorecida>bahia</ufFavorecida>")
+                                        << "Guias, UfFavorecida: o valor \"bahia\" tem 5 caracteres, mais que os 2";
+        QTest::newRow("CNPJ of 15") << "ValueListEditor14" << "CNPJ" << "11.444.777/0001-612"
+                                    << QByteArray("<CNPJ>114447770001612</CNPJ>")
+                                    << "ContribuinteDestinatario/Identificacao, CNPJ: o valor \"114447770001612\" "
+                                       "tem 15 caracteres, mais que os 14";
+        QTest::newRow("amount with a comma") << "ValueListEditor2" << "ValorGNRE" << "1.234,56"
+                                             << QByteArray("<valorGNRE>1.234,56</valorGNRE>")
+                                             << "Guias, ValorGNRE: o valor \"1.234,56\" tem caracteres que o campo "
+                                                "não aceita (,)";
+    }
+    void aValueThatDoesNotFitIsKeptAndReported() {
+        QFETCH(QString, grid);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, warning);
+        const bool schemas = UseSharedSchemas(SharedFile(""), dir_.filePath("esquemas"));
+        Grid(*window_, grid)->setValue(key, typed);
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QStringList log = LogTexts(*window_);
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0], kLog.composed);
+        QVERIFY2(log[1].startsWith(" - Aviso: " + warning), qPrintable(log[1]));
+        QVERIFY(window_->currentMessage()->document().toBytes().contains(written));
+        if (schemas) {
+            QVERIFY(Click(*window_, "ButtonValidar"));
+            const QString outcome = LogTexts(*window_).last();
+            QVERIFY2(outcome.startsWith(" - Validar mensagem gerada (ainda não salva): 1 problema"), qPrintable(outcome));
+        }
     }
 
     void aFilledItemValidatesAgainstTheSchema() {
