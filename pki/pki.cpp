@@ -15,6 +15,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -113,6 +115,16 @@ std::string subjectAltNames(const CertificateRequest& request) {
     }
     for (const auto& ip : request.ipAddresses) {
         names += (names.empty() ? "IP:" : ",IP:") + ip;
+    }
+    for (const auto& [oid, value] : request.otherNames) {
+        // The configuration syntax splits at commas and semicolons: only plain values go in.
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr(" ./-:", c) != nullptr;
+        });
+        if (!plain || value.empty() || oid.find_first_not_of("0123456789.") != std::string::npos) {
+            throw PkiError("otherName " + oid + ": value '" + value + "' is not a plain PrintableString");
+        }
+        names += (names.empty() ? "" : ",") + std::string("otherName:") + oid + ";PRINTABLESTRING:" + value;
     }
     return names;
 }

@@ -100,6 +100,10 @@ struct CertificateRequest {
     std::chrono::seconds notAfter = std::chrono::hours(24 * 365);
     std::vector<std::string> dnsNames;     // subjectAltName DNS entries
     std::vector<std::string> ipAddresses;  // subjectAltName IP entries ("127.0.0.1", "::1")
+    // subjectAltName otherName entries, the value a PrintableString, as ICP-Brasil certificates
+    // carry the holder's CNPJ: {"2.16.76.1.3.3", "12ABC34501DE35"}. The value may hold letters,
+    // digits, blanks and '.', '/', '-', ':' only.
+    std::vector<std::pair<std::string, std::string>> otherNames;
     Usage usage = Usage::Server;
 };
 
