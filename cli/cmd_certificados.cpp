@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/icp_brasil.h>
 #include <kestrel/pki.h>
+#include <kestrel/tax_id.h>
 #include <openssl/rand.h>
 
 #include "certificate_choice/certificate_list_row.h"
@@ -85,9 +87,21 @@ std::uint64_t randomSerial() {
     return (serial >> 1) | 1;  // positive and never zero
 }
 
-bool isCnpj(const std::string& text) {
-    return text.size() == 14 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The --cnpj of a test certificate, in either form and with or without its mask, checked as
+// the Receita Federal checks it: a certificate for a number no company can have would only
+// fail later, at the simulator's certificate check.
+std::string testCnpj(const std::string& typed) {
+    const std::string cnpj = tax_id::normalize(typed);
+    if (tax_id::kindOf(cnpj) != tax_id::Kind::Cnpj) {
+        throw UsageError("--cnpj: '" + typed +
+                         "' não é um CNPJ: são 14 caracteres, 12 letras ou algarismos e 2 dígitos "
+                         "verificadores (por exemplo 11222333000181 ou 12.ABC.345/01DE-35)");
+    }
+    if (!tax_id::isValidCnpj(cnpj)) {
+        throw UsageError("--cnpj: os dígitos verificadores de '" + typed + "' estão errados (para " +
+                         cnpj.substr(0, 12) + " o cálculo dá " + *tax_id::cnpjCheckDigits(cnpj) + ")");
+    }
+    return cnpj;
 }
 
 class CertificadosCommand final : public Command {
@@ -124,7 +138,11 @@ public:
                        "Cria em PASTA uma AC de teste (ac-teste.pem) e um certificado e-CNPJ de teste "
                        "(empresa-teste.pfx), para usar com o gnre-sim; não serve no Portal GNRE");
         criarTeste_->add_option("PASTA", testFolder_, "Pasta onde os arquivos são criados")->required();
-        criarTeste_->add_option("--cnpj", cnpj_, "CNPJ do contribuinte de teste (14 dígitos)")
+        criarTeste_
+            ->add_option("--cnpj", cnpj_,
+                         "CNPJ do contribuinte de teste, numérico ou alfanumérico, com ou sem máscara; vai "
+                         "no nome comum "
+                         "(RAZÃO SOCIAL:CNPJ) e no campo 2.16.76.1.3.3 do certificado, como num e-CNPJ")
             ->capture_default_str();
         criarTeste_->add_option("--razao-social", companyName_, "Razão social do contribuinte de teste")
             ->capture_default_str();
@@ -243,9 +261,7 @@ private:
     }
 
     int createTestCertificate(const CommandEnvironment& environment) {
-        if (!isCnpj(cnpj_)) {
-            throw UsageError("--cnpj: '" + cnpj_ + "' não tem 14 dígitos");
-        }
+        const std::string cnpj = testCnpj(cnpj_);
         const fs::path folder(testFolder_);
         for (const char* name : {kTestCaFile, kTestCertificateFile}) {
             if (fs::exists(folder / name)) {
@@ -269,11 +285,12 @@ private:
                                  caKey);
         const pki::PrivateKey key = pki::PrivateKey::generate();
         const pki::Certificate taxpayer = pki::issue(
-            {.subject = {.commonName = companyName_ + ":" + cnpj_,
+            {.subject = {.commonName = companyName_ + ":" + cnpj,
                          .organization = "ICP-Brasil",
                          .extraFields = {{"C", "BR"}, {"OU", "Certificado de TESTE - sem valor legal"}}},
              .serial = randomSerial(),
              .notAfter = 365 * 24h,
+             .otherNames = {{pki::kIcpBrasilCnpjOid, cnpj}},
              .usage = pki::Usage::Client},
             key, ca, caKey);
 
@@ -284,7 +301,7 @@ private:
         environment.out << "Criados:\n  " << (folder / kTestCaFile).string()
                         << "  (AC de teste; no simulador: "
                         << "gnre-sim --client-ca " << (folder / kTestCaFile).string() << ")\n  "
-                        << (folder / kTestCertificateFile).string() << "  (" << companyName_ << ":" << cnpj_
+                        << (folder / kTestCertificateFile).string() << "  (" << companyName_ << ":" << cnpj
                         << "; importe com: kestrel certificados importar "
                         << (folder / kTestCertificateFile).string() << ")\n";
         return kSuccess;

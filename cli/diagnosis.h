@@ -23,16 +23,13 @@ struct DiagnosisStep {
 // "3. TCP: OK — conectado a 127.0.0.1:443" or "... FALHA — recusado → o que fazer".
 std::string stepLine(int number, const DiagnosisStep& step);
 
-// The CNPJ of an e-CNPJ certificate: the ICP-Brasil subjectAltName field 2.16.76.1.3.3, else the 14
-// digits after the last ':' of the subject's common name ("EMPRESA LTDA:11222333000181").
-std::optional<std::string> cnpjOf(const X509& certificate);
-
 // Whether the certificate may authenticate a TLS client: no extendedKeyUsage at all, or one that
 // lists clientAuth (or anyExtendedKeyUsage).
 bool allowsClientAuthentication(const X509& certificate);
 
 // The client certificate step for one store row: validity at `now`, private key, client
-// authentication use and CNPJ. `keyProblem` is the store's reason for refusing a key, if any.
+// authentication use and CNPJ (kestrel/icp_brasil.h: either form, the alternative name first). `keyProblem`
+// is the store's reason for refusing a key, if any.
 DiagnosisStep clientCertificateStep(const X509& certificate, bool hasPrivateKey,
                                     const std::string& keyProblem, int row,
                                     std::chrono::system_clock::time_point now);

@@ -115,7 +115,7 @@ protected:
 
 TEST_F(CertificadosCli, ImportsListsAndRemovesInRowOrder) {
     const std::string first = createTestCertificate("a", "11222333000181");
-    const std::string second = createTestCertificate("b", "99888777000166");
+    const std::string second = createTestCertificate("b", "99888777000100");
 
     const ProcessResult imported = kestrel({"importar", first, "--senha-arquivo", passwordFile()});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
@@ -130,12 +130,12 @@ TEST_F(CertificadosCli, ImportsListsAndRemovesInRowOrder) {
                                          "+Válidade De +Válido Até +Chave Privada"));
     EXPECT_THAT(listed.out,
                 ::testing::ContainsRegex("\n0 +[0-9A-F ]+ +EMPRESA DE TESTE LTDA:11222333000181 +AC KESTREL "
-                                         "TESTE +[0-9/: ]+ +Yes\n1 +.*:99888777000166 .* Yes\n"));
+                                         "TESTE +[0-9/: ]+ +Yes\n1 +.*:99888777000100 .* Yes\n"));
 
     const ProcessResult removed = kestrel({"remover", "0"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
     EXPECT_THAT(removed.out, HasSubstr("As linhas seguintes subiram uma posição"));
-    EXPECT_THAT(kestrel({"listar"}).out, ::testing::ContainsRegex("\n0 +.*:99888777000166 "));
+    EXPECT_THAT(kestrel({"listar"}).out, ::testing::ContainsRegex("\n0 +.*:99888777000100 "));
 }
 
 TEST_F(CertificadosCli, RefusalsLeaveTheStoreAsItWas) {
@@ -210,6 +210,48 @@ TEST_F(CertificadosCli, TheTestCertificateIsAnECnpjLikeClientCertificateOfItsCa)
     EXPECT_EQ(X509_check_purpose(taxpayer.native(), X509_PURPOSE_SSL_CLIENT, 0), 1)
         << "client authentication";
     EXPECT_EQ(X509_check_issued(ca.native(), taxpayer.native()), X509_V_OK);
+}
+
+// The CNPJ goes where an ICP-Brasil e-CNPJ has it: the alternative name 2.16.76.1.3.3 and the end of
+// the common name; either form is taken, with or without its mask, and checked before anything is made.
+TEST_F(CertificadosCli, TheTestCnpjMayBeAlphanumericAndIsChecked) {
+    const std::string pfx = createTestCertificate("alfa", "12.abc.345/01de-35");
+    const ProcessResult imported = kestrel({"importar", pfx, "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_THAT(imported.err, Not(HasSubstr("CNPJ"))) << "no warning of a certificate without CNPJ";
+    const auto taxpayer =
+        kestrel::pki::Certificate::fromPem(readFile(fs::directory_iterator(store())->path()));
+    EXPECT_THAT(taxpayer.subject(), HasSubstr("CN=EMPRESA DE TESTE LTDA:12ABC34501DE35,"));
+    auto* names = static_cast<GENERAL_NAMES*>(
+        X509_get_ext_d2i(taxpayer.native(), NID_subject_alt_name, nullptr, nullptr));
+    ASSERT_NE(names, nullptr) << "the certificate has a subjectAltName";
+    ASSERT_EQ(sk_GENERAL_NAME_num(names), 1);
+    const GENERAL_NAME* name = sk_GENERAL_NAME_value(names, 0);
+    ASSERT_EQ(name->type, GEN_OTHERNAME);
+    char oid[32];
+    OBJ_obj2txt(oid, sizeof oid, name->d.otherName->type_id, 1);
+    EXPECT_STREQ(oid, "2.16.76.1.3.3");
+    const ASN1_STRING* value = name->d.otherName->value->value.asn1_string;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                          static_cast<std::size_t>(ASN1_STRING_length(value))),
+              "12ABC34501DE35");
+    GENERAL_NAMES_free(names);
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"12ABC34501DE36",
+         "--cnpj: os dígitos verificadores de '12ABC34501DE36' estão errados (para "
+         "12ABC34501DE o cálculo dá 35)"},
+        {"11222333000182", "o cálculo dá 81"},
+        {"12ABC34501DE3X", "--cnpj: '12ABC34501DE3X' não é um CNPJ"},
+        {"1122233300018", "não é um CNPJ"},
+    };
+    for (const auto& [cnpj, message] : refused) {
+        const ProcessResult run = kestrel(
+            {"criar-teste", folder().file("recusado"), "--cnpj", cnpj, "--senha-arquivo", passwordFile()});
+        EXPECT_EQ(run.exitCode, 2) << cnpj;
+        EXPECT_THAT(run.err, HasSubstr(message)) << cnpj;
+        EXPECT_FALSE(fs::exists(folder().file("recusado"))) << cnpj << ": nothing is made";
+    }
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(CertificadosWithSimulator, OnlyTheCertificateOfTheSimulatorsCaGetsThrough
 // client certificate's name is the emitente's of its guides (the example batch's: 11222333000181).
 TEST_F(CertificadosWithSimulator, TheScenarioCanDemandTheCertificatesCnpjBeTheEmitentes) {
     const std::string emitente = createAndImport("emitente");                          // row 0
-    const std::string other = createAndImport("outra", {"--cnpj", "99888777000166"});  // row 1
+    const std::string other = createAndImport("outra", {"--cnpj", "99888777000100"});  // row 1
     const std::string bothCas = folder().write("acs.pem", readFile(emitente) + readFile(other)).string();
     const std::string scenario =
         folder().write("cenario.xml", "<cenario><conferirCertificado codigo=\"101\"/></cenario>").string();
@@ -169,7 +169,7 @@ std::vector<std::string> outputLines(const std::string& out) {
 TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCertificate) {
     kestrel::testing::TestAuthority authority("AC DIAGNOSTICO TESTE");
     const auto valid = authority.issueClient("EMPRESA VALIDA LTDA:11222333000181");
-    const auto expired = authority.issue({.subject = {.commonName = "EMPRESA VENCIDA LTDA:99888777000166"},
+    const auto expired = authority.issue({.subject = {.commonName = "EMPRESA VENCIDA LTDA:99888777000100"},
                                           .notBefore = -48h,
                                           .notAfter = -24h,
                                           .usage = kestrel::pki::Usage::Client});
@@ -203,7 +203,7 @@ TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCe
     const ProcessResult old = kestrel({"diagnosticar", "--certificado", "1"});
     EXPECT_EQ(old.exitCode, 9) << old.out;
     EXPECT_THAT(old.out,
-                HasSubstr("5. certificado do cliente: FALHA — linha 1, EMPRESA VENCIDA LTDA:99888777000166: "
+                HasSubstr("5. certificado do cliente: FALHA — linha 1, EMPRESA VENCIDA LTDA:99888777000100: "
                           "venceu em "));
     EXPECT_THAT(old.out, HasSubstr("renove o e-CNPJ"));
     EXPECT_THAT(old.out, HasSubstr("4. TLS: OK"));  // the server itself is fine

@@ -1,5 +1,7 @@
 #include "certificate_warnings.h"
 
+#include <kestrel/icp_brasil.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
@@ -38,6 +40,20 @@ TEST(CertificateWarningsTest, NamesWhatTheServiceWouldRefuse) {
                 ElementsAre(StartsWith("o certificado não traz CNPJ nem CPF")));
     EXPECT_THAT(warningsFor({.subject = {.commonName = "EMPRESA LTDA:123"}, .usage = pki::Usage::Client}),
                 ElementsAre(StartsWith("o certificado não traz CNPJ nem CPF")));
+}
+
+TEST(CertificateWarningsTest, AnAlphanumericCnpjInTheNameOrTheAlternativeNameIsACnpj) {
+    testing::TestAuthority ca("AC KESTREL TESTE");
+    auto warningsFor = [&](pki::CertificateRequest request) {
+        return certificateWarnings(*ca.issue(request).certificate.native(), std::time(nullptr));
+    };
+    EXPECT_THAT(
+        warningsFor({.subject = {.commonName = "EMPRESA LTDA:12ABC34501DE35"}, .usage = pki::Usage::Client}),
+        IsEmpty());
+    EXPECT_THAT(warningsFor({.subject = {.commonName = "EMPRESA LTDA"},
+                             .otherNames = {{pki::kIcpBrasilCnpjOid, "12ABC34501DE35"}},
+                             .usage = pki::Usage::Client}),
+                IsEmpty());
 }
 
 }  // namespace
