@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "command.h"
+#include "completion_table.h"
 #include "exit_codes.h"
 #include "portuguese_cli.h"
 
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
         usePortugueseInSubcommand(*subcommand);
         command->declare(*subcommand);
         subcommands.emplace_back(subcommand, command.get());
+    }
+    if (argc == 2 && std::string_view(argv[1]) == kCompletionTableOption) {
+        printCompletionTable(app, std::cout);
+        return kSuccess;
     }
     const auto parsed = parse(app, subcommands, argc, argv);
     if (parsed.command == nullptr) {

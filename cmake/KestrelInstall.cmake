@@ -8,7 +8,8 @@
 # Every install rule of a program is OPTIONAL, so a tree where only some targets were built
 # installs what is there (cmake --install build --component library).
 
-# kestrel_add_man_page(TARGET SUMMARY): TARGET.1 made from --help and --version by help2man.
+# kestrel_add_man_page(TARGET SUMMARY): TARGET.1 made from --help and --version by help2man, in
+# UTF-8 and with Portuguese headings (scripts/portuguese_man_page.cmake).
 function(kestrel_add_man_page target summary)
   find_program(KESTREL_HELP2MAN help2man)
   if(NOT KESTREL_HELP2MAN)
@@ -19,10 +20,11 @@ function(kestrel_add_man_page target summary)
   # Compressed, as Debian keeps man pages.
   add_custom_command(OUTPUT "${page}.gz"
     COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
-            "${KESTREL_HELP2MAN}" --no-info --section=1 "--name=${summary}" "--output=${page}"
-            "$<TARGET_FILE:${target}>"
+            "${KESTREL_HELP2MAN}" --no-info --locale=C.UTF-8 --section=1 "--name=${summary}"
+            "--output=${page}" "$<TARGET_FILE:${target}>"
+    COMMAND "${CMAKE_COMMAND}" "-DPAGE=${page}" -P "${PROJECT_SOURCE_DIR}/cmake/scripts/portuguese_man_page.cmake"
     COMMAND gzip -n -9 -f "${page}"
-    DEPENDS ${target}
+    DEPENDS ${target} "${PROJECT_SOURCE_DIR}/cmake/scripts/portuguese_man_page.cmake"
     COMMENT "Man page ${target}.1"
     VERBATIM)
   add_custom_target(${target}_man_page ALL DEPENDS "${page}.gz")

@@ -39,6 +39,8 @@ set(CPACK_COMPONENT_LIBRARY_QT_DESCRIPTION
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkestrel32-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+# kestrel32.pc is how hosts find the header and the library.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "pkg-config")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "kestrel32: arquivos para compilar programas com a biblioteca\n Cabeçalho kestrel32.h, arquivo do pkg-config e pacote CMake (kestrel32::kestrel32).")
 
@@ -67,7 +69,13 @@ foreach(pair IN ITEMS kestrel32:library:libkestrel32-0 kestrel32_qt:library_qt:l
       COMPONENT ${component})
   endif()
 endforeach()
+# The installed README speaks of installed paths; the project's own, which speaks of a source tree,
+# goes beside it. The examples that the help texts name go with the programs.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/LEIA-ME.pacote.md" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrel"
+  RENAME README.md COMPONENT programs)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrel"
+  RENAME README.projeto.md COMPONENT programs)
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrel/examples"
   COMPONENT programs)
 
 include(CPack)

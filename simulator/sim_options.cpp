@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "portuguese_cli.h"
@@ -27,6 +28,19 @@ struct RawOptions {
     std::vector<std::string> faults;
 };
 
+// The example scenario the help points at: the one installed beside the program
+// (share/doc/kestrel/examples); from a build folder, where the installation puts it and the source
+// tree's (the man page is made from a build folder).
+std::string exampleScenario() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto installed = program.parent_path().parent_path() / "share/doc/kestrel/examples/cenario-exemplo.xml";
+    if (!error && std::filesystem::is_regular_file(installed, error)) {
+        return installed.lexically_normal().string();
+    }
+    return KESTREL_EXAMPLES_INSTALLED "/cenario-exemplo.xml; no código-fonte, examples/cenario-exemplo.xml";
+}
+
 void declareOptions(CLI::App& app, RawOptions& raw) {
     app.add_option("--endereco", raw.host, "Endereço de escuta: 127.0.0.1 (padrão), ::1 ou localhost")
         ->type_name("ENDERECO");
@@ -53,7 +67,8 @@ void declareOptions(CLI::App& app, RawOptions& raw) {
     app.add_option(
            "--cenario", raw.scenarioFile,
            "Arquivo XML de cenário: recusas por CNPJ (101, 102, 154), guias recusadas por UF, receita "
-           "ou valor, resultado 404, tempo de processamento (veja examples/cenario-exemplo.xml)")
+           "ou valor, resultado 404, tempo de processamento (veja " +
+               exampleScenario() + ")")
         ->type_name("ARQUIVO");
     app.add_option("--ambiente", raw.ambiente,
                    "Ambiente informado nos recibos: 1 produção, 2 homologação (padrão)")

@@ -1,15 +1,34 @@
 # bash completion for kestrel (installed as share/bash-completion/completions/kestrel).
+# The build puts the table of kestrel's commands and options above this line.
+
+# The words of one entry of the table: _kestrel_words options "certificados importar".
+_kestrel_words() {
+    local name="_kestrel_$1_${2// /_}"
+    name=${name//-/_}
+    echo "${!name-}"
+}
+
 _kestrel() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="lote resultado config-uf certificados diagnosticar validar esquemas enviar guia-pdf consulta-guias"
-    local command="" i
+    # The command and, for commands that have them, its subcommand: the first words that are neither
+    # options nor option values.
+    local path="" i subcommands=""
     for ((i = 1; i < cword; i++)); do
+        if [[ " $_kestrel_options_with_value " == *" ${words[i]} "* ]]; then
+            ((i++))
+            continue
+        fi
         case ${words[i]} in
-            --biblioteca) ((i++)) ;;
             -*) ;;
-            *) command=${words[i]}; break ;;
+            *)
+                if [[ -z $path ]]; then
+                    path=${words[i]}
+                    subcommands=$(_kestrel_words subcommands "$path")
+                elif [[ -n $subcommands && $path != *" "* && " $subcommands " == *" ${words[i]} "* ]]; then
+                    path="$path ${words[i]}"
+                fi ;;
         esac
     done
 
@@ -30,65 +49,27 @@ _kestrel() {
             return ;;
     esac
 
-    case $command in
-        "")
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--biblioteca --help --version" -- "$cur"))
-            else
-                COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-            fi ;;
-        lote | resultado | config-uf | consulta-guias)
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--uf --ambiente --versao-dados --saida --forma --completo
-                    --ignorar-certificado-invalido --certificado --xml --validar --guardar --help" -- "$cur"))
-            elif [[ $command == consulta-guias && ${words[cword - 1]} == consulta-guias ]]; then
-                COMPREPLY=($(compgen -W "enviar resultado" -- "$cur"))
-            else
-                _filedir xml
-            fi ;;
-        enviar)
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--uf --ambiente --certificado --versao-dados --aguardar --reenviar
-                    --tentativas --intervalo --tempo-maximo --help" -- "$cur"))
-            else
-                _filedir xml
-            fi ;;
-        validar)
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--esquemas --config-uf --config-uf-guardada --ambiente --help" -- "$cur"))
-            else
-                _filedir xml
-            fi ;;
-        guia-pdf)
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--saida --help" -- "$cur"))
-            else
-                _filedir xml
-            fi ;;
-        esquemas)
-            if [[ ${words[cword - 1]} == esquemas ]]; then
-                COMPREPLY=($(compgen -W "instalar listar" -- "$cur"))
-            elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--versao --help" -- "$cur"))
-            else
-                _filedir -d
-            fi ;;
-        diagnosticar)
-            COMPREPLY=($(compgen -W "--ambiente --certificado --help" -- "$cur")) ;;
-        certificados)
-            local sub="" j
-            for ((j = i + 1; j < cword; j++)); do
-                [[ ${words[j]} != -* ]] && sub=${words[j]} && break
-            done
-            if [[ -z $sub ]]; then
-                COMPREPLY=($(compgen -W "importar listar remover criar-teste" -- "$cur"))
-            elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--senha-arquivo --senha-stdin --help" -- "$cur"))
-            elif [[ $sub == importar ]]; then
-                _filedir '@(pfx|p12|PFX|P12)'
-            else
-                _filedir -d
-            fi ;;
+    if [[ -z $path ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "$(_kestrel_words options "")" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$_kestrel_commands" -- "$cur"))
+        fi
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$(_kestrel_words options "$path")" -- "$cur"))
+        return
+    fi
+    if [[ -n $subcommands && $path != *" "* ]]; then
+        COMPREPLY=($(compgen -W "$subcommands" -- "$cur"))
+        return
+    fi
+    case $path in
+        "certificados importar") _filedir '@(pfx|p12|PFX|P12)' ;;
+        certificados* | esquemas*) _filedir -d ;;
+        diagnosticar) ;;
+        *) _filedir xml ;;
     esac
 }
 complete -F _kestrel kestrel

@@ -57,4 +57,26 @@ for editor in marimba tessera quillon; do
         desktop-file-validate "$root/usr/share/applications/$editor.desktop" || fail "$editor.desktop inválido"
     fi
 done
+# Man pages in UTF-8 with Portuguese headings; the accents of the programs' texts kept.
+for page in kestrel gnre-sim; do
+    text=$(zcat "$root/usr/share/man/man1/$page.1.gz")
+    grep -q '^\.SH NOME$' <<<"$text" && grep -q '^\.SH DESCRIÇÃO$' <<<"$text" ||
+        fail "$page.1 sem os títulos em português"
+    grep -q 'Comandos do usuário' <<<"$text" || fail "$page.1: manual sem nome em português"
+    grep -q 'Mostra a versão' <<<"$text" || fail "$page.1 perdeu os acentos"
+    grep -q '??' <<<"$text" && fail "$page.1 tem letras trocadas por '??'"
+done
+
+# The examples that the help and the installed README name, where they name them.
+for example in lote-exemplo.xml cenario-exemplo.xml; do
+    test -f "$root/usr/share/doc/kestrel/examples/$example" || fail "falta o exemplo $example"
+done
+"$root/usr/bin/gnre-sim" --help | grep -q "$root/usr/share/doc/kestrel/examples/cenario-exemplo.xml" ||
+    fail "gnre-sim --help não aponta o exemplo instalado"
+grep -q '\./build/' "$root/usr/share/doc/kestrel/README.md" && fail "o README instalado fala de ./build/"
+grep -q '/usr/share/doc/kestrel/examples' "$root/usr/share/doc/kestrel/README.md" ||
+    fail "o README instalado não aponta os exemplos instalados"
+dpkg-deb -f "$(ls "$work/dist"/libkestrel32-dev_*.deb)" Depends | grep -q 'pkg-config' ||
+    fail "libkestrel32-dev não depende de pkg-config"
+
 echo "pacotes gerados, desempacotados e usados: ok"
