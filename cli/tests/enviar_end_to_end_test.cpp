@@ -2,6 +2,7 @@
 // gnre-sim program on 127.0.0.1, through the real kestrel32 library.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <sys/stat.h>
 
@@ -195,6 +196,7 @@ TEST_F(EnviarEndToEnd, ARefusedParameterSendsNothingAndTheNextRunSends) {
 }
 
 TEST_F(EnviarEndToEnd, KeptStateConfigurationsCheckABatchOffline) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto query = local_.write("consulta-ba.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
                                                            gnre_sim::testing::configQuery("BA") + "\n");
     const auto kept = kestrel({"config-uf", query.string(), "--uf", "29", "--guardar"});
