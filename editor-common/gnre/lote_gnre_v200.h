@@ -76,6 +76,13 @@ public:
     XML_COLLECTION_VIEW(TXMLCamposExtras, "campoExtra")
 };
 
+// The valor elements of an item (up to 10 in layout 2.00, one per kind of amount), seen
+// as a collection over the item itself; TXMLItem::valor() is the first of them.
+class TXMLValores : public XmlNodeCollection<TXMLValor> {
+public:
+    XML_COLLECTION_VIEW(TXMLValores, "valor")
+};
+
 class TXMLItem : public XmlNode {
 public:
     XML_NODE_VIEW(TXMLItem)
@@ -91,13 +98,23 @@ public:
     XML_COLLECTION_PROPERTY(camposExtras, TXMLCamposExtras)
     XML_TEXT_PROPERTY(numeroControle, setNumeroControle)
     XML_TEXT_PROPERTY(numeroControleFecp, setNumeroControleFecp)
+    // Every valor of the item; adding one appends it as the item's last child.
+    TXMLValores valores() const { return TXMLValores(*this); }
 };
 
-// Exposes the first <item> only; further items are out of the model's reach.
+// The item elements of itensGNRE (up to 100 in layout 2.00), seen as a collection over
+// itensGNRE itself.
+class TXMLItens : public XmlNodeCollection<TXMLItem> {
+public:
+    XML_COLLECTION_VIEW(TXMLItens, "item")
+};
+
+// item() is the first <item>; itens() reaches and adds every one.
 class TXMLItensGNRE : public XmlNode {
 public:
     XML_NODE_VIEW(TXMLItensGNRE)
     XML_ELEMENT_PROPERTY(item, TXMLItem)
+    TXMLItens itens() const { return TXMLItens(*this); }
 };
 
 class TXMLC03_idContribuinteEmitente : public XmlNode {
