@@ -1,8 +1,9 @@
 #include "batch/batch_composition.h"
 
-#include <array>
+#include <functional>
+#include <optional>
 
-#include "text/field_fit.h"
+#include "batch/batch_fields.h"
 #include "text/short_date.h"
 #include "xml/decimal_integer.h"
 #include "xml/xml_error.h"
@@ -12,213 +13,38 @@ namespace kestrel::marimba {
 namespace {
 
 using editor::KeyValueRows;
-using gnre::TXMLCampoExtra;
-using gnre::TXMLItem;
-using gnre::TXMLTDadosGNRE;
 
-enum class GridId { Guias, Emitter, EmitterId, Item, DocumentoOrigem, Referencia, Valor, Addressee, AddresseeId, CampoExtra };
+const QString kVersaoKey = QStringLiteral("Versao");
 
-enum class RowKind {
-    Sanitized,  // SanitizeValue, then write the text
-    Date,       // not sanitized; a regional date, stored as yyyy-MM-dd
-    Integer,    // sanitized, then converted to an integer
+// One node of the message that comes into being with its first write.
+template <typename Node>
+class OnFirstWrite {
+public:
+    explicit OnFirstWrite(std::function<Node()> make) : make_(std::move(make)) {}
+    Node& operator*() {
+        if (!node_) {
+            node_ = make_();
+        }
+        return *node_;
+    }
+
+private:
+    std::function<Node()> make_;
+    std::optional<Node> node_;
 };
 
-using Writer = void (*)(TXMLTDadosGNRE&, const QString&);
-using Reader = QString (*)(const TXMLTDadosGNRE&);
-
-struct BatchField {
-    GridId grid;
-    const char* key;
-    char kind;
-    int maxLength;
-    RowKind rowKind;
-    Writer write;
-    Reader read;
+// What compose carries from row to row.
+struct Composition {
+    const QLocale& locale;
+    QDate today;
+    std::vector<UnfitValue> unfit;
 };
-
-TXMLItem Item(const TXMLTDadosGNRE& guia) {
-    return guia.itensGNRE().item();
-}
-
-// Rows 30 to 32 share one campoExtra: the first written adds it.
-TXMLCampoExtra CampoExtraForWrite(TXMLTDadosGNRE& guia) {
-    gnre::TXMLCamposExtras campos = Item(guia).camposExtras();
-    return campos.count() == 0 ? campos.add() : campos.item(0);
-}
-
-QString ReadCampoExtra(const TXMLTDadosGNRE& guia, const QString& name) {
-    const gnre::TXMLCamposExtras campos = Item(guia).camposExtras();
-    return campos.count() == 0 ? QString() : campos.item(0).readText(name);
-}
-
-// The guide's rows (all but the batch's versao), in compose order.
-const std::array<BatchField, 38> kFields = {{
-    {GridId::Guias, "Versao", 'C', 4, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setVersao(v); },
-     [](const TXMLTDadosGNRE& g) { return g.versao(); }},
-    {GridId::Guias, "UfFavorecida", 'C', 2, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setUfFavorecida(v); },
-     [](const TXMLTDadosGNRE& g) { return g.ufFavorecida(); }},
-    {GridId::Guias, "TipoGnre", 'N', 1, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setTipoGnre(v); },
-     [](const TXMLTDadosGNRE& g) { return g.tipoGnre(); }},
-    {GridId::EmitterId, "CNPJ", 'A', 14, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setCNPJ(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().CNPJ(); }},
-    {GridId::EmitterId, "CPF", 'N', 11, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setCPF(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().CPF(); }},
-    {GridId::EmitterId, "IE", 'N', 16, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().identificacao().setIE(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().identificacao().IE(); }},
-    {GridId::Emitter, "RazaoSocial", 'T', 60, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setRazaoSocial(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().razaoSocial(); }},
-    {GridId::Emitter, "Endereco", 'T', 60, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setEndereco(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().endereco(); }},
-    {GridId::Emitter, "Municipio", 'C', 60, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setMunicipio(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().municipio(); }},
-    {GridId::Emitter, "Uf", 'C', 2, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setUf(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().uf(); }},
-    {GridId::Emitter, "Cep", 'N', 8, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setCep(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().cep(); }},
-    {GridId::Emitter, "Telefone", 'N', 14, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.contribuinteEmitente().setTelefone(v); },
-     [](const TXMLTDadosGNRE& g) { return g.contribuinteEmitente().telefone(); }},
-    {GridId::Item, "Receita", 'N', 6, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setReceita(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).receita(); }},
-    {GridId::Item, "DetalhamentoReceita", 'N', 6, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setDetalhamentoReceita(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).detalhamentoReceita(); }},
-    {GridId::DocumentoOrigem, "Tipo", 'N', 6, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).documentoOrigem().setTipo(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).documentoOrigem().tipo(); }},
-    {GridId::DocumentoOrigem, "DocumentoOrigem", 'A', 44, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).documentoOrigem().setText(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).documentoOrigem().text(); }},
-    {GridId::Item, "Produto", 'C', 10, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setProduto(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).produto(); }},
-    {GridId::Referencia, "Periodo", 'C', 10, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).referencia().setPeriodo(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).referencia().periodo(); }},
-    {GridId::Referencia, "Mes", 'C', 2, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).referencia().setMes(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).referencia().mes(); }},
-    {GridId::Referencia, "Ano", 'N', 4, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).referencia().setAno(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).referencia().ano(); }},
-    {GridId::Referencia, "Parcela", 'N', 3, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).referencia().setParcela(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).referencia().parcela(); }},
-    {GridId::Item, "DataVencimento", 'D', -1, RowKind::Date,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setDataVencimento(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).dataVencimento(); }},
-    {GridId::Valor, "Tipo", 'C', 36, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).valor().setTipo(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).valor().tipo(); }},
-    {GridId::Valor, "Valor", 'N', 13, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).valor().setText(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).valor().text(); }},
-    {GridId::Item, "Convenio", 'T', 30, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setConvenio(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).convenio(); }},
-    {GridId::AddresseeId, "CNPJ", 'A', 14, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setCNPJ(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().CNPJ(); }},
-    {GridId::AddresseeId, "CPF", 'N', 11, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setCPF(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().CPF(); }},
-    {GridId::AddresseeId, "IE", 'N', 16, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().identificacao().setIE(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().identificacao().IE(); }},
-    {GridId::Addressee, "RazaoSocial", 'T', 60, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().setRazaoSocial(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().razaoSocial(); }},
-    {GridId::Addressee, "Municipio", 'C', 30, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).contribuinteDestinatario().setMunicipio(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).contribuinteDestinatario().municipio(); }},
-    {GridId::CampoExtra, "Codigo", 'C', 36, RowKind::Integer,
-     [](TXMLTDadosGNRE& g, const QString& v) {
-         const std::optional<int> codigo = xml::ParseDecimalInteger(v);
-         if (!codigo) {
-             throw xml::XmlError("campoExtra codigo is not an integer: '" + v.toStdString() + "'");
-         }
-         CampoExtraForWrite(g).setCodigo(*codigo);
-     },
-     [](const TXMLTDadosGNRE& g) { return ReadCampoExtra(g, QStringLiteral("codigo")); }},
-    {GridId::CampoExtra, "Tipo", 'C', 36, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { CampoExtraForWrite(g).setTipo(v); },
-     [](const TXMLTDadosGNRE& g) { return ReadCampoExtra(g, QStringLiteral("tipo")); }},
-    {GridId::CampoExtra, "Valor", 'S', 100, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { CampoExtraForWrite(g).setValor(v); },
-     [](const TXMLTDadosGNRE& g) { return ReadCampoExtra(g, QStringLiteral("valor")); }},
-    {GridId::Item, "NumeroControle", 'N', 20, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setNumeroControle(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).numeroControle(); }},
-    {GridId::Item, "NumeroControleFecp", 'N', 20, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { Item(g).setNumeroControleFecp(v); },
-     [](const TXMLTDadosGNRE& g) { return Item(g).numeroControleFecp(); }},
-    {GridId::Guias, "ValorGNRE", 'N', 15, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setValorGNRE(v); },
-     [](const TXMLTDadosGNRE& g) { return g.valorGNRE(); }},
-    {GridId::Guias, "DataPagamento", 'D', -1, RowKind::Date,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setDataPagamento(v); },
-     [](const TXMLTDadosGNRE& g) { return g.dataPagamento(); }},
-    {GridId::Guias, "IdentificadorGuia", 'N', 10, RowKind::Sanitized,
-     [](TXMLTDadosGNRE& g, const QString& v) { g.setIdentificadorGuia(v); },
-     [](const TXMLTDadosGNRE& g) { return g.identificadorGuia(); }},
-}};
-
-// The order in which opening fills the grids.
-constexpr std::array<GridId, 10> kFillOrder = {GridId::Guias,      GridId::Emitter,         GridId::EmitterId,
-                                               GridId::Item,       GridId::Referencia,      GridId::DocumentoOrigem,
-                                               GridId::Valor,      GridId::AddresseeId,     GridId::Addressee,
-                                               GridId::CampoExtra};
-
-KeyValueRows& RowsOf(BatchGrids& grids, GridId id) {
-    switch (id) {
-        case GridId::Guias: return grids.guias;
-        case GridId::Emitter: return grids.emitter;
-        case GridId::EmitterId: return grids.emitterId;
-        case GridId::Item: return grids.item;
-        case GridId::DocumentoOrigem: return grids.documentoOrigem;
-        case GridId::Referencia: return grids.referencia;
-        case GridId::Valor: return grids.valor;
-        case GridId::Addressee: return grids.addressee;
-        case GridId::AddresseeId: return grids.addresseeId;
-        case GridId::CampoExtra: return grids.campoExtra;
-    }
-    throw xml::XmlError("unknown grid");
-}
-
-// Where a grid's rows show up for the user: the captions of its tabs.
-QString GridCaption(GridId id) {
-    switch (id) {
-        case GridId::Guias: return QStringLiteral("Guias");
-        case GridId::Emitter: return QStringLiteral("ContribuinteEmitente");
-        case GridId::EmitterId: return QStringLiteral("ContribuinteEmitente/Identificacao");
-        case GridId::Item: return QStringLiteral("ItensGNRE.Item");
-        case GridId::DocumentoOrigem: return QStringLiteral("DocumentoOrigem");
-        case GridId::Referencia: return QStringLiteral("Referencia");
-        case GridId::Valor: return QStringLiteral("Valor");
-        case GridId::Addressee: return QStringLiteral("ContribuinteDestinatario");
-        case GridId::AddresseeId: return QStringLiteral("ContribuinteDestinatario/Identificacao");
-        case GridId::CampoExtra: return QStringLiteral("CampoExtra");
-    }
-    return QString();
-}
 
 // The value to write for `field`, or nothing when the field stays out. A value that does not fit
-// its field is written whole all the same and noted in `unfit`.
-std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, const QLocale& locale, QDate today,
-                                std::vector<UnfitValue>& unfit) {
+// its field is written whole all the same and noted.
+template <typename Field>
+std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QString& where,
+                                Composition& composition) {
     const QString key = QString::fromLatin1(field.key);
     if (field.rowKind == RowKind::Date) {
         const QString text = rows.value(key);
@@ -226,7 +52,7 @@ std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, con
         if (text.trimmed().isEmpty()) {
             return std::nullopt;
         }
-        const std::optional<QDate> date = editor::ParseShortDate(text, locale, today);
+        const std::optional<QDate> date = editor::ParseShortDate(text, composition.locale, composition.today);
         if (!date) {
             throw xml::XmlError("not a date: '" + text.toStdString() + "'");
         }
@@ -236,33 +62,94 @@ std::optional<QString> RowValue(KeyValueRows& rows, const BatchField& field, con
     if (fitted.value.isEmpty()) {
         return std::nullopt;
     }
+    // Checked before the write, which would bring the element into being first.
+    if (field.rowKind == RowKind::Integer && !xml::ParseDecimalInteger(fitted.value)) {
+        throw xml::XmlError("not an integer: '" + fitted.value.toStdString() + "'");
+    }
     if (!fitted.fits()) {
-        unfit.push_back(UnfitValue{GridCaption(field.grid), key, fitted, field.maxLength});
+        composition.unfit.push_back(
+            UnfitValue{where + QStringLiteral(", ") + GridCaption(field.grid) + QStringLiteral(", ") + key, fitted,
+                       field.maxLength});
     }
     return fitted.value;
 }
 
-const QString kVersaoKey = QStringLiteral("Versao");
+template <typename Field, typename RowsFor, typename Node>
+void WriteFields(std::span<const Field> fields, RowsFor rowsFor, OnFirstWrite<Node>& node, const QString& where,
+                 Composition& composition) {
+    for (const Field& field : fields) {
+        if (const std::optional<QString> value = RowValue(rowsFor(field.grid), field, where, composition)) {
+            field.write(*node, *value);
+        }
+    }
+}
+
+// For the fields of a valor or a campo extra, whose rows are all in one grid.
+auto OnlyRows(RowValues& rows) {
+    return [&rows](GridId) -> KeyValueRows& { return rows; };
+}
+
+void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QString& where,
+                 Composition& composition) {
+    const auto rowsFor = [&draft](GridId grid) -> KeyValueRows& {
+        switch (grid) {
+            case GridId::DocumentoOrigem: return draft.documentoOrigem;
+            case GridId::Referencia: return draft.referencia;
+            case GridId::Addressee: return draft.addressee;
+            case GridId::AddresseeId: return draft.addresseeId;
+            default: return draft.item;
+        }
+    };
+    WriteFields(ItemHeadFields(), rowsFor, item, where, composition);
+    for (std::size_t index = 0; index < draft.valores.size(); ++index) {
+        OnFirstWrite<gnre::TXMLValor> valor([&item] { return (*item).valores().add(); });
+        RowValues& rows = draft.valores[index];
+        WriteFields(ValorFields(), OnlyRows(rows), valor,
+                    where + QStringLiteral(", valor %1").arg(index + 1), composition);
+    }
+    WriteFields(ItemMiddleFields(), rowsFor, item, where, composition);
+    for (std::size_t index = 0; index < draft.camposExtras.size(); ++index) {
+        OnFirstWrite<gnre::TXMLCampoExtra> campo([&item] { return (*item).camposExtras().add(); });
+        RowValues& rows = draft.camposExtras[index];
+        WriteFields(CampoExtraFields(), OnlyRows(rows), campo,
+                    where + QStringLiteral(", campo extra %1").arg(index + 1), composition);
+    }
+    WriteFields(ItemTailFields(), rowsFor, item, where, composition);
+}
+
+void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& where, Composition& composition) {
+    const auto rowsFor = [&draft](GridId grid) -> KeyValueRows& {
+        switch (grid) {
+            case GridId::Emitter: return draft.emitter;
+            case GridId::EmitterId: return draft.emitterId;
+            default: return draft.guias;
+        }
+    };
+    OnFirstWrite<gnre::TXMLTDadosGNRE> guide([guia] { return guia; });
+    WriteFields(GuideHeadFields(), rowsFor, guide, where, composition);
+    for (std::size_t index = 0; index < draft.itens.size(); ++index) {
+        OnFirstWrite<gnre::TXMLItem> item([guia] { return guia.itensGNRE().itens().add(); });
+        ComposeItem(draft.itens[index], item, where + QStringLiteral(", item %1").arg(index + 1), composition);
+    }
+    WriteFields(GuideTailFields(), rowsFor, guide, where, composition);
+}
 
 }  // namespace
 
-std::vector<UnfitValue> ComposeBatch(BatchGrids& grids, gnre::TXMLTLote_GNRE& lote, const QLocale& locale,
-                                     QDate today) {
-    std::vector<UnfitValue> unfit;
-    const editor::FittedValue versao = editor::FitRow(grids.version, kVersaoKey, u'C', 4);
+std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDraft>& guides,
+                                     gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today) {
+    Composition composition{locale, today, {}};
+    const editor::FittedValue versao = editor::FitRow(version, kVersaoKey, u'C', 4);
     if (!versao.value.isEmpty()) {
         lote.setVersao(versao.value);
         if (!versao.fits()) {
-            unfit.push_back(UnfitValue{QStringLiteral("Versao do lote"), kVersaoKey, versao, 4});
+            composition.unfit.push_back(UnfitValue{QStringLiteral("lote, Versao"), versao, 4});
         }
     }
-    TXMLTDadosGNRE guia = lote.guias().add();
-    for (const BatchField& field : kFields) {
-        if (const std::optional<QString> value = RowValue(RowsOf(grids, field.grid), field, locale, today, unfit)) {
-            field.write(guia, *value);
-        }
+    for (std::size_t index = 0; index < guides.size(); ++index) {
+        ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1), composition);
     }
-    return unfit;
+    return std::move(composition.unfit);
 }
 
 QString DescribeUnfitValue(const UnfitValue& unfit) {
@@ -275,21 +162,42 @@ QString DescribeUnfitValue(const UnfitValue& unfit) {
     if (!unfit.fitted.foreign.isEmpty()) {
         problems.append(QStringLiteral("tem caracteres que o campo não aceita (%1)").arg(unfit.fitted.foreign));
     }
-    return QStringLiteral(" - Aviso: %1, %2: o valor \"%3\" %4; foi gravado como digitado, nada foi cortado. "
+    return QStringLiteral(" - Aviso: %1: o valor \"%2\" %3; foi gravado como digitado, nada foi cortado. "
                           "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
-        .arg(unfit.where, unfit.key, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
+        .arg(unfit.where, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
+}
+
+void ShowGuide(const GuideDraft& guide, int item, int valor, int campo, BatchGrids& grids) {
+    const ItemDraft& shown = guide.itens.at(item);
+    CopyRows(guide.guias, grids.guias);
+    CopyRows(guide.emitter, grids.emitter);
+    CopyRows(guide.emitterId, grids.emitterId);
+    CopyRows(shown.item, grids.item);
+    CopyRows(shown.referencia, grids.referencia);
+    CopyRows(shown.documentoOrigem, grids.documentoOrigem);
+    CopyRows(shown.valores.at(valor), grids.valor);
+    CopyRows(shown.addresseeId, grids.addresseeId);
+    CopyRows(shown.addressee, grids.addressee);
+    CopyRows(shown.camposExtras.at(campo), grids.campoExtra);
+}
+
+void TakeGuide(const BatchGrids& grids, int item, int valor, int campo, GuideDraft& guide) {
+    ItemDraft& shown = guide.itens.at(item);
+    CopyRows(grids.guias, guide.guias);
+    CopyRows(grids.emitter, guide.emitter);
+    CopyRows(grids.emitterId, guide.emitterId);
+    CopyRows(grids.item, shown.item);
+    CopyRows(grids.referencia, shown.referencia);
+    CopyRows(grids.documentoOrigem, shown.documentoOrigem);
+    CopyRows(grids.valor, shown.valores.at(valor));
+    CopyRows(grids.addresseeId, shown.addresseeId);
+    CopyRows(grids.addressee, shown.addressee);
+    CopyRows(grids.campoExtra, shown.camposExtras.at(campo));
 }
 
 void FillBatchGrids(BatchGrids& grids, const gnre::TXMLTLote_GNRE& lote) {
     grids.version.setValue(kVersaoKey, lote.versao());
-    const TXMLTDadosGNRE guia = lote.guias().item(0);
-    for (GridId grid : kFillOrder) {
-        for (const BatchField& field : kFields) {
-            if (field.grid == grid) {
-                RowsOf(grids, grid).setValue(QString::fromLatin1(field.key), field.read(guia));
-            }
-        }
-    }
+    ShowGuide(ReadGuide(lote.guias().item(0)), 0, 0, 0, grids);
 }
 
 }  // namespace kestrel::marimba

@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QLocale>
-
 #include <vector>
 
+#include "batch/batch_draft.h"
 #include "gnre/lote_gnre_v200.h"
 #include "text/field_fit.h"
 #include "text/key_value_rows.h"
@@ -23,39 +23,44 @@ struct BatchGrids {
     editor::KeyValueRows& valor;            // item/valor
     editor::KeyValueRows& addressee;        // item/contribuinteDestinatario
     editor::KeyValueRows& addresseeId;      // item/contribuinteDestinatario/identificacao
-    editor::KeyValueRows& campoExtra;       // item/camposExtras, first campoExtra
+    editor::KeyValueRows& campoExtra;       // item/camposExtras/campoExtra
 };
 
 // A value written as it was typed although it does not fit its field (too long, or with
 // characters the field does not take): composing never drops or cuts what the user typed.
 struct UnfitValue {
-    QString where;  // the tabs of the row's grid, e.g. "ContribuinteEmitente/Identificacao"
-    QString key;
+    QString where;  // "guia 2, item 1, Valor 3, Valor": the guide, item and entry, the grid, the row
     editor::FittedValue fitted;
     int maxLength;
 };
 
-// Writes the grids into `lote`, a new batch: the root's versao, one guide,
-// then the guide's rows in the field table's order. Each row is made ready
-// for its field in its grid (editor::FitRow: trimmed, masks of numbers and
-// codes removed, accents of short text codes replaced) and written only when
-// something is left, so only fields with a value become elements. Kinds and
-// sizes follow the GNRE 2.13 schemas; a value that does not fit is written
-// whole and returned among the unfit values. Date rows are not sanitized:
-// empty (or blank) rows stay out, others are read in `locale`'s short date
-// format (or the stored form yyyy-MM-dd) and stored as yyyy-MM-dd; the
-// CampoExtra Codigo row must hold an integer. Throws XmlError at the first row
-// that does not convert; the rows before it stay written, the ones after are
-// untouched.
-std::vector<UnfitValue> ComposeBatch(BatchGrids& grids, gnre::TXMLTLote_GNRE& lote, const QLocale& locale,
-                                     QDate today);
+// Writes `guides` into `lote`, a new batch: the root's versao from `version`, then one
+// TDadosGNRE per guide (even one whose rows are all empty) with its rows in the field table's
+// order (batch_fields.h): the guide's first rows, each item, the guide's last rows. An item, a
+// valor or a campo extra becomes an element with its first written row, so entries whose rows
+// are all empty leave nothing. Each row is fitted in its draft (editor::FitRow: trimmed, masks of
+// numbers and codes removed, accents of short text codes replaced) and written only when
+// something is left; a value that does not fit is written whole and returned among the unfit
+// values. Date rows are not fitted: empty (or blank) rows stay out, others are read in `locale`'s
+// short date format (or the stored form yyyy-MM-dd) and stored as yyyy-MM-dd; a CampoExtra Codigo
+// row must hold an integer. Throws XmlError at the first row that does not convert; the rows
+// before it stay written and fitted, the ones after are untouched.
+std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<GuideDraft>& guides,
+                                     gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today);
 
 // The log line (Portuguese) that tells the user about a value that does not fit.
 QString DescribeUnfitValue(const UnfitValue& unfit);
 
-// Puts a batch back into the grids, each row from the field the compose step
-// writes it to, as stored; a field that the file lacks gives the empty text.
-// Throws XmlError, after the version grid, when the batch has no guide.
+// Shows `guide` in the grids, with its item `item` and that item's valor `valor` and campo
+// extra `campo` (indices within range).
+void ShowGuide(const GuideDraft& guide, int item, int valor, int campo, BatchGrids& grids);
+// Takes the grids' values into the same entries of `guide`.
+void TakeGuide(const BatchGrids& grids, int item, int valor, int campo, GuideDraft& guide);
+
+// Puts a batch back into the grids: the version, then the first guide (its first item, valor
+// and campo extra), each row from the field it is composed into, as stored; a field that the
+// file lacks gives the empty text. Throws XmlError, after the version grid, when the batch has
+// no guide.
 void FillBatchGrids(BatchGrids& grids, const gnre::TXMLTLote_GNRE& lote);
 
 }  // namespace kestrel::marimba

@@ -10,6 +10,7 @@
 #include "gnre/lote_gnre_v200.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "gui/record_navigator.h"
 #include "gui/stacked_tab.h"
 #include "receipt/lote_gnre_recibo_v100.h"
 #include "receipt/receipt_fields.h"
@@ -45,6 +46,11 @@ QWidget* StackedTab(QWidget* top, int topHeight, QWidget* bottom, QWidget* paren
     return editor::StackedTab(top, topHeight > 0 ? 0 : 1, bottom, 1, parent);
 }
 
+// A navigator bar above a grid.
+QWidget* Navigated(editor::RecordNavigator* navigator, QWidget* grid, QWidget* parent) {
+    return editor::StackedTab(navigator, 0, grid, 1, parent);
+}
+
 KeyValueGrid* Identification(const QString& objectName, const QString& cnpj, const QString& ie) {
     return new KeyValueGrid(objectName, {{"CPF", ""}, {"CNPJ", cnpj}, {"IE", ie}});
 }
@@ -54,6 +60,45 @@ KeyValueGrid* Identification(const QString& objectName, const QString& cnpj, con
 MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
     buildRequestTab();
     buildResponseTab();
+    batch_.take(batchGrids(editor::GridRows::Themselves()));
+    connectNavigator(guideNavigator_, &BatchEditor::selectGuide, &BatchEditor::addGuide, &BatchEditor::removeGuide);
+    connectNavigator(itemNavigator_, &BatchEditor::selectItem, &BatchEditor::addItem, &BatchEditor::removeItem);
+    connectNavigator(valorNavigator_, &BatchEditor::selectValor, &BatchEditor::addValor, &BatchEditor::removeValor);
+    connectNavigator(campoExtraNavigator_, &BatchEditor::selectCampoExtra, &BatchEditor::addCampoExtra,
+                     &BatchEditor::removeCampoExtra);
+    showPositions();
+}
+
+void MarimbaWindow::connectNavigator(editor::RecordNavigator* navigator, void (BatchEditor::*select)(int),
+                                     void (BatchEditor::*add)(), void (BatchEditor::*remove)()) {
+    connect(navigator, &editor::RecordNavigator::moveRequested, this,
+            [this, select](int index) { changeBatch([&](BatchEditor& batch) { (batch.*select)(index); }); });
+    connect(navigator, &editor::RecordNavigator::addRequested, this,
+            [this, add] { changeBatch([&](BatchEditor& batch) { (batch.*add)(); }); });
+    connect(navigator, &editor::RecordNavigator::removeRequested, this,
+            [this, remove] { changeBatch([&](BatchEditor& batch) { (batch.*remove)(); }); });
+}
+
+void MarimbaWindow::changeBatch(const std::function<void(BatchEditor&)>& change) {
+    BatchGrids grids = batchGrids(editor::GridRows::Themselves());
+    batch_.take(grids);
+    change(batch_);
+    batch_.show(grids);
+    showPositions();
+}
+
+void MarimbaWindow::showPositions() {
+    const auto set = [](editor::RecordNavigator* navigator, Position position) {
+        navigator->setPosition(position.index, position.count);
+    };
+    set(guideNavigator_, batch_.guide());
+    set(itemNavigator_, batch_.item());
+    set(valorNavigator_, batch_.valor());
+    set(campoExtraNavigator_, batch_.campoExtra());
+}
+
+void MarimbaWindow::addGuides(const gnre::TXMLTLote_GNRE& guides) {
+    changeBatch([&](BatchEditor& batch) { batch.appendGuides(ReadGuides(guides)); });
 }
 
 void MarimbaWindow::buildRequestTab() {
@@ -77,6 +122,8 @@ void MarimbaWindow::buildRequestTab() {
     auto* guiasLayout = new QVBoxLayout(guiasTab);
     guiasLayout->setContentsMargins(0, 0, 0, 0);
     guiasLayout->setSpacing(0);
+    guideNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorGuias"), QStringLiteral("Guia"), guiasTab);
+    guiasLayout->addWidget(guideNavigator_);
     guiasLayout->addWidget(guias_, 1);
     guiasLayout->addWidget(guidePages);
     guiasPages->addTab(guiasTab, "Guias");
@@ -116,12 +163,24 @@ QWidget* MarimbaWindow::buildItemTab(QWidget* parent) {
     QTabWidget* itemPages = NewPageControl("PageControl4", parent);
     itemPages->addTab(documentoOrigem_, "DocumentoOrigem");
     itemPages->addTab(referencia_, "Referencia");
-    itemPages->addTab(valor_, "Valor");
+    valorNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorValores"), QStringLiteral("Valor"), itemPages);
+    itemPages->addTab(Navigated(valorNavigator_, valor_, itemPages), "Valor");
     QTabWidget* addresseeIdPages = NewPageControl("PageControl5", itemPages);
     addresseeIdPages->addTab(addresseeId_, "Identificacao");
     itemPages->addTab(StackedTab(addressee_, 0, addresseeIdPages, itemPages), "ContribuinteDestinatario");
-    itemPages->addTab(campoExtra_, "CampoExtra");
-    return StackedTab(item_, kItemGridHeight, itemPages, parent);
+    campoExtraNavigator_ =
+        new editor::RecordNavigator(QStringLiteral("NavegadorCamposExtras"), QStringLiteral("Campo extra"), itemPages);
+    itemPages->addTab(Navigated(campoExtraNavigator_, campoExtra_, itemPages), "CampoExtra");
+    itemNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorItens"), QStringLiteral("Item"), parent);
+    item_->setFixedHeight(kItemGridHeight);
+    auto* itemTab = new QWidget(parent);
+    auto* itemLayout = new QVBoxLayout(itemTab);
+    itemLayout->setContentsMargins(0, 0, 0, 0);
+    itemLayout->setSpacing(0);
+    itemLayout->addWidget(itemNavigator_);
+    itemLayout->addWidget(item_);
+    itemLayout->addWidget(itemPages, 1);
+    return itemTab;
 }
 
 void MarimbaWindow::buildResponseTab() {
@@ -156,13 +215,44 @@ void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
     gnre::TXMLTLote_GNRE lote(message);
     BatchGrids grids = batchGrids(editor::GridRows::Themselves());
     unfitValues_.clear();
-    for (const UnfitValue& unfit : ComposeBatch(grids, lote, QLocale(), QDate::currentDate())) {
-        unfitValues_.append(DescribeUnfitValue(unfit));
+    batch_.take(grids);
+    std::vector<UnfitValue> unfit;
+    try {
+        unfit = ComposeBatch(grids.version, batch_.guides(), lote, QLocale(), QDate::currentDate());
+    } catch (...) {
+        batch_.show(grids);  // the rows fitted before the failure, as compose left them
+        throw;
+    }
+    batch_.show(grids);
+    for (const UnfitValue& value : unfit) {
+        unfitValues_.append(DescribeUnfitValue(value));
     }
 }
 
-QStringList MarimbaWindow::requestReady(const xml::XmlNode& /*message*/, bool opened) {
-    return opened ? QStringList() : unfitValues_;
+QStringList MarimbaWindow::requestReady(const xml::XmlNode& message, bool opened) {
+    const gnre::TXMLTLote_GNRE lote(message);
+    if (opened) {
+        changeBatch([&](BatchEditor& batch) { batch.replaceGuides(ReadGuides(lote)); });
+    }
+    int guides = 0;
+    int items = 0;
+    lote.guias().forEachItem([&](const gnre::TXMLTDadosGNRE& guia) {
+        ++guides;
+        items += guia.itensGNRE().itens().count();
+    });
+    QStringList lines{QStringLiteral(" - O lote tem %1 %2 e %3 %4.")
+                          .arg(guides)
+                          .arg(guides == 1 ? QStringLiteral("guia") : QStringLiteral("guias"))
+                          .arg(items)
+                          .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("itens"))};
+    constexpr int kShownWarnings = 20;
+    if (!opened) {
+        lines += unfitValues_.mid(0, kShownWarnings);
+        if (unfitValues_.size() > kShownWarnings) {
+            lines.append(QStringLiteral(" - ... e mais %1 avisos como esses").arg(unfitValues_.size() - kShownWarnings));
+        }
+    }
+    return lines;
 }
 
 editor::GridFill MarimbaWindow::requestFill(const editor::GridRows& rows) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
+
+#include "batch/batch_editor.h"
+#include "gnre/lote_gnre_v200.h"
 #include "gui/editor_window.h"
 
 class QTabWidget;
 
 namespace kestrel::editor {
 class KeyValueGrid;
+class RecordNavigator;
 }
 
 namespace kestrel::marimba {
@@ -19,6 +24,12 @@ class MarimbaWindow : public editor::EditorWindow {
     Q_OBJECT
 public:
     explicit MarimbaWindow(QWidget* parent = nullptr);
+
+    // Puts every guide of `guides` after the last guide of the batch in the grids and shows the
+    // first of them; the next "1.Novo" composes them with the others.
+    void addGuides(const gnre::TXMLTLote_GNRE& guides);
+    // The batch the request tab holds (the entries in view as the grids last showed them).
+    const BatchEditor& batch() const { return batch_; }
 
 protected:
     xml::XmlNode newMessage() override;
@@ -34,6 +45,11 @@ private:
     QWidget* buildItemTab(QWidget* parent);
     void buildResponseTab();
     BatchGrids batchGrids(const editor::GridRows& rows) const;
+    // Takes the grids into the batch, applies `change`, shows the result in the grids.
+    void changeBatch(const std::function<void(BatchEditor&)>& change);
+    void connectNavigator(editor::RecordNavigator* navigator, void (BatchEditor::*select)(int),
+                          void (BatchEditor::*add)(), void (BatchEditor::*remove)());
+    void showPositions();
     ReceiptGrids receiptGrids(const editor::GridRows& rows) const;
 
     editor::KeyValueGrid* version_ = nullptr;
@@ -50,6 +66,11 @@ private:
     editor::KeyValueGrid* receiptHeader_ = nullptr;
     editor::KeyValueGrid* situacaoRecepcao_ = nullptr;
     editor::KeyValueGrid* recibo_ = nullptr;
+    BatchEditor batch_;
+    editor::RecordNavigator* guideNavigator_ = nullptr;
+    editor::RecordNavigator* itemNavigator_ = nullptr;
+    editor::RecordNavigator* valorNavigator_ = nullptr;
+    editor::RecordNavigator* campoExtraNavigator_ = nullptr;
     // What the last "1.Novo" wrote as typed although it does not fit its field, as log lines.
     QStringList unfitValues_;
 };

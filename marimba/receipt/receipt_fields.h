@@ -12,10 +12,11 @@ struct ReceiptGrids {
     editor::KeyValueRows& recibo;    // Numero, DataHoraRecibo, TempoEstimadoProc
 };
 
-// Shows a receipt: Ambiente, Codigo, Descricao, Numero, DataHoraRecibo, then
-// TempoEstimadoProc as an integer in decimal. An absent, empty or non-integer
-// tempoEstimadoProc (a refused batch has no recibo) throws XmlError after the
-// first five rows are written. The GuiaErro row is left as it is.
+// Shows a receipt: Ambiente, Codigo, Descricao, GuiaErro (as stored, empty when
+// absent, so no guide number of an earlier receipt stays in view), Numero,
+// DataHoraRecibo, then TempoEstimadoProc as an integer in decimal. An absent,
+// empty or non-integer tempoEstimadoProc (a refused batch has no recibo) throws
+// XmlError after the other rows are written.
 void FillReceiptGrids(ReceiptGrids& grids, const TXMLTRetLote_GNRE& receipt);
 
 }  // namespace kestrel::marimba

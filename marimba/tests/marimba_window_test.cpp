@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <libxml/xmlschemas.h>
-
 #include "editor_gui_test_support.h"
+#include "schema_errors.h"
 #include "gui/marimba_window.h"
+#include "gui/record_navigator.h"
 #include "gui/xml_preview.h"
 
 namespace kestrel::marimba {
@@ -19,6 +19,8 @@ using editor::KeyValueGrid;
 namespace {
 
 const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"));
+// The line after a batch is composed or opened.
+const QString kOneGuide = QStringLiteral(" - O lote tem 1 guia e 1 item.");
 
 const char* const kAllGrids[] = {"ValueListEditor7",  "ValueListEditor2",  "ValueListEditor8",  "ValueListEditor9",
                                  "ValueListEditor3",  "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
@@ -37,32 +39,6 @@ const QByteArray kDesignTimeBatch =
     "</contribuinteDestinatario></item></itensGNRE>"
     "<valorGNRE>100.00</valorGNRE><dataPagamento>2021-01-02</dataPagamento>"
     "<identificadorGuia>1234567890</identificadorGuia></TDadosGNRE></guias></TLote_GNRE>\n";
-
-// Empty text when `path` validates against the layout-2.00 batch schema, else the first error.
-QString SchemaErrors(const QString& path) {
-    const QByteArray schemaPath = SharedFile("xsd/lote_gnre_v2.00.xsd").toLocal8Bit();
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath.constData());
-    xmlSchemaPtr schema = xmlSchemaParse(parser);
-    xmlSchemaFreeParserCtxt(parser);
-    if (schema == nullptr) {
-        return "schema does not load: " + QString(schemaPath);
-    }
-    QString errors;
-    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
-    xmlSchemaSetValidStructuredErrors(
-        validator,
-        [](void* sink, xmlErrorPtr error) {
-            auto* text = static_cast<QString*>(sink);
-            if (text->isEmpty()) {
-                *text = QString::fromUtf8(error->message).trimmed();
-            }
-        },
-        &errors);
-    const int result = xmlSchemaValidateFile(validator, path.toLocal8Bit().constData(), 0);
-    xmlSchemaFreeValidCtxt(validator);
-    xmlSchemaFree(schema);
-    return result == 0 ? QString() : (errors.isEmpty() ? QStringLiteral("invalid") : errors);
-}
 
 }  // namespace
 
@@ -88,6 +64,9 @@ private:
         grid("ValueListEditor11")->setValue("Parcela", "1");
         grid("ValueListEditor15")->setValue("Codigo", "85");
         grid("ValueListEditor15")->setValue("Valor", "3.50");
+    }
+    QString position(const char* navigator) {
+        return Named<editor::RecordNavigator>(*window_, navigator)->positionText();
     }
 
 private slots:
@@ -132,8 +111,7 @@ private slots:
         QCOMPARE(dialogs_->suggestedNames(), QStringList{"-GNRE.xml"});
         QCOMPARE(ReadFile(path), kDesignTimeBatch);
         QCOMPARE(SchemaErrors(path), QString());
-        QCOMPARE(LogTexts(*window_),
-                 QStringList({kLog.composed, kLog.saved(path)}));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, kOneGuide, kLog.saved(path)}));
         QCOMPARE(window_->preview()->shownPath(), path);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
     }
@@ -149,7 +127,7 @@ private slots:
         grid("ValueListEditor12")->setValue("Tipo", "11");
         grid("ValueListEditor12")->setValue("Valor", "150.00");
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, kOneGuide}));
         // Free text keeps its accents and punctuation; masks of numbers and codes go.
         QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comércio São João (Filial) D'Ávila Ltda"));
         QCOMPARE(grid("ValueListEditor8")->value("Telefone"), QString("7133224455"));
@@ -184,7 +162,7 @@ private slots:
                                         << "Guias, UfFavorecida: o valor \"bahia\" tem 5 caracteres, mais que os 2";
         QTest::newRow("CNPJ of 15") << "ValueListEditor14" << "CNPJ" << "11.444.777/0001-612"
                                     << QByteArray("<CNPJ>114447770001612</CNPJ>")
-                                    << "ContribuinteDestinatario/Identificacao, CNPJ: o valor \"114447770001612\" "
+                                    << "item 1, ContribuinteDestinatario/Identificacao, CNPJ: o valor \"114447770001612\" "
                                        "tem 15 caracteres, mais que os 14";
         QTest::newRow("amount with a comma") << "ValueListEditor2" << "ValorGNRE" << "1.234,56"
                                              << QByteArray("<valorGNRE>1.234,56</valorGNRE>")
@@ -201,9 +179,9 @@ private slots:
         Grid(*window_, grid)->setValue(key, typed);
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QStringList log = LogTexts(*window_);
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log[0], kLog.composed);
-        QVERIFY2(log[1].startsWith(" - Aviso: " + warning), qPrintable(log[1]));
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.mid(0, 2), QStringList({kLog.composed, kOneGuide}));
+        QVERIFY2(log[2].startsWith(" - Aviso: guia 1, " + warning), qPrintable(log[2]));
         QVERIFY(window_->currentMessage()->document().toBytes().contains(written));
         if (schemas) {
             QVERIFY(Click(*window_, "ButtonValidar"));
@@ -299,7 +277,7 @@ private slots:
 
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         open(first);
-        QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
+        QCOMPARE(LogTexts(*window_).mid(3), QStringList({kLog.loaded, kOneGuide}));
         QCOMPARE(window_->preview()->shownPath(), first);
         QVERIFY(window_->preview()->toPlainText().contains("  <guias>"));
         QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("2021-01-02"));
@@ -315,8 +293,103 @@ private slots:
         }
         // The stored dates compose again into the same file.
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_).last(), kLog.composed);
+        QCOMPARE(LogTexts(*window_).mid(5), QStringList({kLog.composed, kOneGuide}));
         QCOMPARE(ReadFile(saveAs("segundo.xml")), ReadFile(first));
+    }
+
+    // Guides, items, valores and campos extras typed one after the other through the navigators.
+    void composesAValidBatchOfTwoGuidesFromTheGridsAlone() {
+        KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
+        const QString key = "35260611222333000181550010000045121000045128";
+        grid("ValueListEditor3")->setValue("Receita", "100099");
+        grid("ValueListEditor3")->setValue("DataVencimento", "30/06/2026");
+        grid("ValueListEditor10")->setValue("Tipo", "10");
+        grid("ValueListEditor10")->setValue("DocumentoOrigem", "4512");
+        grid("ValueListEditor12")->setValue("Tipo", "11");
+        grid("ValueListEditor12")->setValue("Valor", "150.00");
+        QVERIFY(Click(*window_, "NavegadorValoresAdicionar"));
+        QCOMPARE(position("NavegadorValores"), QString("Valor 2 de 2"));
+        QCOMPARE(grid("ValueListEditor12")->value("Tipo"), QString());
+        grid("ValueListEditor12")->setValue("Tipo", "12");
+        grid("ValueListEditor12")->setValue("Valor", "3.00");
+        grid("ValueListEditor15")->setValue("Codigo", "52");
+        grid("ValueListEditor15")->setValue("Valor", key);
+        QVERIFY(Click(*window_, "NavegadorCamposExtrasAdicionar"));
+        grid("ValueListEditor15")->setValue("Codigo", "81");
+        grid("ValueListEditor15")->setValue("Valor", "Pedido 7");
+
+        QVERIFY(Click(*window_, "NavegadorGuiasAdicionar"));
+        QCOMPARE(position("NavegadorGuias"), QString("Guia 2 de 2"));
+        QCOMPARE(position("NavegadorValores"), QString("Valor 1 de 1"));
+        // A new guide: versao 2.00 and the emitter of the guide before it; the rest is empty.
+        QCOMPARE(grid("ValueListEditor2")->value("Versao"), QString("2.00"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString());
+        QCOMPARE(grid("ValueListEditor9")->value("CNPJ"), QString("11222333000181"));
+        QCOMPARE(grid("ValueListEditor3")->value("Receita"), QString());
+        QCOMPARE(grid("ValueListEditor15")->value("Codigo"), QString());
+        grid("ValueListEditor2")->setValue("UfFavorecida", "RJ");
+        grid("ValueListEditor2")->setValue("TipoGnre", "1");
+        grid("ValueListEditor2")->setValue("ValorGNRE", "189.90");
+        grid("ValueListEditor2")->setValue("DataPagamento", "30/06/2026");
+        for (const auto& [document, amount] : {std::pair("4513", "89.90"), std::pair("4514", "100.00")}) {
+            if (QString(document) == "4514") {
+                QVERIFY(Click(*window_, "NavegadorItensAdicionar"));
+                QCOMPARE(position("NavegadorItens"), QString("Item 2 de 2"));
+            }
+            grid("ValueListEditor3")->setValue("Receita", "100102");
+            grid("ValueListEditor3")->setValue("DataVencimento", "30/06/2026");
+            grid("ValueListEditor10")->setValue("Tipo", "10");
+            grid("ValueListEditor10")->setValue("DocumentoOrigem", document);
+            grid("ValueListEditor12")->setValue("Tipo", "11");
+            grid("ValueListEditor12")->setValue("Valor", amount);
+            grid("ValueListEditor14")->setValue("CPF", "12345678909");
+        }
+
+        // Walking back shows what was typed there.
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        QCOMPARE(position("NavegadorGuias"), QString("Guia 1 de 2"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("BA"));
+        QCOMPARE(grid("ValueListEditor12")->value("Valor"), QString("150.00"));
+        QCOMPARE(position("NavegadorCamposExtras"), QString("Campo extra 1 de 2"));
+
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, " - O lote tem 2 guias e 3 itens."}));
+        const QString path = saveAs("duas_guias.xml");
+        QCOMPARE(SchemaErrors(path, "xsd/v2.13-2025/lote_gnre_v2.00.xsd"), QString());
+        const QByteArray saved = ReadFile(path);
+        QCOMPARE(saved.count("<TDadosGNRE versao=\"2.00\">"), 2);
+        QVERIFY(saved.contains("<documentoOrigem tipo=\"10\">4512</documentoOrigem>"));
+        QVERIFY(saved.contains("<valor tipo=\"11\">150.00</valor><valor tipo=\"12\">3.00</valor>"));
+        QVERIFY(saved.contains("<camposExtras><campoExtra><codigo>52</codigo><valor>" + key.toUtf8() +
+                               "</valor></campoExtra><campoExtra><codigo>81</codigo><valor>Pedido 7</valor>"
+                               "</campoExtra></camposExtras>"));
+        QVERIFY(saved.contains("<ufFavorecida>RJ</ufFavorecida><tipoGnre>1</tipoGnre>"));
+        QVERIFY(saved.contains("<documentoOrigem tipo=\"10\">4513</documentoOrigem>"
+                               "<dataVencimento>2026-06-30</dataVencimento><valor tipo=\"11\">89.90</valor>"));
+        QVERIFY(saved.contains("</item><item><receita>100102</receita><documentoOrigem tipo=\"10\">4514"));
+        // The composed guides stay in the editor: the second one is still there.
+        QVERIFY(Click(*window_, "NavegadorGuiasSeguinte"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("RJ"));
+    }
+
+    void removingAGuideShowsTheOneInItsPlace() {
+        grid("ValueListEditor2")->setValue("UfFavorecida", "BA");
+        QVERIFY(Click(*window_, "NavegadorGuiasAdicionar"));
+        grid("ValueListEditor2")->setValue("UfFavorecida", "RJ");
+        QVERIFY(Click(*window_, "NavegadorGuiasAdicionar"));
+        grid("ValueListEditor2")->setValue("UfFavorecida", "SP");
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        QVERIFY(Click(*window_, "NavegadorGuiasRemover"));
+        QCOMPARE(position("NavegadorGuias"), QString("Guia 2 de 2"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("SP"));
+        QVERIFY(Click(*window_, "NavegadorGuiasRemover"));
+        QCOMPARE(position("NavegadorGuias"), QString("Guia 1 de 1"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("BA"));
+        // The last guide stays.
+        QVERIFY(!Named<QPushButton>(*window_, "NavegadorGuiasRemover")->isEnabled());
+        QVERIFY(!Named<QPushButton>(*window_, "NavegadorGuiasAnterior")->isEnabled());
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_).last(), kOneGuide);
     }
 
     void openingABatchWithoutGuidesFillsOnlyTheVersion() {
@@ -337,17 +410,21 @@ private slots:
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("rows");  // Ambiente, Codigo, Descricao, Numero, DataHoraRecibo, Tempo
+        QTest::addColumn<QString>("guiaErro");
         QTest::newRow("2019, accents as references")
             << "samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"
             << QStringList({"1", "100", "Este lote já foi enviado e já foi processado com invalidações!", "1911525291",
-                            "2019-10-25 17:12:00", "0"});
+                            "2019-10-25 17:12:00", "0"})
+            << "";
         QTest::newRow("2013, with guiaErro")
             << "samples/derived_resp_TRetLote_GNRE_100_guiaErro_2013_real_payload_ns1_prefix.xml"
-            << QStringList({"1", "100", "Lote recebido com Sucesso", "1308012869", "2013-11-12 16:49:53", "2000"});
+            << QStringList({"1", "100", "Lote recebido com Sucesso", "1308012869", "2013-11-12 16:49:53", "2000"})
+            << "0";
     }
     void receiptsFromTheLibraryOpenOnTheResponseTab() {
         QFETCH(QString, file);
         QFETCH(QStringList, rows);
+        QFETCH(QString, guiaErro);
         QVERIFY(Click(*window_, "ButtonLimparCamposRetorno"));
         open(SharedFile(file), "ButtonAbrirRetorno");
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
@@ -359,7 +436,8 @@ private slots:
                                 grid("ValueListEditor5")->value("DataHoraRecibo"),
                                 grid("ValueListEditor5")->value("TempoEstimadoProc")};
         QCOMPARE(shown, rows);
-        QCOMPARE(grid("ValueListEditor4")->value("GuiaErro"), QString("0"));  // never written by the open
+        // As the receipt has it, not the "0" that "Limpar Campos" left.
+        QCOMPARE(grid("ValueListEditor4")->value("GuiaErro"), guiaErro);
         QCOMPARE(window_->preview()->shownPath(), SharedFile(file));
         QVERIFY(window_->currentResponse().has_value());
     }
