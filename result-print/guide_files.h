@@ -1,7 +1,9 @@
-// Writes the PDFs of a batch result into a folder: one per payable guide (guia-<n>.pdf, n the
-// guide's position in the result) and the portal's own pdfGuias as they came (pdfGuias.pdf, or
-// pdfGuias-<k>.pdf when there are several). kestrel guia-pdf and tessera's "Salvar PDF das
-// guias" write the same files.
+// Writes the printable files of a batch result into a folder: one PDF per payable guide
+// (guia-<n>.pdf, n the guide's position in the result), the portal's own pdfGuias as they
+// came (pdfGuias.pdf, or pdfGuias-<k>.pdf when there are several) and its payment file
+// (arquivoPagamento.txt, or arquivoPagamento-<k>.txt), byte for byte. kestrel guia-pdf and
+// tessera's "Salvar PDF das guias" write the same files; kestrel resultado --saida writes
+// the payment file.
 #pragma once
 
 #include <filesystem>
@@ -26,5 +28,9 @@ struct WrittenFile {
 // renderer refuses).
 std::vector<WrittenFile> writeGuidePdfs(const ResultGuides& guides, const std::filesystem::path& folder,
                                         const FileWriter& write);
+
+// Only the payment files (arquivoPagamento*.txt); nothing when the result has none.
+std::vector<WrittenFile> writePaymentFiles(const ResultGuides& guides, const std::filesystem::path& folder,
+                                           const FileWriter& write);
 
 }  // namespace kestrel::result_print

@@ -21,93 +21,149 @@ using gnre_xml::content;
 using gnre_xml::DocFree;
 using gnre_xml::text;
 
-// The first non-empty of the texts found along the paths.
-std::string firstOf(std::initializer_list<std::string> values) {
-    for (const auto& value : values) {
-        if (!value.empty()) {
-            return value;
-        }
-    }
-    return {};
-}
-
-std::string documentOf(const xmlNode* identification) {
-    return firstOf({content(child(identification, "CNPJ")), content(child(identification, "CPF")),
-                    content(child(identification, "IE"))});
-}
-
-std::string valueOfType(const xmlNode* item, std::string_view type) {
-    for (const xmlNode* value : children(item, "valor")) {
-        xmlChar* attribute = xmlGetNoNsProp(value, BAD_CAST "tipo");
-        const bool match = text(attribute) == type;
-        xmlFree(attribute);
-        if (match) {
-            return content(value);
-        }
-    }
-    return {};
-}
-
-std::string referenceOf(const xmlNode* reference) {
-    const auto month = content(child(reference, "mes"));
-    const auto year = content(child(reference, "ano"));
-    if (month.empty() && year.empty()) {
+// The element's text as it stands: the PIX payload keeps every byte, blanks included.
+std::string verbatim(const xmlNode* node) {
+    if (node == nullptr) {
         return {};
     }
-    return month.empty() ? year : year.empty() ? month : month + "/" + year;
+    xmlChar* value = xmlNodeGetContent(node);
+    std::string out = text(value);
+    xmlFree(value);
+    return out;
+}
+
+std::string attributeOf(const xmlNode* node, const char* name) {
+    if (node == nullptr) {
+        return {};
+    }
+    xmlChar* value = xmlGetNoNsProp(node, BAD_CAST name);
+    std::string out = text(value);
+    xmlFree(value);
+    return out;
+}
+
+void readIdentification(const xmlNode* identification, guide_pdf::SheetParty& party) {
+    party.cnpj = content(child(identification, "CNPJ"));
+    party.cpf = content(child(identification, "CPF"));
+    party.ie = content(child(identification, "IE"));
+}
+
+// Layout 2.00: contribuinteEmitente or contribuinteDestinatario.
+guide_pdf::SheetParty partyOf(const xmlNode* party) {
+    guide_pdf::SheetParty out;
+    readIdentification(child(party, "identificacao"), out);
+    out.razaoSocial = content(child(party, "razaoSocial"));
+    out.endereco = content(child(party, "endereco"));
+    out.municipio = content(child(party, "municipio"));
+    out.uf = content(child(party, "uf"));
+    out.cep = content(child(party, "cep"));
+    out.telefone = content(child(party, "telefone"));
+    return out;
+}
+
+guide_pdf::SheetItem itemOf(const xmlNode* item) {
+    guide_pdf::SheetItem out;
+    out.receita = content(child(item, "receita"));
+    out.detalhamentoReceita = content(child(item, "detalhamentoReceita"));
+    out.produto = content(child(item, "produto"));
+    const xmlNode* origin = child(item, "documentoOrigem");
+    out.documentoOrigemTipo = attributeOf(origin, "tipo");
+    out.documentoOrigem = content(origin);
+    const xmlNode* reference = child(item, "referencia");
+    out.periodo = content(child(reference, "periodo"));
+    out.mes = content(child(reference, "mes"));
+    out.ano = content(child(reference, "ano"));
+    out.parcela = content(child(reference, "parcela"));
+    out.dataVencimento = content(child(item, "dataVencimento"));
+    out.convenio = content(child(item, "convenio"));
+    out.numeroControle = content(child(item, "numeroControle"));
+    out.numeroControleFecp = content(child(item, "numeroControleFecp"));
+    for (const xmlNode* value : children(item, "valor")) {
+        out.valores.push_back({attributeOf(value, "tipo"), content(value)});
+    }
+    out.destinatario = partyOf(child(item, "contribuinteDestinatario"));
+    for (const xmlNode* extra : children(child(item, "camposExtras"), "campoExtra")) {
+        out.camposExtras.push_back({content(child(extra, "codigo")), content(child(extra, "valor"))});
+    }
+    return out;
+}
+
+void readLayout200(const xmlNode* guide, guide_pdf::GuideSheet& sheet) {
+    sheet.ufFavorecida = content(child(guide, "ufFavorecida"));
+    sheet.tipoGnre = content(child(guide, "tipoGnre"));
+    sheet.emitente = partyOf(child(guide, "contribuinteEmitente"));
+    for (const xmlNode* item : children(child(guide, "itensGNRE"), "item")) {
+        sheet.itens.push_back(itemOf(item));
+    }
+    sheet.valorGNRE = content(child(guide, "valorGNRE"));
+    sheet.dataPagamento = content(child(guide, "dataPagamento"));
+    sheet.dataLimitePagamento = content(child(guide, "dataLimitePagamento"));
+    sheet.identificadorGuia = content(child(guide, "identificadorGuia"));
+    sheet.nossoNumero = content(child(guide, "nossoNumero"));
+}
+
+// Layout 1.00 (the c.. fields): one item, its amounts under the types of layout 2.00.
+void readLayout100(const xmlNode* guide, guide_pdf::GuideSheet& sheet) {
+    sheet.ufFavorecida = content(child(guide, "c01_UfFavorecida"));
+    auto& issuer = sheet.emitente;
+    readIdentification(child(guide, "c03_idContribuinteEmitente"), issuer);
+    issuer.razaoSocial = content(child(guide, "c16_razaoSocialEmitente"));
+    issuer.ie = content(child(guide, "c17_inscricaoEstadualEmitente"));
+    issuer.endereco = content(child(guide, "c18_enderecoEmitente"));
+    issuer.municipio = content(child(guide, "c19_municipioEmitente"));
+    issuer.uf = content(child(guide, "c20_ufEnderecoEmitente"));
+    issuer.cep = content(child(guide, "c21_cepEmitente"));
+    issuer.telefone = content(child(guide, "c22_telefoneEmitente"));
+    guide_pdf::SheetItem item;
+    item.receita = content(child(guide, "c02_receita"));
+    item.detalhamentoReceita = content(child(guide, "c25_detalhamentoReceita"));
+    item.produto = content(child(guide, "c26_produto"));
+    item.documentoOrigemTipo = content(child(guide, "c28_tipoDocOrigem"));
+    item.documentoOrigem = content(child(guide, "c04_docOrigem"));
+    const xmlNode* reference = child(guide, "c05_referencia");
+    item.periodo = content(child(reference, "periodo"));
+    item.mes = content(child(reference, "mes"));
+    item.ano = content(child(reference, "ano"));
+    item.parcela = content(child(reference, "parcela"));
+    item.dataVencimento = content(child(guide, "c14_dataVencimento"));
+    item.convenio = content(child(guide, "c15_convenio"));
+    for (const auto& [tipo, name] : {std::pair{"11", "c06_valorPrincipal"}, std::pair{"51", "c07_atualizacaoMonetaria"},
+                                     std::pair{"41", "c08_juros"}, std::pair{"31", "c09_multa"}}) {
+        if (auto value = content(child(guide, name)); !value.empty()) {
+            item.valores.push_back({tipo, value});
+        }
+    }
+    auto& recipient = item.destinatario;
+    readIdentification(child(guide, "c35_idContribuinteDestinatario"), recipient);
+    recipient.ie = content(child(guide, "c36_inscricaoEstadualDestinatario"));
+    recipient.razaoSocial = content(child(guide, "c37_razaoSocialDestinatario"));
+    recipient.municipio = content(child(guide, "c38_municipioDestinatario"));
+    for (const xmlNode* extra : children(child(guide, "c39_camposExtras"), "campoExtra")) {
+        item.camposExtras.push_back({content(child(extra, "codigo")), content(child(extra, "valor"))});
+    }
+    sheet.itens.push_back(std::move(item));
+    sheet.valorGNRE = content(child(guide, "c10_valorTotal"));
+    sheet.dataPagamento = content(child(guide, "c33_dataPagamento"));
+    sheet.dataLimitePagamento = content(child(guide, "c29_dataLimitePagamento"));
+    sheet.identificadorGuia = content(child(guide, "c42_identificadorGuia"));
+    sheet.nossoNumero = content(child(guide, "c30_nossoNumero"));
+    if (const auto free = content(child(guide, "c23_informacoes")); !free.empty()) {
+        sheet.informacoes.push_back(free);
+    }
 }
 
 guide_pdf::GuideSheet sheetOf(const xmlNode* guide) {
     guide_pdf::GuideSheet sheet;
-    const xmlNode* issuer = child(guide, "contribuinteEmitente");
-    const xmlNode* item = child(child(guide, "itensGNRE"), "item");
-    const xmlNode* recipient = child(item, "contribuinteDestinatario");
-    // Layout 2.00 names first, then the c.. names of layout 1.00 guides.
-    sheet.ufFavorecida =
-        firstOf({content(child(guide, "ufFavorecida")), content(child(guide, "c01_UfFavorecida"))});
-    sheet.receita = firstOf({content(child(item, "receita")), content(child(guide, "c02_receita"))});
-    sheet.detalhamentoReceita = firstOf(
-        {content(child(item, "detalhamentoReceita")), content(child(guide, "c25_detalhamentoReceita"))});
-    sheet.documentoOrigem =
-        firstOf({content(child(item, "documentoOrigem")), content(child(guide, "c04_docOrigem"))});
-    sheet.referencia =
-        firstOf({referenceOf(child(item, "referencia")), referenceOf(child(guide, "c05_referencia"))});
-    sheet.emitenteNome =
-        firstOf({content(child(issuer, "razaoSocial")), content(child(guide, "c16_razaoSocialEmitente"))});
-    sheet.emitenteDocumento = firstOf({documentOf(child(issuer, "identificacao")),
-                                       documentOf(child(guide, "c03_idContribuinteEmitente")),
-                                       content(child(guide, "c17_inscricaoEstadualEmitente"))});
-    std::string address =
-        firstOf({content(child(issuer, "endereco")), content(child(guide, "c18_enderecoEmitente"))});
-    const auto town =
-        firstOf({content(child(issuer, "municipio")), content(child(guide, "c19_municipioEmitente"))});
-    const auto state =
-        firstOf({content(child(issuer, "uf")), content(child(guide, "c20_ufEnderecoEmitente"))});
-    if (!town.empty() || !state.empty()) {
-        address += (address.empty() ? "" : " - ") + town + (state.empty() ? "" : "/" + state);
+    if (child(guide, "c01_UfFavorecida") != nullptr || attributeOf(guide, "versao") == "1.00") {
+        readLayout100(guide, sheet);
+    } else {
+        readLayout200(guide, sheet);
     }
-    sheet.emitenteEndereco = address;
-    sheet.destinatarioNome = firstOf(
-        {content(child(recipient, "razaoSocial")), content(child(guide, "c37_razaoSocialDestinatario"))});
-    sheet.destinatarioDocumento = firstOf({documentOf(child(recipient, "identificacao")),
-                                           documentOf(child(guide, "c35_idContribuinteDestinatario")),
-                                           content(child(guide, "c36_inscricaoEstadualDestinatario"))});
-    sheet.dataVencimento =
-        firstOf({content(child(item, "dataVencimento")), content(child(guide, "c14_dataVencimento"))});
-    sheet.dataLimitePagamento = firstOf(
-        {content(child(guide, "dataLimitePagamento")), content(child(guide, "c29_dataLimitePagamento"))});
-    sheet.valorPrincipal = firstOf({valueOfType(item, "11"), content(child(guide, "c06_valorPrincipal"))});
-    sheet.valorTotal = firstOf({content(child(guide, "valorGNRE")), content(child(guide, "c10_valorTotal")),
-                                valueOfType(item, "21")});
-    sheet.nossoNumero =
-        firstOf({content(child(guide, "nossoNumero")), content(child(guide, "c30_nossoNumero"))});
     sheet.linhaDigitavel = content(child(guide, "linhaDigitavel"));
     sheet.codigoBarras = content(child(guide, "codigoBarras"));
+    sheet.qrcodePayload = verbatim(child(guide, "qrcodePayload"));
     for (const xmlNode* line : children(child(guide, "informacoesComplementares"), "informacao")) {
         sheet.informacoes.push_back(content(line));
-    }
-    if (const auto free = content(child(guide, "c23_informacoes")); !free.empty()) {
-        sheet.informacoes.push_back(free);
     }
     return sheet;
 }
@@ -176,8 +232,9 @@ ResultGuides readResultGuides(std::string_view bytes) {
     const bool homologation = content(child(root, "ambiente")) == "2";
     ResultGuides result;
     const xmlNode* guides = child(root, "resultado");
+    const auto all = children(guides, "guia");
     int number = 0;
-    for (const xmlNode* guide : children(guides, "guia")) {
+    for (const xmlNode* guide : all) {
         ++number;
         auto sheet = sheetOf(guide);
         if (!isBarcode(sheet.codigoBarras)) {
@@ -187,6 +244,8 @@ ResultGuides readResultGuides(std::string_view bytes) {
                 (situation.empty() ? std::string() : " (situação da guia " + situation + ")"));
             continue;
         }
+        sheet.guiaNumero = number;
+        sheet.guiaTotal = static_cast<int>(all.size());
         if (homologation) {
             sheet.aviso = kHomologationNotice;
         }
@@ -198,6 +257,17 @@ ResultGuides readResultGuides(std::string_view bytes) {
         } else {
             result.problems.push_back("pdfGuias com base64 inválido: não foi gravado");
         }
+    }
+    for (const xmlNode* file : children(guides, "arquivoPagamento")) {
+        if (auto decoded = decodeBase64(content(file))) {
+            result.paymentFiles.push_back(std::move(*decoded));
+        } else {
+            result.problems.push_back("arquivoPagamento com base64 inválido: não foi gravado");
+        }
+    }
+    for (const xmlNode* news : children(child(guides, "noticias"), "noticia")) {
+        result.news.push_back({content(child(news, "dhPublicacao")), content(child(news, "titulo")),
+                               content(child(news, "texto"))});
     }
     return result;
 }

@@ -1,6 +1,7 @@
 // The printable guides of a batch result (TResultLote_GNRE): each payable guide as a
-// sheet for the guide renderer (guide_pdf.h), and the PDFs the portal itself sent in
-// pdfGuias, decoded as they came. No Qt: kestrel guia-pdf and tessera share it.
+// sheet for the guide renderer (guide_pdf.h) with every field the result gives it, and
+// what the portal sent beside the guides (pdfGuias, arquivoPagamento, decoded as they
+// came; noticias). No Qt: kestrel guia-pdf, kestrel resultado, tessera and gnre-sim share it.
 #pragma once
 
 #include <guide_pdf.h>
@@ -24,11 +25,20 @@ struct PrintableGuide {
     guide_pdf::GuideSheet sheet;
 };
 
+// One item of the portal's news (noticias), as given.
+struct PortalNews {
+    std::string dhPublicacao;
+    std::string titulo;
+    std::string texto;
+};
+
 struct ResultGuides {
-    std::vector<PrintableGuide> guides;   // guides with a 44-digit codigoBarras, in result order
-    std::vector<std::string> notPrinted;  // one Portuguese line per guide left out, and why
-    std::vector<std::string> portalPdfs;  // the pdfGuias documents, decoded bytes
-    std::vector<std::string> problems;    // pdfGuias that were not valid base64
+    std::vector<PrintableGuide> guides;     // guides with a 44-digit codigoBarras, in result order
+    std::vector<std::string> notPrinted;    // one Portuguese line per guide left out, and why
+    std::vector<std::string> portalPdfs;    // the pdfGuias documents, decoded bytes
+    std::vector<std::string> paymentFiles;  // the arquivoPagamento files, decoded bytes
+    std::vector<PortalNews> news;           // noticias, in the order given
+    std::vector<std::string> problems;      // pdfGuias or arquivoPagamento that were not valid base64
 };
 
 // Reads a result (its payload, or a SOAP envelope holding it). Throws ResultReadError.

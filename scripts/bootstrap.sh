@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcli11-dev
   libcairo2-dev fonts-dejavu-core poppler-utils
+  # the guides' PIX QR code, and zbarimg to read it back in the tests
+  libqrencode-dev zbar-tools
   tinyproxy
   xvfb xauth
   # Qt's own dialogs in Portuguese; SVG icons of the editors

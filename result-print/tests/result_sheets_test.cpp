@@ -35,7 +35,10 @@ TEST_F(ResultSheets, OnlyGuidesWithABarCodeArePrintedWithTheirFields) {
     const auto& guide = result.guides[0];
     EXPECT_EQ(guide.number, 1);
     EXPECT_EQ(guide.sheet.ufFavorecida, "MG");
-    EXPECT_EQ(guide.sheet.receita, "100099");
+    ASSERT_EQ(guide.sheet.itens.size(), 1u);
+    EXPECT_EQ(guide.sheet.itens[0].receita, "100099");
+    EXPECT_EQ(guide.sheet.guiaNumero, 1);
+    EXPECT_EQ(guide.sheet.guiaTotal, 3);  // "Guia 1 de 3": counted over the whole result
     EXPECT_EQ(guide.sheet.nossoNumero, "2021061500012345");
     EXPECT_EQ(guide.sheet.linhaDigitavel, "858800000128345609021315012021061515202100010000");
     EXPECT_EQ(guide.sheet.codigoBarras, "85880000012345609021310120210615120210001000");
@@ -49,22 +52,49 @@ TEST_F(ResultSheets, ThePortalsPdfsComeAsTheyCameAndHomologationIsMarked) {
     const auto result = readResultGuides(kestrel::testing::readFile(sample(
         "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml")));
     ASSERT_EQ(result.guides.size(), 1u);
-    EXPECT_EQ(result.guides[0].sheet.emitenteDocumento, "12345678909");
-    EXPECT_EQ(result.guides[0].sheet.valorTotal, "45.90");
-    EXPECT_EQ(result.guides[0].sheet.dataLimitePagamento, "2025-06-30");
-    EXPECT_FALSE(result.guides[0].sheet.aviso.empty());
+    const auto& sheet = result.guides[0].sheet;
+    EXPECT_EQ(sheet.emitente.cpf, "12345678909");
+    EXPECT_EQ(sheet.emitente.municipio, "11606");
+    EXPECT_EQ(sheet.emitente.uf, "PE");
+    EXPECT_EQ(sheet.valorGNRE, "45.90");
+    EXPECT_EQ(sheet.dataLimitePagamento, "2025-06-30");
+    ASSERT_EQ(sheet.itens.size(), 1u);
+    EXPECT_EQ(sheet.itens[0].documentoOrigemTipo, "10");
+    EXPECT_EQ(sheet.itens[0].documentoOrigem, "98765");
+    EXPECT_EQ(sheet.itens[0].numeroControle, "1202500000987654");
+    EXPECT_EQ(sheet.itens[0].destinatario.municipio, "06902");
+    ASSERT_EQ(sheet.itens[0].valores.size(), 1u);
+    EXPECT_EQ(sheet.itens[0].valores[0].tipo, "21");
+    EXPECT_EQ(sheet.qrcodePayload,
+              "00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/0a1b2c3d4e5f60718293a4b5c65204000053"
+              "03986540545.905802BR5920SEFAZ EXEMPLO GNRE6008CURITIBA62070503***6304ADE2");
+    EXPECT_FALSE(sheet.aviso.empty());
     ASSERT_EQ(result.portalPdfs.size(), 1u);
     EXPECT_TRUE(result.portalPdfs[0].starts_with("%PDF-1.4"));
+    ASSERT_EQ(result.paymentFiles.size(), 1u);
+    EXPECT_EQ(result.paymentFiles[0], "ARQUIVO DE PAGAMENTO FICTICIO - formato real nao verificado\n");
+    ASSERT_EQ(result.news.size(), 1u);
+    EXPECT_EQ(result.news[0].dhPublicacao, "2025-06-18 10:00:00");
+    EXPECT_EQ(result.news[0].titulo, "Manutenção programada do Portal");
+    EXPECT_EQ(result.news[0].texto,
+              "O Portal & os web services ficarão indisponíveis das 22h às 23h59 (horário de Brasília).");
 
     kestrel::testing::TemporaryFolder folder;
     std::vector<fs::path> paths;
     const auto written =
         writeGuidePdfs(result, folder.path(), [&](const fs::path& path, std::string_view bytes) {
             paths.push_back(path);
-            EXPECT_TRUE(bytes.starts_with("%PDF")) << path;
+            EXPECT_TRUE(path.extension() != ".pdf" || bytes.starts_with("%PDF")) << path;
         });
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "guia-1.pdf", folder.path() / "pdfGuias.pdf"}));
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "guia-1.pdf", folder.path() / "pdfGuias.pdf",
+                                            folder.path() / "arquivoPagamento.txt"}));
+    paths.clear();
+    const auto alone = writePaymentFiles(result, folder.path(), [&](const fs::path& path, std::string_view bytes) {
+        paths.push_back(path);
+        EXPECT_EQ(bytes, result.paymentFiles[0]);
+    });
+    EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "arquivoPagamento.txt"}));
 }
 
 TEST(ResultSheetsInput, RefusesWhatIsNotAResult) {

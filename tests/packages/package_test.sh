@@ -20,6 +20,12 @@ for package in libkestrel32-0 libkestrel32-dev libkestrel32-qt kestrel kestrel-e
     test -f "$work/root/usr/share/doc/$package/copyright" || fail "$package sem copyright"
 done
 
+# The guides' PIX QR code is drawn by libqrencode in kestrel guia-pdf, gnre-sim and tessera.
+for package in kestrel kestrel-editores; do
+    dpkg-deb -f "$(ls "$work/dist/${package}_"*.deb)" Depends | grep -q 'libqrencode4' ||
+        fail "$package não depende de libqrencode4"
+done
+
 root="$work/root"
 lib=$(find "$root" -name 'libkestrel32.so.0' -printf '%h\n' | head -n1)
 [ -n "$lib" ] || fail "libkestrel32.so.0 não está nos pacotes"

@@ -1,19 +1,18 @@
 // What the result offers besides the guides when the query asks for it: the guides
 // as a PDF (pdfGuias) and the payment file (arquivoPagamento), both as base64 text.
+// The sheets come from the same reader kestrel guia-pdf uses, over the result guides
+// as they are written into the answer, so the simulator prints what a host would.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "guide_pdf.h"
 #include "xml/xml_element.h"
 
 namespace gnre_sim {
 
-// The printable form of a result guide (layout 2.00 or 1.00) that has payment codes.
-kestrel::guide_pdf::GuideSheet guideSheetOf(const XmlElement& resultGuia);
-
-// Base64 of a PDF with one page per guide that has a codigoBarras; "" when none has.
+// Base64 of a PDF with one page (three copies) per guide that has a codigoBarras; ""
+// when none has.
 std::string pdfGuiasOf(const std::vector<const XmlElement*>& resultGuias);
 
 // Base64 of the payment file: a header line, then one line per payable guide,
