@@ -129,10 +129,20 @@ AnswerSummary batchResult(const xmlNode* answer) {
         if (!digits.empty()) {
             summary.lines.push_back("    linha digitável " + digits);
         }
+        const std::string pix = text(child(guide, "qrcodePayload"));
+        if (!pix.empty()) {
+            summary.lines.push_back("    PIX copia e cola " + pix);
+        }
         for (const xmlNode* reason : children(child(guide, "motivosRejeicao"), "motivo")) {
             summary.lines.push_back("    motivo " + text(child(reason, "codigo")) + ": " +
                                     text(child(reason, "descricao")));
         }
+    }
+    // The portal's news (incluirNoticias) concern whoever pays: shown whole, after the guides.
+    for (const xmlNode* news : children(child(child(answer, "resultado"), "noticias"), "noticia")) {
+        summary.lines.push_back("notícia do portal (" + text(child(news, "dhPublicacao")) +
+                                "): " + text(child(news, "titulo")));
+        summary.lines.push_back("    " + text(child(news, "texto")));
     }
     return summary;
 }

@@ -3,9 +3,11 @@
 //   kestrel guia-pdf lote-resultado.xml --saida guias/
 //
 // One PDF per payable guide (guia-1.pdf, guia-2.pdf... by the guide's position in the result),
-// drawn by the same renderer as gnre-sim's pdfGuias, with the linha digitável and the ITF bar
-// code of the 44 digits. When the result carries pdfGuias, the portal's PDFs are saved too,
-// byte for byte as they came (pdfGuias.pdf, or pdfGuias-1.pdf... when there are several).
+// drawn by the same renderer as gnre-sim's pdfGuias: the three copies of the guide on one A4
+// page, each with the linha digitável, the ITF bar code of the 44 digits and, for a guide
+// payable by PIX, its QR code. When the result carries pdfGuias or arquivoPagamento, the
+// portal's files are saved too, byte for byte as they came (pdfGuias.pdf,
+// arquivoPagamento.txt, or -1, -2... when there are several).
 #include <guide_files.h>
 
 #include <filesystem>
@@ -26,9 +28,9 @@ class GuiaPdfCommand final : public Command {
 public:
     std::string name() const override { return "guia-pdf"; }
     std::string description() const override {
-        return "Gera o PDF de cada guia de um resultado de lote (TResultLote_GNRE), com a linha digitável e "
-               "o "
-               "código de barras, e grava os pdfGuias do portal como vieram";
+        return "Gera o PDF de cada guia de um resultado de lote (TResultLote_GNRE): as três vias numa "
+               "folha A4, com a linha digitável, o código de barras e o QR code do PIX; grava os pdfGuias e "
+               "o arquivoPagamento do portal como vieram";
     }
 
     void declare(CLI::App& command) override {

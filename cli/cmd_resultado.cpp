@@ -1,4 +1,5 @@
 // kestrel resultado: asks GnreResultadoLote for the result of a batch (TConsLote_GNRE).
+// With --saida, a payment file the answer carries (arquivoPagamento) is written beside it.
 #include "commands.h"
 #include "service_command.h"
 
@@ -12,7 +13,8 @@ std::unique_ptr<Command> makeResultadoCommand() {
                                .message = "TConsLote_GNRE",
                                .answer = "TResultLote_GNRE",
                                .defaultVersion = "2.00",
-                               .exports = &Kestrel32::resultadoLote});
+                               .exports = &Kestrel32::resultadoLote,
+                               .savesPaymentFile = true});
 }
 
 }  // namespace kestrel::cli

@@ -13,6 +13,7 @@
 #include "exit_codes.h"
 #include "message_check.h"
 #include "output_file.h"
+#include "payment_file.h"
 #include "portuguese_cli.h"
 #include "uf_code.h"
 
@@ -115,8 +116,11 @@ public:
         command
             .add_option(
                 "--saida", raw_.output,
-                "Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando a "
-                "chamada termina")
+                std::string("Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando "
+                            "a chamada termina") +
+                    (spec_.savesPaymentFile ? "; o arquivoPagamento da resposta vai ao lado (resultado.xml: "
+                                              "resultado-arquivoPagamento.txt)"
+                                            : ""))
             ->type_name("ARQUIVO");
         command
             .add_option("--forma", raw_.form,
@@ -252,6 +256,7 @@ private:
             environment.out.flush();
         }
         keepAnswer(code, text, options, environment);
+        savePaymentFile(code, text, options, environment);
         return finish(code, summary, options, environment);
     }
 
@@ -288,6 +293,28 @@ private:
         }
     }
 
+    // resultado --saida: the payment file of the answer goes beside the answer's file.
+    void savePaymentFile(int code, const std::string& text, const CallOptions& options,
+                         const CommandEnvironment& environment) const {
+        if (!spec_.savesPaymentFile || !options.output || code != kSuccess) {
+            return;
+        }
+        try {
+            const auto saved = savePaymentFilesBeside(
+                text, *options.output, [](const std::filesystem::path& file, std::string_view bytes) {
+                    replaceFile(file, bytes);
+                });
+            for (const auto& file : saved.written) {
+                environment.out << "arquivo de pagamento gravado em " << file.string() << "\n";
+            }
+            for (const auto& problem : saved.problems) {
+                environment.err << "kestrel: " << problem << "\n";
+            }
+        } catch (const std::runtime_error& error) {
+            throw FileFailure(error.what());
+        }
+    }
+
     int reportMissingAnswer(int code, const CommandEnvironment& environment) const {
         if (code == kNoServiceMessage) {
             environment.err << "kestrel: o serviço respondeu sem a mensagem " << spec_.answer
@@ -314,8 +341,9 @@ private:
                 const int exitCode = exitCodeOfResult(text, spec_.answer);
                 commit(pending);
                 // The file form writes a byte-order mark first.
-                keepAnswer(exitCode, text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text, options,
-                           environment);
+                const auto answer = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+                keepAnswer(exitCode, answer, options, environment);
+                savePaymentFile(exitCode, answer, options, environment);
                 return finish(exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options,
                               environment);
             }

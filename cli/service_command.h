@@ -22,6 +22,7 @@ struct ServiceCommandSpec {
     std::string defaultVersion;  // versaoDados when --versao-dados is not given
     ServiceExports Kestrel32::*exports;
     bool keepsAnswers = false;  // offers --guardar (config-uf: answers kept for offline checks)
+    bool savesPaymentFile = false;  // --saida also writes the answer's arquivoPagamento beside it
 };
 
 std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec);

@@ -137,6 +137,21 @@ TEST(AnswerSummary, TheThreeGuidesOfThePublishedResultSample) {
     }
 }
 
+TEST(AnswerSummary, ThePixPayloadAndThePortalsNewsOfThe213Sample) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto summary = summarizeAnswer(kestrel::testing::readFile(
+        kestrel::testing::sharedGnreFolder() / "samples" /
+        "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml"));
+    ASSERT_TRUE(summary.has_value());
+    const auto text = joined(*summary);
+    for (const char* part :
+         {"    PIX copia e cola 00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/",
+          "notícia do portal (2025-06-18 10:00:00): Manutenção programada do Portal\n"
+          "    O Portal & os web services ficarão indisponíveis das 22h às 23h59 (horário de Brasília)."}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 TEST(UfCode, LettersAndNumbers) {
     EXPECT_EQ(ibgeCodeOfLetters("BA"), 29);
     EXPECT_EQ(ibgeCodeOfLetters("sp"), 35);

@@ -57,14 +57,46 @@ TEST_F(GuiaPdf, WritesOnePdfPerPayableGuideWithItsTypeableLine) {
         << readFile(text);
 }
 
-TEST_F(GuiaPdf, ThePortalsPdfGuiasAreSavedAsTheyCame) {
+TEST_F(GuiaPdf, ThePortalsPdfGuiasAndPaymentFileAreSavedAsTheyCame) {
     const auto out = folder().path() / "guias";
     const auto result =
         runProcess(KESTREL_PROGRAM, {"guia-pdf", sample(k402).string(), "--saida", out.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const auto expected = kestrel::result_print::readResultGuides(readFile(sample(k402))).portalPdfs.at(0);
-    EXPECT_EQ(readFile(out / "pdfGuias.pdf"), expected);
+    const auto expected = kestrel::result_print::readResultGuides(readFile(sample(k402)));
+    EXPECT_EQ(readFile(out / "pdfGuias.pdf"), expected.portalPdfs.at(0));
+    EXPECT_EQ(readFile(out / "arquivoPagamento.txt"), expected.paymentFiles.at(0));
+    EXPECT_NE(result.out.find("arquivoPagamento do portal: " + (out / "arquivoPagamento.txt").string()),
+              std::string::npos)
+        << result.out;
     EXPECT_TRUE(fs::exists(out / "guia-1.pdf"));
+}
+
+// The guide of a PIX result as a payer's phone and the bank's scanner read it: zbar finds
+// on the printed page the QR code of every copy with the payload, and the ITF bars with the
+// 44 digits.
+TEST_F(GuiaPdf, APixGuidesPageHoldsThreeCopiesWhoseSymbolsReadBack) {
+    if (std::system("command -v zbarimg >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) not installed";
+    }
+    const auto out = folder().path() / "guias";
+    ASSERT_EQ(runProcess(KESTREL_PROGRAM, {"guia-pdf", sample(k402).string(), "--saida", out.string()}).exitCode, 0);
+    const auto page = folder().path() / "pagina";
+    ASSERT_EQ(std::system(("pdftoppm -gray -r 300 -singlefile '" + (out / "guia-1.pdf").string() + "' '" +
+                           page.string() + "'")
+                              .c_str()),
+              0);
+    const auto symbols = folder().file("simbolos.txt");
+    std::system(("zbarimg -q '" + page.string() + ".pgm' > '" + symbols + "' 2>/dev/null").c_str());
+    const auto result = kestrel::result_print::readResultGuides(readFile(sample(k402)));
+    const auto& guide = result.guides.at(0).sheet;
+    ASSERT_FALSE(guide.qrcodePayload.empty());
+    std::string expected;
+    for (int copy = 0; copy < kestrel::guide_pdf::kCopiesPerPage; ++copy) {
+        expected += "QR-Code:" + guide.qrcodePayload + "\n";
+    }
+    // zbar names a linear code once however often the page repeats it.
+    expected += "I2/5:" + guide.codigoBarras + "\n";
+    EXPECT_EQ(readFile(symbols), expected);
 }
 
 TEST_F(GuiaPdf, AFileThatIsNoResultIsRefused) {

@@ -1,6 +1,7 @@
 // The kestrel program, run as a process against a scripted stand-in of the library,
 // so that every outcome of the exports can be reached.
 #include <gtest/gtest.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
 #include <algorithm>
@@ -200,6 +201,31 @@ TEST_F(KestrelCli, AnAnswerWithoutTheServiceMessageIsDeliveredWholeWithExitCode7
     }
     EXPECT_NE(readFile(textOutput).find("<soapenv:Fault/>"), std::string::npos);
     EXPECT_NE(readFile(fileOutput).find("<soapenv:Fault/>"), std::string::npos);
+}
+
+// The stand-in library answers with the message it got, so a result sample sent as the
+// query comes back as the service's answer.
+TEST_F(KestrelCli, ResultadoSavesThePaymentFileBesideTheAnswerInBothForms) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    auto sample = readFile(kestrel::testing::sharedGnreFolder() / "samples" /
+                           "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
+    const auto input = folder().write("consulta.xml", sample.substr(sample.find("<TResultLote_GNRE"))).string();
+    const std::string expected = "ARQUIVO DE PAGAMENTO FICTICIO - formato real nao verificado\n";
+    for (const char* form : {"texto", "arquivo"}) {
+        const auto answer = folder().file(std::string("resultado-") + form + ".xml");
+        const auto result = kestrel({"resultado", input, "--uf", "41", "--forma", form, "--saida", answer});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const auto payment = folder().file(std::string("resultado-") + form + "-arquivoPagamento.txt");
+        EXPECT_EQ(readFile(payment), expected) << form;
+        EXPECT_NE(result.out.find("arquivo de pagamento gravado em " + payment), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("notícia do portal (2025-06-18 10:00:00): Manutenção programada do Portal"),
+                  std::string::npos)
+            << result.out;
+    }
+    // Without --saida nothing is written beside anything.
+    const auto shown = kestrel({"resultado", input, "--uf", "41"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("arquivo de pagamento"), std::string::npos) << shown.out;
 }
 
 TEST_F(KestrelCli, FileProblemsExitWith5AndLeaveTheOutputAsItWas) {
