@@ -1,5 +1,7 @@
 #include "print_format.h"
 
+#include <kestrel/tax_id.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -13,10 +15,6 @@ bool isDigit(char c) {
 
 bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), isDigit);
-}
-
-bool allDigitsOrCapitals(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || (c >= 'A' && c <= 'Z'); });
 }
 
 // Writes `text` with `separators[i]` before its character at `positions[i]`.
@@ -77,11 +75,14 @@ std::string formatDate(std::string_view iso) {
 }
 
 std::string formatTaxNumber(std::string_view number) {
-    if (number.size() == 14 && allDigitsOrCapitals(number.substr(0, 12)) && allDigits(number.substr(12))) {
-        return punctuated<4>(number, {{{2, '.'}, {5, '.'}, {8, '/'}, {12, '-'}}});
-    }
-    if (number.size() == 11 && allDigits(number)) {
-        return punctuated<3>(number, {{{3, '.'}, {6, '.'}, {9, '-'}}});
+    // By its form only: a number with wrong check digits is still printed as the portal has it.
+    switch (tax_id::kindOf(number)) {
+        case tax_id::Kind::Cnpj:
+            return punctuated<4>(number, {{{2, '.'}, {5, '.'}, {8, '/'}, {12, '-'}}});
+        case tax_id::Kind::Cpf:
+            return punctuated<3>(number, {{{3, '.'}, {6, '.'}, {9, '-'}}});
+        case tax_id::Kind::Unknown:
+            break;
     }
     return std::string(number);
 }
