@@ -392,11 +392,23 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
     std::optional<xml::XmlNode>& current = request ? currentMessage_ : currentResponse_;
     std::optional<QString>& file = request ? messageFile_ : responseFile_;
     const QString failed = QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription;
+    // Once a response is bound, the editor hears of it however the fill ends.
+    struct TellBound {
+        EditorWindow* window = nullptr;
+        ~TellBound() {
+            if (window != nullptr) {
+                window->responseBound();
+            }
+        }
+    } tellBound;
     try {
         const std::shared_ptr<xml::XmlDocument>& document = loaded.documentOrThrow();
         // Even a file that fails to bind or fill is the one "Validar" explains next.
         file = loaded.path;
         current = xml::XmlNode::BindRoot(document, request ? texts_.requestRoot : texts_.responseRoot);
+        if (!request) {
+            tellBound.window = this;
+        }
         if (background == nullptr) {
             (request ? requestFill(GridRows::Themselves()) : responseFill(GridRows::Themselves()))(*current);
             preview_->showText(loaded.path, loaded.readableText);

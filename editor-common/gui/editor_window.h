@@ -121,6 +121,10 @@ protected:
     // editor that holds more of a message than its grids show takes an opened message up here.
     // None by default.
     virtual QStringList requestReady(const xml::XmlNode& message, bool opened);
+    // Called on the window's thread once an opened file has become CurrentResponse, after its
+    // grids were filled (or the fill failed part way), so that an editor can show what its grids
+    // do not hold. Does nothing by default; must not throw.
+    virtual void responseBound() {}
 
 private:
     void addShortcuts();

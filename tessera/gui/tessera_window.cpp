@@ -2,17 +2,23 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
+#include "gui/read_only_table.h"
+#include "gui/result_guides_tab.h"
 #include "gui/stacked_tab.h"
 #include "print/guide_pdf_export.h"
 #include "query/lote_gnre_consulta_v100.h"
 #include "query/query_fields.h"
 #include "result/lote_gnre_result_v200.h"
 #include "result/result_fields.h"
+#include "result/result_guides.h"
+#include "xml/xml_error.h"
 
 namespace kestrel::tessera {
 
@@ -71,9 +77,56 @@ void TesseraWindow::buildResultTab() {
     pages->addTab(situacaoProcess_, QStringLiteral("SituacaoProcess"));
     pages->addTab(buildGuiaTab(pages), QStringLiteral("Resultado[x]"));
     pages->setCurrentIndex(0);
-    responseArea()->addWidget(pages, 1);
+    // The guides of the result and its news sit beside the grids, which hold one guide.
+    auto* beside = new QSplitter(Qt::Horizontal, this);
+    beside->setObjectName(QStringLiteral("SplitterResultado"));
+    beside->addWidget(pages);
+    beside->addWidget(buildGuidesAndNewsTabs());
+    responseArea()->addWidget(beside, 1);
     connect(addResponseButton(QStringLiteral("Salvar PDF das guias"), QStringLiteral("ButtonSalvarPdfGuias")),
             &QPushButton::clicked, this, &TesseraWindow::saveGuidePdfs);
+}
+
+QTabWidget* TesseraWindow::buildGuidesAndNewsTabs() {
+    QTabWidget* pages = NewPageControl(QStringLiteral("PageControlResultado"), this);
+    guides_ = new ResultGuidesTab(pages);
+    news_ =
+        editor::NewReadOnlyTable(QStringLiteral("GridNoticias"), {"Publicação", "Título", "Texto"}, pages);
+    pages->addTab(guides_, QStringLiteral("Guias do resultado"));
+    pages->addTab(news_, QStringLiteral("Notícias"));
+    connect(guides_, &ResultGuidesTab::guideSelected, this, &TesseraWindow::showGuide);
+    connect(guides_, &ResultGuidesTab::logLine, this, &TesseraWindow::appendLog);
+    return pages;
+}
+
+void TesseraWindow::responseBound() {
+    const TXMLTResultLote_GNRE result(*currentResponse());
+    // After an open the grids hold the last guide, so that is the one selected.
+    guides_->showResult(result, result.resultado().count() - 1);
+    QList<QStringList> lines;
+    for (const NewsItem& item : ResultNews(result)) {
+        lines.append({item.publicacao, item.titulo, item.texto});
+    }
+    editor::SetTableLines(news_, lines);
+}
+
+void TesseraWindow::showGuide(int index) {
+    if (!currentResponse()) {
+        return;
+    }
+    const TXMLResultado resultado = TXMLTResultLote_GNRE(*currentResponse()).resultado();
+    if (index < 0 || index >= resultado.count()) {
+        return;
+    }
+    ResultGrids grids = resultGrids(editor::GridRows::Themselves());
+    try {
+        FillGuideGrids(grids, resultado.item(index));
+    } catch (const xml::XmlError&) {
+        appendLog(QStringLiteral(
+                      " - A guia %1 não coube inteira nas grades: um campoExtra dela tem código vazio ou que "
+                      "não é número inteiro. A aba \"Guias do resultado\" mostra todos os seus campos.")
+                      .arg(index + 1));
+    }
 }
 
 void TesseraWindow::saveGuidePdfs() {
@@ -86,7 +139,12 @@ void TesseraWindow::saveGuidePdfs() {
     if (!folder) {
         return;
     }
-    for (const QString& line : SaveGuidePdfs(currentResponse()->document().toBytes(), *folder)) {
+    QStringList lines = SaveGuidePdfs(currentResponse()->document().toBytes(), *folder);
+    const TXMLResultado resultado = TXMLTResultLote_GNRE(*currentResponse()).resultado();
+    if (resultado.child(QStringLiteral("arquivoPagamento")).exists()) {
+        lines += SavePaymentFile(resultado.arquivoPagamento(), *folder);
+    }
+    for (const QString& line : lines) {
         appendLog(QStringLiteral(" - ") + line);
     }
 }

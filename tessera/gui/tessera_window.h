@@ -3,6 +3,7 @@
 #include "gui/editor_window.h"
 
 class QTabWidget;
+class QTableWidget;
 
 namespace kestrel::editor {
 class KeyValueGrid;
@@ -11,6 +12,7 @@ class KeyValueGrid;
 namespace kestrel::tessera {
 
 struct ResultGrids;
+class ResultGuidesTab;
 
 // The batch result query editor: composes, saves and opens TConsLote_GNRE
 // queries on the request tab and shows TResultLote_GNRE results on the
@@ -21,8 +23,11 @@ public:
     explicit TesseraWindow(QWidget* parent = nullptr);
 
 public slots:
-    // "Salvar PDF das guias": asks a folder and writes there the PDFs of the open result.
+    // "Salvar PDF das guias": asks a folder and writes there the PDFs of the open result, and its
+    // payment file (arquivoPagamento) when it has one.
     void saveGuidePdfs();
+    // Fills the guide grids with guide `index` (0-based) of the open result.
+    void showGuide(int index);
 
 protected:
     xml::XmlNode newMessage() override;
@@ -30,6 +35,7 @@ protected:
     editor::GridFill requestFill(const editor::GridRows& rows) override;
     editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
+    void responseBound() override;
 
 private:
     void buildQueryTab();
@@ -37,6 +43,7 @@ private:
     QWidget* buildGuiaTab(QWidget* parent);
     QWidget* buildItemTab(QWidget* parent);
     QWidget* buildDestinatarioTab(QWidget* parent);
+    QTabWidget* buildGuidesAndNewsTabs();
     ResultGrids resultGrids(const editor::GridRows& rows) const;
 
     editor::KeyValueGrid* query_ = nullptr;
@@ -55,6 +62,8 @@ private:
     editor::KeyValueGrid* destinatario_ = nullptr;
     editor::KeyValueGrid* destinatarioIdentificacao_ = nullptr;
     editor::KeyValueGrid* campoExtra_ = nullptr;
+    ResultGuidesTab* guides_ = nullptr;
+    QTableWidget* news_ = nullptr;
 };
 
 }  // namespace kestrel::tessera

@@ -1,9 +1,11 @@
 #include "print/guide_pdf_export.h"
 
 #include <guide_files.h>
+#include <result_sheets.h>
 
 #include <QDir>
 #include <QSaveFile>
+#include <optional>
 #include <stdexcept>
 
 namespace kestrel::tessera {
@@ -52,6 +54,43 @@ QStringList SaveGuidePdfs(const QByteArray& result, const QString& folder) {
         lines << QStringLiteral("PDFs das guias não gravados: %1").arg(Text(error.what()));
     }
     return lines;
+}
+
+namespace {
+
+// The payment file's own kind, by its first bytes; text when it is none of the others.
+QString PaymentFileName(std::string_view bytes) {
+    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+        return QStringLiteral("arquivoPagamento.zip");
+    }
+    if (bytes.substr(0, 5) == "%PDF-") {
+        return QStringLiteral("arquivoPagamento.pdf");
+    }
+    return QStringLiteral("arquivoPagamento.txt");
+}
+
+}  // namespace
+
+QStringList SavePaymentFile(const QString& arquivoPagamento, const QString& folder) {
+    try {
+        if (!QDir().mkpath(folder)) {
+            return {QStringLiteral("Não foi possível criar a pasta %1.").arg(folder)};
+        }
+        const std::string text = arquivoPagamento.toStdString();
+        const std::optional<std::string> decoded = result_print::decodeBase64(text);
+        if (!decoded || arquivoPagamento.trimmed().isEmpty()) {
+            const QString path = QDir(folder).filePath(QStringLiteral("arquivoPagamento-base64.txt"));
+            WriteWhole(path.toStdString(), text);
+            return {QStringLiteral("Arquivo de pagamento gravado como veio, sem decodificar (o texto de "
+                                   "arquivoPagamento não é base64): %1")
+                        .arg(path)};
+        }
+        const QString path = QDir(folder).filePath(PaymentFileName(*decoded));
+        WriteWhole(path.toStdString(), *decoded);
+        return {QStringLiteral("Arquivo de pagamento gravado: %1 (%2 bytes)").arg(path).arg(decoded->size())};
+    } catch (const std::exception& error) {
+        return {QStringLiteral("Arquivo de pagamento não gravado: %1").arg(Text(error.what()))};
+    }
 }
 
 }  // namespace kestrel::tessera

@@ -110,13 +110,34 @@ public:
     XML_TEXT_PROPERTY(nossoNumero, setNossoNumero)
     XML_TEXT_PROPERTY(linhaDigitavel, setLinhaDigitavel)
     XML_TEXT_PROPERTY(codigoBarras, setCodigoBarras)
+    // The PIX "copia e cola" text of the guide (layout 2.10 on).
+    XML_TEXT_PROPERTY(qrcodePayload, setQrcodePayload)
     XML_COLLECTION_PROPERTY(motivosRejeicao, TXMLMotivosRejeicao)
 };
 
-// The guides of the batch: the <guia> children only, in document order.
+// One news item of the portal (layout 2.08 on, when the query asked for them).
+class TXMLNoticia : public XmlNode {
+public:
+    XML_NODE_VIEW(TXMLNoticia)
+    XML_TEXT_PROPERTY(dhPublicacao, setDhPublicacao)
+    XML_TEXT_PROPERTY(titulo, setTitulo)
+    XML_TEXT_PROPERTY(texto, setTexto)
+};
+
+class TXMLNoticias : public XmlNodeCollection<TXMLNoticia> {
+public:
+    XML_COLLECTION_VIEW(TXMLNoticias, "noticia")
+};
+
+// The guides of the batch: the <guia> children only, in document order. After
+// them, as the query asked (layouts 2.05 to 2.08), come the guides' PDF and the
+// payment file, each base64 text, and the portal's news.
 class TXMLResultado : public XmlNodeCollection<TXMLGuia> {
 public:
     XML_COLLECTION_VIEW(TXMLResultado, "guia")
+    XML_TEXT_PROPERTY(pdfGuias, setPdfGuias)
+    XML_TEXT_PROPERTY(arquivoPagamento, setArquivoPagamento)
+    XML_COLLECTION_PROPERTY(noticias, TXMLNoticias)
 };
 
 class TXMLTResultLote_GNRE : public XmlNode {

@@ -165,6 +165,10 @@ void ShowGuia(ResultGrids& grids, const TXMLGuia& guia) {
 
 const QStringList kGuiaRowKeys = GuiaRowKeys();
 
+void FillGuideGrids(ResultGrids& grids, const TXMLGuia& guia) {
+    ShowGuia(grids, guia);
+}
+
 void FillResultGrids(ResultGrids& grids, const TXMLTResultLote_GNRE& result) {
     Show(grids.batch, "Ambiente", result.ambiente());
     Show(grids.batch, "NumeroRecibo", result.numeroRecibo());

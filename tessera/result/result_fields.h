@@ -55,4 +55,9 @@ extern const QStringList kDestinatarioRowKeys;  // RazaoSocial, Municipio
 // not an integer; the rows filled before it keep their new values.
 void FillResultGrids(ResultGrids& grids, const TXMLTResultLote_GNRE& result);
 
+// Fills every guide grid from one guide, as FillResultGrids does for each guide in turn:
+// how a guide chosen on the "Guias do resultado" tab reaches the grids. Throws as
+// FillResultGrids does.
+void FillGuideGrids(ResultGrids& grids, const TXMLGuia& guia);
+
 }  // namespace kestrel::tessera

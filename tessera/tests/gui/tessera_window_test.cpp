@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -667,6 +668,11 @@ private slots:
         QCOMPARE(grid("ValueListEditor2")->value("C42_identificadorGuia"), QString("1000"));
         QCOMPARE(grid("ValueListEditor5")->value("Valor"), QString("NF 1000"));
         QCOMPARE(grid("ValueListEditor9")->value("NumeroControle"), QString("1000"));
+        // Every guide is listed beside the grids once the load is done, the last one selected.
+        auto* guides = Named<QTableWidget>(*window_, "GridGuiasResultado");
+        QCOMPARE(guides->rowCount(), 1000);
+        QCOMPARE(guides->currentRow(), 999);
+        QCOMPARE(guides->item(0, 6)->text(), QString("1"));
         QCOMPARE(window_->preview()->shownPath(), path);
         QVERIFY(window_->preview()->toPlainText().contains("  <resultado>\n    <guia versao=\"2.00\">\n"));
     }

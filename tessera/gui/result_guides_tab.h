@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+#include "result/lote_gnre_result_v200.h"
+#include "result/result_guides.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace kestrel::tessera {
+
+// The "Guias do resultado" tab: one line per guide of the open result (situação, UF,
+// receita, valor, vencimento, nosso número, linha digitável, PIX copia e cola and the
+// reasons of a refusal), the line of what else the result holds, every value of the
+// selected guide, and buttons that copy its linha digitável and PIX text.
+class ResultGuidesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ResultGuidesTab(QWidget* parent = nullptr);
+
+    // Shows `result`, with `selected` (0-based; the last guide is what the grids hold after
+    // an open) selected without guideSelected being emitted.
+    void showResult(const TXMLTResultLote_GNRE& result, int selected);
+    // Selects a guide as a click on its line does. Index outside the lines: nothing.
+    void selectGuide(int index);
+    int selectedGuide() const;
+    const QList<GuideSummary>& guides() const { return guides_; }
+
+signals:
+    // The user chose another guide (0-based).
+    void guideSelected(int index);
+    // A line for the window's log (" - ..." included).
+    void logLine(const QString& text);
+
+private:
+    void showFields(int index);
+    // Copies `field` of the selected guide; `what` names it in the log ("a linha digitável").
+    void copy(const QString& what, QString GuideSummary::*field);
+
+    std::optional<TXMLTResultLote_GNRE> result_;
+    QList<GuideSummary> guides_;
+    QLabel* contents_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QTableWidget* fields_ = nullptr;
+    bool quiet_ = false;  // selection changes made by showResult
+};
+
+}  // namespace kestrel::tessera
