@@ -25,6 +25,10 @@ struct SanitizedField {
     QStringList notes;
 };
 
+// For rows whose cleaning by SanitizeValue destroys no value the layout accepts (a one-letter flag,
+// the environment digit): the value is cleaned as ever, and the user told. Rows that cleaning
+// would damage take FitRow (field_fit.h) instead, which keeps everything.
+//
 // Sanitizes the row `key` as SanitizeValue does (the cleaned value stays in the row)
 // and never changes a value silently: a note says when the value typed was cut or
 // filtered (blanks trimmed at the ends are not worth one), when it was emptied and so

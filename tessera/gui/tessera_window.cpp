@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <utility>
 
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
@@ -216,8 +217,9 @@ xml::XmlNode TesseraWindow::newMessage() {
 
 void TesseraWindow::writeMessageFields(xml::XmlNode& message) {
     TXMLTConsLote_GNRE query(message);
+    composeNotes_.clear();
     for (const QString& note : ComposeQuery(*query_, query)) {
-        appendLog(QStringLiteral(" - ") + note);
+        composeNotes_.append(QStringLiteral(" - ") + note);
     }
 }
 
@@ -231,6 +233,10 @@ editor::GridFill TesseraWindow::responseFill(const editor::GridRows& rows) {
     return [grids = resultGrids(rows)](const xml::XmlNode& response) mutable {
         FillResultGrids(grids, TXMLTResultLote_GNRE(response));
     };
+}
+
+QStringList TesseraWindow::requestReady(const xml::XmlNode& /*message*/, bool opened) {
+    return opened ? QStringList() : std::exchange(composeNotes_, QStringList());
 }
 
 QString TesseraWindow::suggestedFileName() const {

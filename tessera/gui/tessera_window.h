@@ -36,6 +36,7 @@ protected:
     editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
     void responseBound() override;
+    QStringList requestReady(const xml::XmlNode& message, bool opened) override;
 
 private:
     void buildQueryTab();
@@ -64,6 +65,8 @@ private:
     editor::KeyValueGrid* campoExtra_ = nullptr;
     ResultGuidesTab* guides_ = nullptr;
     QTableWidget* news_ = nullptr;
+    // What "1.Novo" did to the values typed, logged after its success line.
+    QStringList composeNotes_;
 };
 
 }  // namespace kestrel::tessera

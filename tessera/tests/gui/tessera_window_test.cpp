@@ -356,7 +356,7 @@ private slots:
         // ambiente, numeroRecibo, IncluirPDFGuias, IncluirArquivoPagamento, IncluirNoticias
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("cleaned");  // the rows after "1.Novo"
-        QTest::addColumn<QStringList>("notes");    // what the log says of them, before the success line
+        QTest::addColumn<QStringList>("notes");    // what the log says of them, after the success line
         QTest::addColumn<QByteArray>("elements");  // the saved root's content
         QTest::newRow("design values")
             << QStringList({"2", "2100257819", "N", "N", ""}) << QStringList({"2", "2100257819", "N", "N", ""})
@@ -411,7 +411,7 @@ private slots:
         QFETCH(QByteArray, elements);
         setQueryRows(typed);
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), notes + QStringList{kLog.composed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed} + notes);
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
         QCOMPARE(queryRows(), cleaned);
 
