@@ -1,6 +1,7 @@
 #include "simulator_server.h"
 
 #include <httplib.h>
+#include <kestrel/icp_brasil.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -27,8 +28,8 @@ constexpr unsigned char kSessionIdContext[] = "gnre-sim";
 thread_local Clock::time_point requestStart;
 thread_local bool requestLogged = false;
 
-// The CNPJ an ICP-Brasil style client certificate carries in its common name
-// ("EMPRESA LTDA:12345678000195"); "" without a client certificate.
+// The CNPJ of the client certificate as the portal reads an e-CNPJ: its subjectAltName field
+// first, its common name ("EMPRESA LTDA:12ABC34501DE35") second; "" without one.
 std::string certificateCnpjOf(const httplib::Request& request) {
     if (request.ssl == nullptr) {
         return {};
@@ -37,11 +38,9 @@ std::string certificateCnpjOf(const httplib::Request& request) {
     if (peer == nullptr) {
         return {};
     }
-    char commonName[256] = {};
-    const int length =
-        X509_NAME_get_text_by_NID(X509_get_subject_name(peer), NID_commonName, commonName, sizeof commonName);
+    auto cnpj = kestrel::pki::cnpjOfCertificate(*peer);
     X509_free(peer);
-    return length > 0 ? cnpjOfCommonName(commonName) : std::string();
+    return cnpj.value_or(std::string());
 }
 
 bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {

@@ -94,7 +94,8 @@ TEST(Scenario, BrokenFilesAreRefusedWithTheirLine) {
         {"<cenario><guia uf=\"PE\" situacao=\"1\"/></cenario>", "ao menos um <motivo>"},
         {"<cenario><guia situacao=\"5\"><motivo codigo=\"213\">x</motivo></guia></cenario>", "situacao='5'"},
         {"<cenario><guia situacao=\"1\"><motivo codigo=\"21\">x</motivo></guia></cenario>", "3 dígitos"},
-        {"<cenario><recepcao cnpj=\"123\" codigo=\"102\"/></cenario>", "14 dígitos"},
+        {"<cenario><recepcao cnpj=\"123\" codigo=\"102\"/></cenario>", "cnpj='123' não é um CNPJ"},
+        {"<cenario><recepcao cnpj=\"12ABC34501DE3X\" codigo=\"102\"/></cenario>", "não é um CNPJ"},
         {"<cenario><recepcao cnpj=\"11111111000191\" codigo=\"100\"/></cenario>", "codigo='100'"},
         {"<cenario><resultado cnpj=\"11111111000191\" codigo=\"403\"/></cenario>", "codigo='403'"},
         {"<cenario>\n<processamento segundos=\"-1\"/></cenario>", "linha 2"},
@@ -112,14 +113,33 @@ TEST(Scenario, BrokenFilesAreRefusedWithTheirLine) {
     }
 }
 
-TEST(Scenario, FindsTheCnpjOfAnIcpBrasilCommonNameAndOfTheEmitentes) {
-    EXPECT_EQ(cnpjOfCommonName("EMPRESA TESTE LTDA:12345678000195"), "12345678000195");
-    EXPECT_EQ(cnpjOfCommonName("EMPRESA TESTE LTDA"), "");
-    EXPECT_EQ(cnpjOfCommonName("EMPRESA:1234"), "");
-
+TEST(Scenario, FindsTheCnpjsOfTheEmitentes) {
     const auto parsed = parseUntrustedXml(testing::exampleBatch());
     const auto lote = toXmlElement(xmlDocGetRootElement(parsed.doc.get()));
     EXPECT_EQ(emitenteCnpjs(lote), std::vector<std::string>{"11222333000181"});  // two guides, one emitente
+}
+
+// Alphanumeric CNPJs, with or without their mask, in the scenario and in the batch alike.
+TEST(Scenario, AnAlphanumericCnpjIsACnpjOnEitherSide) {
+    const auto scenario = parseScenario(
+        "<cenario><conferirCertificado/><recepcao cnpj=\"12.abc.345/01de-35\" codigo=\"154\"/>"
+        "<resultado cnpj=\"00000000E08G12\" codigo=\"404\"/></cenario>");
+    ASSERT_EQ(scenario.receptions.size(), 1u);
+    EXPECT_EQ(scenario.receptions[0].cnpj, "12ABC34501DE35");
+
+    XmlElement lote{"TLote_GNRE"};
+    auto& guias = lote.add("guias");
+    for (const char* cnpj : {"00000000E08G12", "00000000e08g12", "11222333000181"}) {
+        guias.add("TDadosGNRE").add("contribuinteEmitente").add("identificacao").add("CNPJ", cnpj);
+    }
+    const auto emitentes = emitenteCnpjs(lote);
+    EXPECT_EQ(emitentes, (std::vector<std::string>{"00000000E08G12", "11222333000181"}));
+    EXPECT_TRUE(resultFails(scenario, emitentes));
+
+    EXPECT_EQ(receptionOutcome(scenario, "12ABC34501DE35", {"00000000E08G12"})->codigo, "154");
+    // The certificate check: the certificate's CNPJ is every guide's emitter's, or the batch is refused.
+    EXPECT_FALSE(receptionOutcome(scenario, "00000000E08G12", {"00000000E08G12"}));
+    EXPECT_EQ(receptionOutcome(scenario, "00000000E08G12", emitentes)->codigo, "101");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "state/scenario.h"
 
+#include <kestrel/tax_id.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -32,10 +33,14 @@ std::string lineOf(const xmlNode* node) {
     return "linha " + std::to_string(xmlGetLineNo(node));
 }
 
+// Either CNPJ form, with or without its mask. The check digits are not judged: a scenario may
+// well be about a batch with a mistyped number.
 std::string requiredCnpj(const xmlNode* node) {
-    auto cnpj = attributeOf(node, "cnpj");
-    if (!isDigits(cnpj, 14)) {
-        throw ScenarioError(lineOf(node) + ": cnpj='" + cnpj + "' não tem 14 dígitos");
+    const auto written = attributeOf(node, "cnpj");
+    auto cnpj = kestrel::tax_id::normalize(written);
+    if (kestrel::tax_id::kindOf(cnpj) != kestrel::tax_id::Kind::Cnpj) {
+        throw ScenarioError(lineOf(node) + ": cnpj='" + written +
+                            "' não é um CNPJ (14 caracteres: 12 letras ou algarismos e 2 dígitos)");
     }
     return cnpj;
 }
@@ -173,18 +178,12 @@ std::vector<std::string> emitenteCnpjs(const XmlElement& lote) {
         } else if (const auto* id = guide->child("c03_idContribuinteEmitente")) {
             cnpj = id->childText("CNPJ");
         }
+        cnpj = kestrel::tax_id::normalize(cnpj);  // as the scenario's and the certificate's are
         if (!cnpj.empty() && !contains(cnpjs, cnpj)) {
             cnpjs.push_back(cnpj);
         }
     }
     return cnpjs;
-}
-
-std::string cnpjOfCommonName(std::string_view commonName) {
-    const auto colon = commonName.rfind(':');
-    const auto candidate =
-        colon == std::string_view::npos ? std::string_view() : commonName.substr(colon + 1);
-    return isDigits(candidate, 14) ? std::string(candidate) : std::string();
 }
 
 std::optional<CnpjOutcome> receptionOutcome(const Scenario& scenario, const std::string& certificateCnpj,

@@ -57,14 +57,13 @@ public:
 // Throws ScenarioError naming what is wrong (in Portuguese, for the command line).
 Scenario parseScenario(std::string_view xmlText);
 
-// The CNPJs of a batch's emitentes (layout 2.00 and 1.00), in order, without repeats.
+// The CNPJs of a batch's emitentes (layout 2.00 and 1.00), in order, without repeats, normalised
+// (upper case, no mask) as the scenario's are: either CNPJ form matches.
 std::vector<std::string> emitenteCnpjs(const XmlElement& lote);
 
-// "EMPRESA LTDA:12345678000195" -> "12345678000195"; "" when the name carries no CNPJ.
-std::string cnpjOfCommonName(std::string_view commonName);
-
 // The reception refusal for the batch, if the scenario has one: the certificate's
-// CNPJ first, then each emitente's; then the certificate check.
+// CNPJ first, then each emitente's; then the certificate check. certificateCnpj is normalised
+// (kestrel/icp_brasil.h reads it so), "" when the certificate names none.
 std::optional<CnpjOutcome> receptionOutcome(const Scenario& scenario, const std::string& certificateCnpj,
                                             const std::vector<std::string>& emitentes);
 
