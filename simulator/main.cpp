@@ -8,12 +8,12 @@
 #include <mutex>
 #include <sstream>
 
-#include "state/batch_store.h"
 #include "gnre_service.h"
-#include "state/scenario.h"
 #include "server_identity.h"
 #include "sim_options.h"
 #include "simulator_server.h"
+#include "state/batch_store.h"
+#include "state/scenario.h"
 #include "state_folder.h"
 
 namespace {
@@ -89,6 +89,9 @@ void announce(const SimOptions& options, const ServerIdentity& identity, const B
     }
     printLine("gnre-sim: lotes novos ficam em processamento (401) por " +
               std::to_string(processingTime.count()) + " s");
+    if (options.portalTls) {
+        printLine(std::string("gnre-sim: TLS como o do portal: só TLS 1.2, suítes ") + kPortalCipherSuites);
+    }
     if (options.clientCaFile) {
         printLine("gnre-sim: exige certificado de cliente emitido pela CA " + options.clientCaFile->string());
     }
@@ -122,6 +125,7 @@ int serve(const SimOptions& options) {
     serverOptions.host = options.host;
     serverOptions.port = options.port;
     serverOptions.clientCaFile = options.clientCaFile;
+    serverOptions.portalTls = options.portalTls;
     serverOptions.slowDelay = options.slowDelay;
     serverOptions.log = printLine;
     SimulatorServer server(service, identity, serverOptions);

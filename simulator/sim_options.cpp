@@ -20,6 +20,7 @@ struct RawOptions {
     std::string certificateFile;
     std::string keyFile;
     std::string clientCaFile;
+    bool portalTls = false;
     std::string schemasFolder;
     std::string scenarioFile;
     std::string ambiente = "2";
@@ -61,6 +62,9 @@ void declareOptions(CLI::App& app, RawOptions& raw) {
            "Exige no TLS um certificado de cliente emitido por esta CA (PEM); sem ela, o aperto de mão "
            "é recusado")
         ->type_name("ARQUIVO");
+    app.add_flag("--tls-portal", raw.portalTls,
+                 "Oferece no TLS só o que o Portal GNRE oferece: TLS 1.2 com as suítes ECDHE-RSA-AES-GCM "
+                 "(sem ela: TLS 1.2 e 1.3 com as suítes padrão do OpenSSL)");
     app.add_option("--schemas", raw.schemasFolder,
                    "Pasta dos XSD da GNRE: valida cada mensagem e recusa a inválida com o código do serviço")
         ->type_name("PASTA");
@@ -111,6 +115,7 @@ SimOptions convert(const RawOptions& raw) {
         throw cli::UsageError("--certificado e --chave vão juntos");
     }
     options.clientCaFile = pathOrNothing(raw.clientCaFile);
+    options.portalTls = raw.portalTls;
     options.schemasFolder = pathOrNothing(raw.schemasFolder);
     options.scenarioFile = pathOrNothing(raw.scenarioFile);
     if (raw.ambiente != "1" && raw.ambiente != "2") {

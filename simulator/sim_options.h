@@ -22,6 +22,7 @@ struct SimOptions {
     std::optional<std::filesystem::path> certificateFile;
     std::optional<std::filesystem::path> keyFile;
     std::optional<std::filesystem::path> clientCaFile;
+    bool portalTls = false;
     std::optional<std::filesystem::path> schemasFolder;
     std::optional<std::filesystem::path> scenarioFile;
     std::string ambiente = "2";

@@ -45,6 +45,14 @@ std::string certificateCnpjOf(const httplib::Request& request) {
 
 bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+    if (options.portalTls) {
+        // Without TLS 1.3 its own suites are never offered; these are the only 1.2 ones left.
+        if (SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1 ||
+            SSL_CTX_set_cipher_list(&context, kPortalCipherSuites) != 1) {
+            return false;
+        }
+        SSL_CTX_set_options(&context, SSL_OP_CIPHER_SERVER_PREFERENCE);
+    }
     if (SSL_CTX_set_session_id_context(&context, kSessionIdContext, sizeof kSessionIdContext - 1) != 1) {
         return false;
     }

@@ -22,9 +22,9 @@
 #include <string>
 #include <thread>
 
-#include "state/fault_switches.h"
 #include "gnre_service.h"
 #include "server_identity.h"
+#include "state/fault_switches.h"
 
 namespace httplib {
 class SSLServer;
@@ -36,12 +36,17 @@ namespace gnre_sim {
 
 inline constexpr std::string_view kAdminFaultsPath = "/gnre-sim/falhas";
 inline constexpr std::chrono::seconds kLongestSlowDelay{120};
+// The suites of the portal's offer, in its order of preference (OpenSSL names).
+inline constexpr const char* kPortalCipherSuites = "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-AES128-GCM-SHA256";
 
 struct ServerOptions {
     std::string host = "127.0.0.1";  // loopback only: 127.0.0.1, ::1 or localhost
     int port = 0;                    // 0: any free port
     // When set, the TLS handshake requires a client certificate issued by this CA.
     std::optional<std::filesystem::path> clientCaFile;
+    // The portal's offer since July 2021: TLS 1.2 only, ECDHE-RSA key exchange with AES-GCM.
+    // Otherwise TLS 1.2 and 1.3 with OpenSSL's default suites.
+    bool portalTls = false;
     std::chrono::seconds slowDelay{5};  // how long the slow switch waits, at most kLongestSlowDelay
     std::function<void(const std::string&)> log = [](const std::string&) {};
 };

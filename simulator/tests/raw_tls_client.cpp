@@ -110,6 +110,29 @@ TlsExchange exchangeOnNewConnection(int port, const ClientFiles& files, int maxT
     return exchange;
 }
 
+Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, int minTlsVersion,
+                            int maxTlsVersion, const std::string& tls12Suites) {
+    Handshake outcome;
+    Socket socket(port);
+    if (!socket.connected()) {
+        return outcome;
+    }
+    auto context = clientContext({trustedCa, {}, {}}, maxTlsVersion);
+    SSL_CTX_set_min_proto_version(context.get(), minTlsVersion);
+    if (!tls12Suites.empty() && SSL_CTX_set_cipher_list(context.get(), tls12Suites.c_str()) != 1) {
+        return outcome;
+    }
+    std::unique_ptr<SSL, SslFree> ssl(SSL_new(context.get()));
+    SSL_set_fd(ssl.get(), socket.fd());
+    outcome.done = SSL_connect(ssl.get()) == 1;
+    if (outcome.done) {
+        outcome.protocol = SSL_get_version(ssl.get());
+        outcome.suite = SSL_get_cipher_name(ssl.get());
+        SSL_shutdown(ssl.get());
+    }
+    return outcome;
+}
+
 std::vector<AcceptedConnection> acceptedConnections(int serverPort) {
     std::vector<AcceptedConnection> found;
     DIR* folder = ::opendir("/proc/self/fd");

@@ -35,6 +35,19 @@ struct TlsExchange {
 TlsExchange exchangeOnNewConnection(int port, const ClientFiles& files, int maxTlsVersion,
                                     const std::string& request, SSL_SESSION* resume = nullptr);
 
+// What a handshake alone settled: the protocol and suite, or nothing when it failed.
+struct Handshake {
+    bool done = false;
+    std::string protocol;  // "TLSv1.2"
+    std::string suite;     // "ECDHE-RSA-AES256-GCM-SHA384"
+};
+
+// A handshake without a client certificate, the client offering the versions from minTlsVersion to
+// maxTlsVersion and, for TLS 1.2, the suites of `tls12Suites` (OpenSSL's list syntax; empty: its
+// defaults).
+Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, int minTlsVersion,
+                            int maxTlsVersion, const std::string& tls12Suites = {});
+
 // The server side of this process's open TCP connections to 127.0.0.1:port (the server runs
 // in the test's process, so the sockets it accepted are ours to inspect).
 struct AcceptedConnection {

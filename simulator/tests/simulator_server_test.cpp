@@ -230,6 +230,39 @@ TEST(SimulatorServer, RequiresAClientCertificateFromTheConfiguredCa) {
     EXPECT_EQ(accepted->status, 200);
 }
 
+// With portalTls the server offers what the GNRE portal offers and nothing else.
+TEST(SimulatorServer, ThePortalsTlsIsVersionOneTwoWithEcdheRsaAesGcmOnly) {
+    ServerOptions options;
+    options.portalTls = true;
+    RunningSimulator portal(std::make_shared<BatchStore>(), options);
+    struct Case {
+        int minVersion, maxVersion;
+        std::string suites;
+        std::string agreedSuite;  // empty: the handshake fails
+    };
+    const Case cases[] = {
+        {TLS1_2_VERSION, TLS1_3_VERSION, "", "ECDHE-RSA-AES256-GCM-SHA384"},  // the server's first choice
+        {TLS1_2_VERSION, TLS1_2_VERSION, "ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256"},
+        {TLS1_3_VERSION, TLS1_3_VERSION, "", ""},
+        {TLS1_2_VERSION, TLS1_2_VERSION, "ECDHE-RSA-CHACHA20-POLY1305", ""},
+        {TLS1_2_VERSION, TLS1_2_VERSION, "ECDHE-RSA-AES128-SHA256:ECDHE-RSA-AES256-SHA", ""},  // CBC
+        {TLS1_2_VERSION, TLS1_2_VERSION, "AES128-GCM-SHA256:DHE-RSA-AES128-GCM-SHA256", ""},   // no ECDHE
+    };
+    for (const auto& c : cases) {
+        const auto handshake =
+            testing::handshakeOffering(portal.port, portal.caFile, c.minVersion, c.maxVersion, c.suites);
+        EXPECT_EQ(handshake.done, !c.agreedSuite.empty())
+            << c.suites << " up to " << std::hex << c.maxVersion;
+        if (handshake.done) {
+            EXPECT_EQ(handshake.protocol, "TLSv1.2");
+            EXPECT_EQ(handshake.suite, c.agreedSuite);
+        }
+    }
+    RunningSimulator usual(std::make_shared<BatchStore>());
+    EXPECT_EQ(testing::handshakeOffering(usual.port, usual.caFile, TLS1_2_VERSION, TLS1_3_VERSION).protocol,
+              "TLSv1.3");
+}
+
 TEST(SimulatorServer, AClientResumesItsSessionWhenClientCertificatesAreRequired) {
     TestAuthority clients("Clientes GNRE");
     TemporaryFolder files;
