@@ -392,9 +392,10 @@ private:
     }
 
     // `serverTrusted` tells whether the server's certificate was seen and passed the checks, even when
-    // the handshake failed later (a server that refuses a connection without a client certificate).
+    // the handshake failed later (a server that refuses a connection without a client certificate);
+    // `agreed` what the two sides settled on by then (agreedProtocolAndSuite).
     Ssl handshake(SSL_CTX* context, int descriptor, long& verifyResult, std::string& failure,
-                  bool* serverTrusted = nullptr) {
+                  bool* serverTrusted = nullptr, std::string* agreed = nullptr) {
         Ssl ssl(SSL_new(context), &SSL_free);
         SSL_set_fd(ssl.get(), descriptor);
         SSL_set_tlsext_host_name(ssl.get(), settings_.target.host.c_str());
@@ -404,6 +405,9 @@ private:
         if (serverTrusted != nullptr) {
             *serverTrusted = verifyResult == X509_V_OK && SSL_get0_peer_certificate(ssl.get()) != nullptr;
         }
+        if (agreed != nullptr) {
+            *agreed = agreedProtocolAndSuite(ssl.get());
+        }
         if (result != 1) {
             failure = openSslError();
             return Ssl(nullptr, &SSL_free);
@@ -411,17 +415,29 @@ private:
         return ssl;
     }
 
+    // "TLSv1.2, suíte ECDHE-RSA-AES256-GCM-SHA384, ": the protocol and suite of the handshake as far as it
+    // went (a server that refuses to go on without a client certificate has chosen both by then), so
+    // that the user sees whether this machine meets the portal's offer. Empty before the server's hello.
+    static std::string agreedProtocolAndSuite(const SSL* ssl) {
+        const SSL_CIPHER* suite = SSL_get_current_cipher(ssl);
+        if (suite == nullptr) {
+            return {};
+        }
+        return std::string(SSL_get_version(ssl)) + ", suíte " + SSL_CIPHER_get_name(suite) + ", ";
+    }
+
     DiagnosisStep tlsStep() {
         auto context = newContext();
         long verifyResult = X509_V_OK;
         std::string failure;
         bool serverTrusted = false;
-        Ssl ssl = handshake(context.get(), socket_.get(), verifyResult, failure, &serverTrusted);
+        std::string agreed;
+        Ssl ssl = handshake(context.get(), socket_.get(), verifyResult, failure, &serverTrusted, &agreed);
         if (!ssl && serverTrusted) {
             return {"TLS", StepOutcome::Ok,
-                    "certificado do servidor confiável; sem certificado do cliente o servidor encerra o "
-                    "aperto de mão "
-                    "(" +
+                    agreed +
+                        "certificado do servidor confiável; sem certificado do cliente o servidor encerra o "
+                        "aperto de mão (" +
                         failure + "), como o Portal GNRE faz",
                     ""};
         }
@@ -448,7 +464,8 @@ private:
             who = ", certificado do servidor emitido por " + std::string(name);
         }
         SSL_shutdown(ssl.get());
-        return {"TLS", StepOutcome::Ok, std::string(SSL_get_version(ssl.get())) + who + ", confiável", ""};
+        who = who.empty() ? who : who.substr(2) + ", ";  // after the protocol and suite
+        return {"TLS", StepOutcome::Ok, agreed + who + "confiável", ""};
     }
 
     DiagnosisStep certificateStep(bool connected) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
 #include <kestrel/testing/local_proxy.h>
+#include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 
@@ -145,6 +146,65 @@ TEST_F(CertificadosWithSimulator, TheScenarioCanDemandTheCertificatesCnpjBeTheEm
     EXPECT_THAT(log, HasSubstr("GnreLoteRecepcao 101"));
 }
 
+// The road of a batch whose emitter has an alphanumeric CNPJ, against a simulator that offers only
+// what the portal offers (TLS 1.2, ECDHE-RSA-AES-GCM) and checks the certificate's CNPJ: the batch
+// validates with the current schemas, the test certificate made for that CNPJ gets 100 and then
+// 402, and a certificate for another CNPJ gets 101.
+TEST_F(CertificadosWithSimulator, AnAlphanumericCnpjBatchGoesTheWholeRoadOverThePortalsTls) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const std::string schemas = (kestrel::testing::sharedGnreFolder() / "xsd" / "v2.13-2025").string();
+    const std::string emitente = createAndImport("alfa", {"--cnpj", "12.ABC.345/01DE-35"});  // row 0
+    const std::string other = createAndImport("outra");                                      // row 1
+    const std::string bothCas = folder().write("acs.pem", readFile(emitente) + readFile(other)).string();
+    const std::string scenario =
+        folder().write("cenario.xml", "<cenario><conferirCertificado codigo=\"101\"/></cenario>").string();
+    ASSERT_NO_FATAL_FAILURE(startSimulator(
+        bothCas, {"--tls-portal", "--cenario", scenario, "--processamento", "0", "--schemas", schemas}));
+    std::string text = readFile(fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml");
+    // The emitter's CNPJ only: an access key of that emitter would hold letters, which the layout refuses.
+    const std::string numeric = "<CNPJ>11222333000181</CNPJ>";
+    for (auto at = text.find(numeric); at != std::string::npos; at = text.find(numeric)) {
+        text.replace(at, numeric.size(), "<CNPJ>12ABC34501DE35</CNPJ>");
+    }
+    const std::string batch = folder().write("lote-alfa.xml", text).string();
+
+    const ProcessResult validated = kestrel({"validar", "--esquemas", schemas, batch});
+    EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
+    EXPECT_THAT(validated.out, HasSubstr("TLote_GNRE 2.00 válida"));
+
+    const ProcessResult sent =
+        kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "0"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_THAT(sent.out, StartsWith("situação 100"));
+    const auto receiptAt = sent.out.find("recibo ");
+    ASSERT_NE(receiptAt, std::string::npos) << sent.out;
+    const std::string receipt =
+        sent.out.substr(receiptAt + 7, sent.out.find(' ', receiptAt + 7) - receiptAt - 7);
+    const std::string query =
+        folder()
+            .write("consulta-lote.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TConsLote_GNRE xmlns="
+                   "\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" +
+                       receipt + "</numeroRecibo></TConsLote_GNRE>\n")
+            .string();
+    const ProcessResult result =
+        kestrel({"resultado", query, "--uf", "29", "--ambiente", "2", "--certificado", "0"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_THAT(result.out, StartsWith("situação 402"));
+
+    const ProcessResult foreign =
+        kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", "1"});
+    EXPECT_EQ(foreign.exitCode, 8) << foreign.err;
+    EXPECT_THAT(foreign.out, StartsWith("situação 101"));
+
+    const ProcessResult diagnosed = kestrel({"diagnosticar", "--certificado", "0"});
+    EXPECT_EQ(diagnosed.exitCode, 0) << diagnosed.out;
+    EXPECT_THAT(diagnosed.out,
+                ::testing::ContainsRegex(
+                    "\n4\\. TLS: OK — TLSv1\\.2, suíte ECDHE-RSA-AES(128|256)-GCM-SHA(256|384), "));
+    EXPECT_THAT(diagnosed.out, HasSubstr(", CNPJ 12ABC34501DE35"));
+}
+
 TEST_F(CertificadosWithSimulator, ARowKeptInDefCertificadoResIsUsedWithoutAnIndex) {
     createAndImport("estranha");                               // row 0: another CA
     const std::string trusted = createAndImport("confiavel");  // row 1
@@ -196,6 +256,7 @@ TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCe
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_THAT(lines[i], StartsWith(steps[i])) << good.out;
     }
+    EXPECT_THAT(lines[3], ::testing::ContainsRegex("^4\\. TLS: OK — TLSv1\\.3, suíte TLS_[A-Z0-9_]+, "));
     EXPECT_THAT(lines[4], HasSubstr("CNPJ 11222333000181"));
     EXPECT_THAT(lines[4], HasSubstr("o servidor aceitou o certificado"));
     EXPECT_THAT(lines[6], StartsWith("diagnóstico: tudo certo"));
