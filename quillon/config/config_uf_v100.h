@@ -129,6 +129,13 @@ public:
     XML_COLLECTION_VIEW(TXMLCamposAdicionais, "campoAdicional")
 };
 
+// A list of "tipoGnre" elements, each a kind of guide: 0 simple, 1 several
+// documents of origin, 2 several revenue codes (layout 2.09 on).
+class TXMLTiposGnre : public TextItemCollection {
+public:
+    explicit TXMLTiposGnre(XmlNode node) : TextItemCollection(std::move(node), QStringLiteral("tipoGnre")) {}
+};
+
 // One revenue code and what the state requires of guides that use it.
 class TXMLReceita : public XmlNode {
 public:
@@ -156,6 +163,9 @@ public:
     XML_ELEMENT_PROPERTY(exigeValorFecp, TXMLExigeValorFecp)
     XML_ELEMENT_PROPERTY(exigeCamposAdicionais, TXMLExigeCamposAdicionais)
     XML_COLLECTION_PROPERTY(camposAdicionais, TXMLCamposAdicionais)
+    // Layouts 2.09 and 2.12: the kinds of guide the code takes, and whether it may be paid by PIX.
+    XML_COLLECTION_PROPERTY(tiposGnre, TXMLTiposGnre)
+    XML_TEXT_READER(aceitaPgPix)
     XML_ATTRIBUTE_WRITER(codigo, setCodigo)
     XML_ATTRIBUTE_WRITER(descricao, setDescricao)
     XML_ATTRIBUTE_WRITER(courier, setCourier)
@@ -170,6 +180,25 @@ public:
 
 CONFIG_UF_VERSION_LIST_CLASS(TXMLVersoesXml)
 
+// The state's limits (layout 2.09): guides per batch, items per guide and per batch,
+// guides per guide query; each a text element, absent when the state sets none.
+class TXMLQtdMaximas : public XmlNode {
+public:
+    XML_NODE_VIEW(TXMLQtdMaximas)
+    XML_TEXT_READER(guiasPorLote)
+    XML_TEXT_READER(itensPorGuia)
+    XML_TEXT_READER(itensPorLote)
+    XML_TEXT_READER(qtdConsultas)
+};
+
+// Manual 2.17: whether the emitter's address is required of CPF and of CNPJ emitters (S/N).
+class TXMLEnderecoObr : public XmlNode {
+public:
+    XML_NODE_VIEW(TXMLEnderecoObr)
+    XML_TEXT_READER(emitCpf)
+    XML_TEXT_READER(emitCnpj)
+};
+
 class TXMLTConfigUf : public XmlNode {
 public:
     XML_NODE_VIEW(TXMLTConfigUf)
@@ -180,6 +209,11 @@ public:
     XML_ELEMENT_PROPERTY(exigeReceita, TXMLExigeReceita)
     XML_COLLECTION_PROPERTY(receitas, TXMLReceitas)
     XML_COLLECTION_PROPERTY(versoesXml, TXMLVersoesXml)
+    XML_ELEMENT_PROPERTY(qtdMaximas, TXMLQtdMaximas)
+    XML_COLLECTION_PROPERTY(tiposGnreDaUF, TXMLTiposGnre)
+    // Where the 2.17 answer puts it among the root's children is not known here: it is found
+    // by name wherever it stands.
+    XML_ELEMENT_PROPERTY(enderecoObr, TXMLEnderecoObr)
     XML_TEXT_WRITER(ambiente, setAmbiente)
     XML_TEXT_WRITER(uf, setUf)
 };

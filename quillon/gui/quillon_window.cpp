@@ -1,13 +1,16 @@
 #include "gui/quillon_window.h"
 
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTabWidget>
+#include <utility>
 
 #include "config/config_fill.h"
 #include "config/config_uf_v100.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
 #include "gui/stacked_tab.h"
+#include "gui/state_summary_tabs.h"
 #include "query/consulta_config_uf_v100.h"
 #include "query/query_fields.h"
 #include "xml/xml_error.h"
@@ -53,10 +56,12 @@ QuillonWindow::QuillonWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
 }
 
 void QuillonWindow::buildQueryTab() {
-    queryHeader_ = new KeyValueGrid("ValueListEditor76", {{"Ambiente", "2"}, {"Uf", "BA"}});
+    // TiposGnre and AtributoCourier start empty, so the query composed at start is the one it always was.
+    queryHeader_ =
+        new KeyValueGrid("ValueListEditor76", {{"Ambiente", "2"}, {"Uf", "BA"}, {"TiposGnre", ""}});
     FitHeightToRows(queryHeader_);
     requestArea()->addWidget(queryHeader_);
-    queryReceita_ = new KeyValueGrid("ValueListEditor16", {{"Courier", "100056"}});
+    queryReceita_ = new KeyValueGrid("ValueListEditor16", {{"Courier", "100056"}, {"AtributoCourier", ""}});
     QTabWidget* pages = NewPageControl("PageControl1", this);
     pages->addTab(queryReceita_, "Receita");
     requestArea()->addWidget(pages, 1);
@@ -80,7 +85,13 @@ void QuillonWindow::buildConfigTab() {
     const int receitas = pages->addTab(buildReceitasTab(pages), "Receitas");
     pages->addTab(configGrid("ValueListEditor9", {"Versao"}), "VersoesXml");
     pages->setCurrentIndex(receitas);
-    responseArea()->addWidget(pages, 1);
+    // Every receita and the state's own limits sit beside the grids, which show the first receita.
+    auto* beside = new QSplitter(Qt::Horizontal, this);
+    beside->setObjectName("SplitterConfiguracao");
+    beside->addWidget(pages);
+    summary_ = new StateSummaryTabs(beside);
+    beside->addWidget(summary_);
+    responseArea()->addWidget(beside, 1);
 }
 
 QWidget* QuillonWindow::buildReceitasTab(QWidget* parent) {
@@ -139,7 +150,18 @@ xml::XmlNode QuillonWindow::newMessage() {
 void QuillonWindow::writeMessageFields(xml::XmlNode& message) {
     consulta_config_uf_v100::TXMLTConsultaConfigUf query(message);
     QueryGrids grids = queryGrids(editor::GridRows::Themselves());
-    ComposeConfigQuery(grids, query);
+    composeNotes_.clear();
+    for (const QString& note : ComposeConfigQuery(grids, query)) {
+        composeNotes_.append(" - " + note);
+    }
+}
+
+QStringList QuillonWindow::requestReady(const xml::XmlNode& /*message*/, bool opened) {
+    return opened ? QStringList() : std::exchange(composeNotes_, QStringList());
+}
+
+void QuillonWindow::responseBound() {
+    summary_->showConfig(config_uf_v100::TXMLTConfigUf(*currentResponse()));
 }
 
 editor::GridFill QuillonWindow::requestFill(const editor::GridRows& rows) {

@@ -14,6 +14,7 @@ class KeyValueGrid;
 namespace kestrel::quillon {
 
 struct QueryGrids;
+class StateSummaryTabs;
 
 // The UF configuration query editor: composes, saves and opens
 // TConsultaConfigUf queries on the request tab and shows TConfigUf
@@ -29,6 +30,8 @@ protected:
     editor::GridFill requestFill(const editor::GridRows& rows) override;
     editor::GridFill responseFill(const editor::GridRows& rows) override;
     QString suggestedFileName() const override;
+    QStringList requestReady(const xml::XmlNode& message, bool opened) override;
+    void responseBound() override;
 
 private:
     void buildQueryTab();
@@ -43,6 +46,9 @@ private:
     editor::KeyValueGrid* queryHeader_ = nullptr;
     editor::KeyValueGrid* queryReceita_ = nullptr;
     QHash<QString, editor::KeyValueGrid*> configGrids_;
+    StateSummaryTabs* summary_ = nullptr;
+    // What "1.Novo" did to the values typed, logged after its success line.
+    QStringList composeNotes_;
 };
 
 }  // namespace kestrel::quillon

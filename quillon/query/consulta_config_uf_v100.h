@@ -26,8 +26,11 @@ public:
     XML_TEXT_READER(ambiente)
     XML_TEXT_READER(uf)
     XML_ELEMENT_PROPERTY(receita, TXMLReceita)
+    // S or N: whether the answer should list the kinds of guide of each receita (layout 2.09).
+    XML_TEXT_READER(tiposGnre)
     XML_TEXT_WRITER(ambiente, setAmbiente)
     XML_TEXT_WRITER(uf, setUf)
+    XML_TEXT_WRITER(tiposGnre, setTiposGnre)
 };
 
 // A new, empty query: declaration version "1.0" (no encoding yet) and the root

@@ -3,12 +3,14 @@
 #include <kestrel/testing/shared_material.h>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "config_fixture.h"
 #include "editor_gui_test_support.h"
 #include "gui/quillon_window.h"
+#include "gui/read_only_table.h"
 #include "gui/xml_preview.h"
 #include "test_files.h"
 #include "xml/xml_document.h"
@@ -32,8 +34,8 @@ const struct {
     QStringList rows;
     QStringList values;
 } kInitialGrids[] = {
-    {"ValueListEditor76", {"Ambiente", "Uf"}, {"2", "BA"}},
-    {"ValueListEditor16", {"Courier"}, {"100056"}},
+    {"ValueListEditor76", {"Ambiente", "Uf", "TiposGnre"}, {"2", "BA", ""}},
+    {"ValueListEditor16", {"Courier", "AtributoCourier"}, {"100056", ""}},
     {"ValueListEditor1", {"Ambiente", "Uf"}, {"", ""}},
     {"ValueListEditor7", {"Codigo", "Descricao"}, {"", ""}},
     {"ValueListEditor17", {"Campo"}, {""}},
@@ -85,6 +87,24 @@ const struct {
     {"PageControl5", {"Codigo", "Tipo", "VersoesXmlCampoAdicional"}, 2},
 };
 
+// The log sentences of a row whose value typed the cleaning changed, emptied, or left unfit.
+QString Changed(const QString& key, const QString& typed, const QString& written) {
+    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".")
+        .arg(key, typed, written);
+}
+QString Emptied(const QString& key, const QString& typed) {
+    return QString(
+               " - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
+               "mensagem.")
+        .arg(key, typed);
+}
+QString Unfit(const QString& key, const QString& written, const QString& accepted) {
+    return QString(
+               " - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira "
+               "com \"Validar\" antes de enviar.")
+        .arg(key, written, accepted);
+}
+
 // kCompleteConfig with `from` replaced by `to` (which must occur).
 QByteArray CompleteConfigWith(const char* from, const char* to) {
     QByteArray bytes = kCompleteConfig;
@@ -108,6 +128,20 @@ class QuillonWindowTest : public QObject {
     Q_OBJECT
 private:
     KeyValueGrid* grid(const char* name) { return Grid(*window_, name); }
+    // The query rows: Ambiente, Uf, Courier, AtributoCourier, TiposGnre.
+    QStringList queryRows() {
+        return {grid("ValueListEditor76")->value("Ambiente"), grid("ValueListEditor76")->value("Uf"),
+                grid("ValueListEditor16")->value("Courier"),
+                grid("ValueListEditor16")->value("AtributoCourier"),
+                grid("ValueListEditor76")->value("TiposGnre")};
+    }
+    void setQueryRows(const QStringList& values) {
+        grid("ValueListEditor76")->setValue("Ambiente", values[0]);
+        grid("ValueListEditor76")->setValue("Uf", values[1]);
+        grid("ValueListEditor16")->setValue("Courier", values[2]);
+        grid("ValueListEditor16")->setValue("AtributoCourier", values[3]);
+        grid("ValueListEditor76")->setValue("TiposGnre", values[4]);
+    }
     QString saveAs(const QString& name) {
         return SaveThroughDialog(*window_, *dialogs_, dir_.filePath(name));
     }
@@ -180,40 +214,62 @@ private slots:
     }
 
     void composeWritesTheSanitizedRows_data() {
-        QTest::addColumn<QStringList>("typed");  // Ambiente, Uf, Courier
+        QTest::addColumn<QStringList>("typed");  // Ambiente, Uf, Courier, AtributoCourier, TiposGnre
         QTest::addColumn<QStringList>("shown");  // the rows after "1.Novo"
+        QTest::addColumn<QStringList>("notes");  // what the log says of them after its success line
         QTest::addColumn<QByteArray>("content");
-        const auto row = [](const char* name, QStringList typed, QStringList shown, const char* content) {
-            QTest::newRow(name) << typed << shown << QByteArray(content);
+        // Rows typed and shown as Ambiente, Uf, Courier; the two flags stay empty unless given.
+        const auto row = [](const char* name, QStringList typed, QStringList shown, QStringList notes,
+                            const char* content) {
+            while (typed.size() < 5) {
+                typed.append(QString());
+            }
+            while (shown.size() < 5) {
+                shown.append(QString());
+            }
+            QTest::newRow(name) << typed << shown << notes << QByteArray(content);
         };
-        row("design values", {"2", "BA", "100056"}, {"2", "BA", "100056"},
+        const QString uf = "a sigla da UF, duas letras maiúsculas";
+        const QString code = "o código da receita, 6 dígitos";
+        row("design values", {"2", "BA", "100056"}, {"2", "BA", "100056"}, {},
             "><ambiente>2</ambiente><uf>BA</uf><receita>100056</receita>");
+        row("courier S and tiposGnre, in the schema's order", {"2", "RJ", "100056", "S", "N"},
+            {"2", "RJ", "100056", "S", "N"}, {},
+            "><ambiente>2</ambiente><uf>RJ</uf><receita "
+            "courier=\"S\">100056</receita><tiposGnre>N</tiposGnre>");
         row("Ambiente 12 is cut to 1", {"12", "BA", "100056"}, {"1", "BA", "100056"},
-            "><ambiente>1</ambiente><uf>BA</uf><receita>100056</receita>");
-        row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"},
+            {Changed("Ambiente", "12", "1")}, "><ambiente>1</ambiente><uf>BA</uf><receita>100056</receita>");
+        row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"}, {Unfit("Uf", "ba", uf)},
             "><ambiente>2</ambiente><uf>ba</uf><receita>100056</receita>");
         row("Uf B.A is cut to B.", {"2", "B.A", "100056"}, {"2", "B.", "100056"},
+            {Changed("Uf", "B.A", "B."), Unfit("Uf", "B.", uf)},
             "><ambiente>2</ambiente><uf>B.</uf><receita>100056</receita>");
         row("Courier 10-0056 is cut, then filtered", {"2", "BA", "10-0056"}, {"2", "BA", "10005"},
+            {Changed("Courier", "10-0056", "10005"), Unfit("Courier", "10005", code)},
             "><ambiente>2</ambiente><uf>BA</uf><receita>10005</receita>");
-        row("empty Courier leaves receita out", {"2", "BA", ""}, {"2", "BA", ""},
+        row("a courier flag of a word is cut and said so", {"2", "BA", "100056", "Sim"},
+            {"2", "BA", "100056", "S"}, {Changed("AtributoCourier", "Sim", "S")},
+            "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"S\">100056</receita>");
+        row("empty Courier leaves receita out", {"2", "BA", ""}, {"2", "BA", ""}, {},
             "><ambiente>2</ambiente><uf>BA</uf>");
-        row("empty Ambiente puts uf first", {" ", "BA", "100056"}, {"", "BA", "100056"},
+        row("empty Ambiente puts uf first", {" ", "BA", "100056"}, {"", "BA", "100056"}, {},
             "><uf>BA</uf><receita>100056</receita>");
-        row("sanitizer empties Ambiente and Courier", {"x", " 'é ", "abc"}, {"", "e", ""}, "><uf>e</uf>");
-        row("every row empty", {"", "", ""}, {"", "", ""}, "/>");
+        row("sanitizer empties Ambiente and Courier", {"x", " 'é ", "abc"}, {"", "e", ""},
+            {Emptied("Ambiente", "x"), Changed("Uf", "'é", "e"), Unfit("Uf", "e", uf),
+             Emptied("Courier", "abc")},
+            "><uf>e</uf>");
+        row("every row empty", {"", "", ""}, {"", "", ""}, {}, "/>");
     }
     void composeWritesTheSanitizedRows() {
         QFETCH(QStringList, typed);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, notes);
         QFETCH(QByteArray, content);
-        grid("ValueListEditor76")->setValue("Ambiente", typed[0]);
-        grid("ValueListEditor76")->setValue("Uf", typed[1]);
-        grid("ValueListEditor16")->setValue("Courier", typed[2]);
+        setQueryRows(typed);
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed});
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.composed} + notes);
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
-        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
+        QCOMPARE(queryRows(), shown);
 
         const QString path = saveAs("consulta.xml");
         const QByteArray closing = content == "/>" ? "\n" : "</TConsultaConfigUf>\n";
@@ -233,7 +289,9 @@ private slots:
         QVERIFY(LogTexts(*window_).isEmpty());
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(window_->currentMessage()->document().toBytes(),
-                 kDeclaration + kRootStart + "><ambiente>0</ambiente><uf>0</uf><receita>0</receita>" +
+                 kDeclaration + kRootStart +
+                     "><ambiente>0</ambiente><uf>0</uf><receita "
+                     "courier=\"0\">0</receita><tiposGnre>0</tiposGnre>" +
                      "</TConsultaConfigUf>\n");
     }
 
@@ -248,8 +306,7 @@ private slots:
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
         open(path, "ButtonAbrir");
         QCOMPARE(LogTexts(*window_).last(), kLog.loaded);
-        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
-                 QStringList({"2", "PE", "100056"}));
+        QCOMPARE(queryRows(), QStringList({"2", "PE", "100056", "", ""}));
         QCOMPARE(window_->preview()->shownPath(), path);
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
     }
@@ -260,23 +317,27 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("sample with receita text and courier S")
             << SharedFile("samples/constructed_req_TConsultaConfigUf_receita_courier.xml")
-            << QStringList({"2", "RJ", "100056"});
+            << QStringList({"2", "RJ", "100056", "S", ""});
         QTest::newRow("no receita empties Courier")
             << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente><uf> ba </uf>"
                "</TConsultaConfigUf>"
-            << QStringList({"1", " ba ", ""});
+            << QStringList({"1", " ba ", "", "", ""});
         QTest::newRow("prefixed elements")
             << "<q:TConsultaConfigUf xmlns:q=\"http://www.gnre.pe.gov.br\"><q:ambiente>2</q:ambiente>"
                "<q:uf>AL</q:uf><q:receita courier=\"100030\"/></q:TConsultaConfigUf>"
-            << QStringList({"2", "AL", "100030"});
+            << QStringList({"2", "AL", "100030", "", ""});
         QTest::newRow("an older editor's file: the code in courier")
             << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
                "<receita courier=\"100056\"/></TConsultaConfigUf>"
-            << QStringList({"2", "BA", "100056"});
+            << QStringList({"2", "BA", "100056", "", ""});
         QTest::newRow("courier S without a code")
             << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
                "<receita courier=\"S\"/></TConsultaConfigUf>"
-            << QStringList({"2", "BA", ""});
+            << QStringList({"2", "BA", "", "S", ""});
+        QTest::newRow("tiposGnre asked")
+            << "<TConsultaConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
+               "<tiposGnre>S</tiposGnre></TConsultaConfigUf>"
+            << QStringList({"2", "BA", "", "", "S"});
     }
     void openShowsQueriesAsStored() {
         QFETCH(QString, file);
@@ -284,7 +345,7 @@ private slots:
         const QString path = file.startsWith('<') ? WriteFile(dir_, "consulta.xml", file.toUtf8()) : file;
         open(path, "ButtonAbrir");
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
-        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"), shown);
+        QCOMPARE(queryRows(), shown);
         QVERIFY(window_->currentMessage().has_value());
         QCOMPARE(window_->preview()->shownPath(), path);
     }
@@ -305,9 +366,50 @@ private slots:
         QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, kLog.loadFailed}));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->currentMessage()->document().toBytes(), composed);
-        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
-                 QStringList({"2", "MG", "100056"}));
+        QCOMPARE(queryRows(), QStringList({"2", "MG", "100056", "", ""}));
         QVERIFY(window_->preview()->shownPath().isEmpty());
+    }
+
+    // Beside the grids: every receita (aceitaPgPix, tiposGnre) and the state's limits and the emitter's
+    // address demand of manual 2.17, which a 2.13 reader does not know and must not refuse.
+    void everyReceitaAndTheStatesLimitsAreShownBesideTheGrids() {
+        const QByteArray answer =
+            "<TConfigUf xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><uf>BA</uf>"
+            "<situacaoConsulta><codigo>450</codigo><descricao>ok</descricao></situacaoConsulta><receitas>"
+            "<receita codigo=\"100099\" descricao=\"ICMS "
+            "ST\"><exigeDetalhamentoReceita>N</exigeDetalhamentoReceita>"
+            "<exigeProduto>N</exigeProduto><exigePeriodoReferencia "
+            "campo=\"referencia\">N</exigePeriodoReferencia>"
+            "<valorExigido>P</valorExigido><exigeDocumentoOrigem "
+            "campo=\"documentoOrigem\">N</exigeDocumentoOrigem>"
+            "<exigeContribuinteDestinatario>N</exigeContribuinteDestinatario>"
+            "<exigeCamposAdicionais campo=\"camposExtras\">N</exigeCamposAdicionais>"
+            "<tiposGnre><tipoGnre>0</tipoGnre></tiposGnre><aceitaPgPix>S</aceitaPgPix></receita>"
+            "<receita codigo=\"100056\" descricao=\"ICMS ST apuração\" "
+            "courier=\"S\"><aceitaPgPix>N</aceitaPgPix>"
+            "</receita></receitas>"
+            "<qtdMaximas><guiasPorLote>50</guiasPorLote></qtdMaximas>"
+            "<enderecoObr><emitCpf>S</emitCpf><emitCnpj>N</emitCnpj></enderecoObr></TConfigUf>";
+        openConfig("config217.xml", AsLibraryWrites(answer));
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
+        QCOMPARE(grid("ValueListEditor2")->value("Codigo"), QString("100099"));
+        auto* summary = Named<QTabWidget>(*window_, "PageControlResumoUf");
+        QVERIFY(summary != nullptr);
+        QVERIFY(window_->pageControl()->widget(2)->isAncestorOf(summary));
+        QCOMPARE(summary->tabText(0), QString("Receitas da UF"));
+        QCOMPARE(summary->tabText(1), QString("Limites da UF"));
+        QCOMPARE(editor::TableLines(*Named<QTableWidget>(*window_, "GridReceitasUf")),
+                 QList<QStringList>(
+                     {{"100099", "ICMS ST", "", "S", "0"}, {"100056", "ICMS ST apuração", "S", "N", ""}}));
+        QCOMPARE(editor::TableLines(*Named<QTableWidget>(*window_, "GridLimitesUf")),
+                 QList<QStringList>({{"qtdMaximas/guiasPorLote", "50", "guias num lote, no máximo"},
+                                     {"enderecoObr/emitCpf", "S",
+                                      "endereço do emitente obrigatório quando o emitente tem CPF (S/N)"},
+                                     {"enderecoObr/emitCnpj", "N",
+                                      "endereço do emitente obrigatório quando o emitente tem CNPJ (S/N)"}}));
+        // "Limpar Campos" zeroes the grids; the tables keep showing the open answer.
+        QVERIFY(Click(*window_, "ButtonLimparCampos"));
+        QCOMPARE(Named<QTableWidget>(*window_, "GridReceitasUf")->rowCount(), 2);
     }
 
     void aCompleteConfigurationFillsAll46Rows() {
@@ -319,8 +421,7 @@ private slots:
         QVERIFY(window_->preview()->toPlainText().contains("Autopeças"));
         QVERIFY(window_->currentResponse().has_value());
         // The query tab is left alone.
-        QCOMPARE(values("ValueListEditor76") + values("ValueListEditor16"),
-                 QStringList({"2", "BA", "100056"}));
+        QCOMPARE(queryRows(), QStringList({"2", "BA", "100056", "", ""}));
     }
 
     void theFillStopsAtTheFirstStepWithoutAValue_data() {
@@ -352,8 +453,9 @@ private slots:
         openConfig("config.xml", AsLibraryWrites(CompleteConfigWith("<casasDecimais>3</casasDecimais>", "")));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         compareConfigRows(1, 46, [](const ShownRow& row) {
-            return QString::fromLatin1(row.row) == QLatin1String("CasasDecimais") ? QString()
-                                                                                  : QString::fromUtf8(row.value);
+            return QString::fromLatin1(row.row) == QLatin1String("CasasDecimais")
+                       ? QString()
+                       : QString::fromUtf8(row.value);
         });
         QCOMPARE(window_->preview()->shownPath(), dir_.filePath("config.xml"));
     }
