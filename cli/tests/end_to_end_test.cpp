@@ -204,11 +204,12 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
                                  "--uf", "29", "--forma", "arquivo", "--saida", file("config-uf.xml")});
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    // The summary: each guide with its situation and linha digitável.
+    // The summary: each guide with its situation, linha digitável and PIX copia e cola.
     EXPECT_TRUE(result.out.starts_with("situação 402")) << result.out;
     EXPECT_NE(result.out.find("guia 2: UF RJ, valor 89.90, situação 0 (processada)"), std::string::npos)
         << result.out;
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7) << result.out;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 9) << result.out;
+    EXPECT_EQ(textOf(readPayloadFile(file("resultado.xml")).root, "qrcodePayload").substr(0, 12), "000201010212");
     const auto guides = readPayloadFile(file("resultado.xml"));
     EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     EXPECT_EQ(textOf(guides.root, "codigo"), "402");

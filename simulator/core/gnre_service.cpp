@@ -226,7 +226,8 @@ HttpAnswer GnreService::answerByReceipt(Service service, const SoapRequest& requ
 
 HttpAnswer GnreService::answerResultQuery(const SoapRequest& request) const {
     const ResultExtras extras{messageField(&request, "incluirPDFGuias") == "S",
-                              messageField(&request, "incluirArquivoPagamento") == "S"};
+                              messageField(&request, "incluirArquivoPagamento") == "S",
+                              messageField(&request, "incluirNoticias") == "S"};
     return answerByReceipt(Service::ResultadoLote, request, *store_,
                            [&](const std::string& ambiente, const StoredBatch& batch) {
                                if (resultFails(scenario(), emitenteCnpjs(batch.lote))) {

@@ -4,10 +4,13 @@
 #include <kestrel/testing/shared_material.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tables/guide_amount.h"
 #include "answers/guide_result.h"
 #include "tables/payment_codes.h"
+#include "tables/pix_payload.h"
+#include "tables/uf_config_table.h"
 #include "xml/soap_envelope.h"
 #include "test_support.h"
 #include "answers/uf_config_answer.h"
@@ -59,18 +62,66 @@ TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
     EXPECT_EQ(characters, 255);  // cut to the layout's limit, in characters
 }
 
+// The result is of today's layout: its guides carry qrcodePayload, which 2.05 lacks.
 TEST(BatchResult, ProcessedBatchHasOneValidResultGuidePerGuideSent) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    const auto envelope = answerEnvelope(Service::ResultadoLote, processedBatchResult("2", exampleBatch()));
+    const auto envelope = answerEnvelope(Service::ResultadoLote,
+                                         processedBatchResult("2", {"26000000000007", "2", kReceived, exampleLote()}));
 
-    EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd", testing::xsd205Dir()),
-              std::nullopt);
+    EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     const auto answer = payloadOf(envelope);
     EXPECT_EQ(textOf(answer.payload, "codigo"), "402");
-    EXPECT_EQ(textOf(answer.payload, "numeroRecibo"), "2600000007");
+    EXPECT_EQ(textOf(answer.payload, "numeroRecibo"), "26000000000007");
     EXPECT_EQ(countOf(answer.payload, "guia"), 2);
     EXPECT_EQ(countOf(answer.payload, "situacaoGuia"), 2);
     EXPECT_EQ(textOf(answer.payload, "razaoSocial"), "Comércio de Peças Exemplo Ltda");
+}
+
+// Field 54 of a BR Code: walks the top-level fields (ID, two-digit length, value).
+std::string brCodeField(const std::string& payload, std::string_view id) {
+    for (std::size_t at = 0; at + 4 <= payload.size();) {
+        const auto length = static_cast<std::size_t>(std::stoi(payload.substr(at + 2, 2)));
+        if (payload.compare(at, 2, id) == 0) {
+            return payload.substr(at + 4, length);
+        }
+        at += 4 + length;
+    }
+    return "(no field " + std::string(id) + ")";
+}
+
+TEST(BatchResult, GuidesOfRevenuesTheStateTakesByPixCarryAPayloadWithItsAmountAndChecksum) {
+    const auto result = processedBatchResult("2", exampleBatch());
+    const auto guias = result.child("resultado")->childrenNamed("guia");
+    ASSERT_EQ(guias.size(), 2u);
+    for (const auto* guia : guias) {
+        const auto payload = guia->childText("qrcodePayload");
+        ASSERT_FALSE(payload.empty()) << guia->childText("ufFavorecida");
+        EXPECT_GE(payload.size(), 100u);  // the layout's bounds
+        EXPECT_LE(payload.size(), 512u);
+        EXPECT_TRUE(payload.starts_with("000201010212")) << payload;
+        EXPECT_EQ(brCodeField(payload, "54"), guia->childText("valorGNRE")) << payload;
+        EXPECT_EQ(brCodeField(payload, "53"), "986");
+        EXPECT_NE(brCodeField(payload, "26").find("br.gov.bcb.pix"), std::string::npos);
+        char crc[5];
+        std::snprintf(crc, sizeof crc, "%04X", crc16CcittFalse(payload.substr(0, payload.size() - 4)));
+        EXPECT_EQ(payload.substr(payload.size() - 8), std::string("6304") + crc);
+    }
+    // 100048 is a courier revenue in AL: paid at the counter, no PIX.
+    XmlElement lote{"TLote_GNRE"};
+    auto& guide = lote.add("guias").add("TDadosGNRE");
+    guide.addAttribute("versao", "2.00");
+    guide.add("ufFavorecida", "AL");
+    guide.add("tipoGnre", "0");
+    auto& item = guide.add("itensGNRE").add("item");
+    item.add("receita", "100048");
+    item.add("valor", "10.00").addAttribute("tipo", "21");
+    const auto courier = processedBatchResult("2", {"2600000009", "2", kReceived, lote});
+    EXPECT_EQ(courier.child("resultado")->child("guia")->child("qrcodePayload"), nullptr);
+}
+
+TEST(PixPayload, Crc16IsCcittFalse) {
+    EXPECT_EQ(crc16CcittFalse("123456789"), 0x29B1);  // the algorithm's published check value
+    EXPECT_EQ(crc16CcittFalse(""), 0xFFFF);
 }
 
 TEST(BatchResult, ResultGuideCarriesTheGuideDataAndItsPaymentData) {
@@ -166,16 +217,32 @@ TEST(ConfigAnswer, EveryStateAnswersWithAValidConfigurationOfTheCurrentLayout) {
         EXPECT_NE(payload.child("qtdMaximas"), nullptr) << uf;
     }
     for (const auto& state : builtInStateRules()) {
-        const auto payload = configAnswer({"2", std::string(state.uf), ""}, builtInStateRules());
+        auto payload = configAnswer({"2", std::string(state.uf), ""}, builtInStateRules());
         EXPECT_EQ(payload.child("situacaoConsulta")->childText("codigo"), "450");
         EXPECT_EQ(payload.child("receitas")->children.size(), state.receitas.size());
+        // enderecoObr comes from manual 2.17, whose schemas are not public: the rest of the
+        // answer is checked against 2.13, enderecoObr by its documented form.
+        if (const auto* address = payload.child("enderecoObr")) {
+            EXPECT_EQ(payload.children.back().name, "enderecoObr");
+            EXPECT_EQ(childNames(*address), (std::vector<std::string>{"emitCpf", "emitCnpj"}));
+            for (const auto& flag : address->children) {
+                EXPECT_TRUE(flag.text == "S" || flag.text == "N") << flag.name;
+            }
+            payload.children.pop_back();
+        }
         EXPECT_EQ(answerSchemaProblem(answerEnvelope(Service::ConfigUF, payload), "config_uf_v1.00.xsd"),
                   std::nullopt)
             << state.uf;
     }
+    const auto sp = configAnswer({"2", "SP", ""}, builtInStateRules());
+    ASSERT_NE(sp.child("enderecoObr"), nullptr);
+    EXPECT_EQ(sp.child("enderecoObr")->childText("emitCpf"), "S");
+    EXPECT_EQ(sp.child("enderecoObr")->childText("emitCnpj"), "N");
+    EXPECT_EQ(configAnswer({"2", "BA", ""}, builtInStateRules()).child("enderecoObr"), nullptr);
 }
 
 TEST(ConfigAnswer, AskingForOneRevenueCodeNarrowsTheList) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto one = configAnswer({"2", "RJ", "100102"}, builtInStateRules());
     const auto none = configAnswer({"2", "RJ", "999999"}, builtInStateRules());
 

@@ -113,7 +113,7 @@ std::string fromBase64(const std::string& text) {
     return bytes;
 }
 
-TEST_F(GnreServiceTest, ResultQueryAskingForThemCarriesTheGuidesPdfAndThePaymentFile) {
+TEST_F(GnreServiceTest, ResultQueryAskingForThemCarriesTheGuidesPdfThePaymentFileAndTheNews) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto service = makeService();
     const auto receipt = sendExampleBatch(service);
@@ -123,7 +123,8 @@ TEST_F(GnreServiceTest, ResultQueryAskingForThemCarriesTheGuidesPdfAndThePayment
             "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" +
                 receipt + "</numeroRecibo><incluirPDFGuias>" + std::string(flag) +
                 "</incluirPDFGuias><incluirArquivoPagamento>" + std::string(flag) +
-                "</incluirArquivoPagamento></TConsLote_GNRE>");
+                "</incluirArquivoPagamento><incluirNoticias>" + std::string(flag) +
+                "</incluirNoticias></TConsLote_GNRE>");
     };
 
     const auto withExtras = service.post(kResultPath, kSoap12Type, query("S"));
@@ -143,8 +144,11 @@ TEST_F(GnreServiceTest, ResultQueryAskingForThemCarriesTheGuidesPdfAndThePayment
                 << paymentFile;
         }
     }
+    EXPECT_EQ(countOf(payload.payload, "noticia"), 1);
+    EXPECT_NE(textOf(payload.payload, "texto").find("fictício"), std::string::npos);
     EXPECT_EQ(countOf(payloadOf(without.body).payload, "pdfGuias"), 0);
     EXPECT_EQ(countOf(payloadOf(without.body).payload, "arquivoPagamento"), 0);
+    EXPECT_EQ(countOf(payloadOf(without.body).payload, "noticias"), 0);
 }
 
 TEST_F(GnreServiceTest, UnknownReceiptGets602) {

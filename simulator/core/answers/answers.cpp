@@ -6,6 +6,7 @@
 
 #include "answers/guide_print.h"
 #include "answers/guide_result.h"
+#include "tables/uf_config_table.h"
 
 namespace gnre_sim {
 namespace {
@@ -39,6 +40,32 @@ void addSituation(XmlElement& parent, std::string name, const StatusCode& status
     situation.add("descricao", describe(status, detail));
 }
 
+// The portal publishes notices about maintenance and layout changes; the simulator's one
+// is fictitious and says so, so that nobody acts on it.
+void addNews(XmlElement& resultado) {
+    auto& noticia = resultado.add("noticias").add("noticia");
+    noticia.add("dhPublicacao", "2026-01-05 09:00:00");
+    noticia.add("titulo", "Notícia simulada pelo gnre-sim");
+    noticia.add("texto",
+                "Texto fictício, sem relação com o Portal GNRE: o simulador responde incluirNoticias com "
+                "esta notícia para que os programas mostrem as do portal.");
+}
+
+bool guideAcceptsPix(const XmlElement& sent) {
+    std::vector<std::string> receitas;
+    std::string uf;
+    if (const auto* items = sent.child("itensGNRE")) {
+        uf = sent.childText("ufFavorecida");
+        for (const auto* item : items->childrenNamed("item")) {
+            receitas.push_back(item->childText("receita"));
+        }
+    } else {
+        uf = sent.childText("c01_UfFavorecida");
+        receitas.push_back(sent.childText("c02_receita"));
+    }
+    return acceptsPix(builtInStateRules(), uf, receitas);
+}
+
 void addExtras(XmlElement& resultado, const ResultExtras& extras) {
     // Both are made before either is added: an added child may move the guides that
     // the pointers of childrenNamed() point at.
@@ -50,6 +77,9 @@ void addExtras(XmlElement& resultado, const ResultExtras& extras) {
     }
     if (!file.empty()) {
         resultado.add("arquivoPagamento", std::move(file));
+    }
+    if (extras.noticias) {
+        addNews(resultado);
     }
 }
 
@@ -114,7 +144,8 @@ XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& 
     for (const auto* guide : sent) {
         const auto* refusal = guideOutcome(scenario, *guide);
         anyRefused = anyRefused || refusal != nullptr;
-        resultado.children.push_back(resultGuide(*guide, {batch.receipt, ++position, receivedDate}, refusal));
+        resultado.children.push_back(
+            resultGuide(*guide, {batch.receipt, ++position, receivedDate, guideAcceptsPix(*guide)}, refusal));
     }
     addExtras(resultado, extras);
     XmlElement root = batchResultStatus(ambiente, batch.receipt,

@@ -27,14 +27,17 @@ XmlElement batchReceipt(const std::string& ambiente, const StatusCode& status,
 XmlElement batchResultStatus(const std::string& ambiente, const std::string& numeroRecibo,
                              const StatusCode& status, const std::string& descricaoDetail = {});
 
-// What a result query asks for besides the guides (incluirPDFGuias, incluirArquivoPagamento).
+// What a result query asks for besides the guides (incluirPDFGuias, incluirArquivoPagamento,
+// incluirNoticias).
 struct ResultExtras {
     bool pdfGuias = false;
     bool arquivoPagamento = false;
+    bool noticias = false;
 };
 
-// TResultLote_GNRE of a processed batch: one result guide per guide sent, then the
-// guides' PDF and the payment file when asked for. Guides the scenario refuses make
+// TResultLote_GNRE of a processed batch: one result guide per guide sent (with a fictitious
+// PIX payload where the built-in state table accepts PIX for its revenues), then the
+// guides' PDF, the payment file and the simulator's news when asked for. Guides the scenario refuses make
 // the batch 403 (processed with pending items).
 XmlElement processedBatchResult(const std::string& ambiente, const StoredBatch& batch,
                                 const ResultExtras& extras = {}, const Scenario& scenario = {});

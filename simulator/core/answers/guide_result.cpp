@@ -7,6 +7,7 @@
 
 #include "tables/guide_amount.h"
 #include "tables/payment_codes.h"
+#include "tables/pix_payload.h"
 #include "answers/status_codes.h"
 #include "tables/uf_codes.h"
 
@@ -155,6 +156,11 @@ XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context,
                                          .freeField = compactDate(deadline) + nossoNumero + "0"});
     guia.add("linhaDigitavel", codes.linhaDigitavel);
     guia.add("codigoBarras", codes.codigoBarras);
+    if (context.pix) {
+        const auto uf = layout100 ? sentGuide.childText("c01_UfFavorecida") : sentGuide.childText("ufFavorecida");
+        guia.add("qrcodePayload",
+                 pixPayloadOf({"GNRESIM" + nossoNumero, formatAmount(guideAmountCents(sentGuide)), uf}));
+    }
     return guia;
 }
 

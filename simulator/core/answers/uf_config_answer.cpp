@@ -85,7 +85,7 @@ XmlElement revenueElement(const RevenueRule& rule) {
     if (rule.exigeValorFecp != 'N') {
         tipos.add("tipoGnre", "2");
     }
-    receita.add("aceitaPgPix", rule.courier ? "N" : "S");
+    receita.add("aceitaPgPix", rule.aceitaPgPix ? "S" : "N");
     return receita;
 }
 
@@ -144,6 +144,13 @@ XmlElement configAnswer(const ConfigQuery& query, const std::vector<StateRules>&
     auto& types = root.add("tiposGnreDaUF");
     for (const auto* tipo : {"0", "1", "2"}) {
         types.add("tipoGnre", tipo);
+    }
+    // Manual 2.17 adds enderecoObr; its schemas are not public yet, so it goes last, after
+    // everything layout 2.13 has.
+    if (state->enderecoObr) {
+        auto& address = root.add("enderecoObr");
+        address.add("emitCpf", flag(state->enderecoObr->emitCpf));
+        address.add("emitCnpj", flag(state->enderecoObr->emitCnpj));
     }
     return root;
 }

@@ -1,5 +1,7 @@
 #include "tables/uf_config_table.h"
 
+#include <algorithm>
+
 namespace gnre_sim {
 namespace {
 
@@ -45,6 +47,7 @@ RevenueRule substitutionByPeriod(bool courier) {
     rule.codigo = "100048";
     rule.descricao = "ICMS Substituição Tributária por Apuração";
     rule.courier = courier;
+    rule.aceitaPgPix = !courier;  // a courier's guide is paid at the counter
     rule.exigeDetalhamentoReceita = 'S';
     rule.detalhamentos = {{"000001", "Apuração mensal do contribuinte inscrito"}};
     rule.exigePeriodoReferencia = 'S';
@@ -72,17 +75,41 @@ std::vector<RevenueRule> revenuesFor(std::string_view uf, std::size_t index) {
     return receitas;
 }
 
+// States that ask for the emitter's address (manual 2.17's enderecoObr): SP of every
+// emitter paying as a person, MG of every emitter. The others do not say.
+std::optional<AddressRequirement> addressRequirementFor(std::string_view uf) {
+    if (uf == "SP") {
+        return AddressRequirement{'S', 'N'};
+    }
+    if (uf == "MG") {
+        return AddressRequirement{'S', 'S'};
+    }
+    return std::nullopt;
+}
+
 std::vector<StateRules> makeTable() {
     std::vector<StateRules> table;
     std::size_t index = 0;
     for (const auto uf : {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                           "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"}) {
-        table.push_back({uf, revenuesFor(uf, index++)});
+        table.push_back({uf, revenuesFor(uf, index++), addressRequirementFor(uf)});
     }
     return table;
 }
 
 }  // namespace
+
+bool acceptsPix(const std::vector<StateRules>& table, std::string_view uf,
+                const std::vector<std::string>& receitas) {
+    const auto state = std::find_if(table.begin(), table.end(), [&](const StateRules& s) { return s.uf == uf; });
+    if (state == table.end() || receitas.empty()) {
+        return false;
+    }
+    return std::all_of(receitas.begin(), receitas.end(), [&](const std::string& codigo) {
+        return std::any_of(state->receitas.begin(), state->receitas.end(),
+                           [&](const RevenueRule& rule) { return rule.codigo == codigo && rule.aceitaPgPix; });
+    });
+}
 
 const std::vector<StateRules>& builtInStateRules() {
     static const std::vector<StateRules> table = makeTable();

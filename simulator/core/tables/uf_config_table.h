@@ -3,6 +3,8 @@
 // fictitious, shaped like the portal's answers; they are for tests and demos only.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,14 +46,28 @@ struct RevenueRule {
     char exigeConvenio = 'N';
     char exigeValorFecp = 'N';
     std::vector<ExtraFieldRule> camposAdicionais;
+    // Whether a guide of this revenue may be paid by PIX: its result then carries a
+    // (fictitious) qrcodePayload.
+    bool aceitaPgPix = true;
+};
+
+// enderecoObr (manual 2.17): which emitters must give their address ('S' or 'N').
+struct AddressRequirement {
+    char emitCpf = 'N';
+    char emitCnpj = 'N';
 };
 
 struct StateRules {
     std::string_view uf;
     std::vector<RevenueRule> receitas;
+    std::optional<AddressRequirement> enderecoObr;  // absent: the state asks for no address
 };
 
 // The states the simulator knows; any other state is unknown to it.
 const std::vector<StateRules>& builtInStateRules();
+
+// Whether the state's table lets a guide of these revenues (all of its items) be paid by
+// PIX. False for an unknown state or revenue, and for a guide without revenues.
+bool acceptsPix(const std::vector<StateRules>& table, std::string_view uf, const std::vector<std::string>& receitas);
 
 }  // namespace gnre_sim
