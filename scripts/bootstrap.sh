@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that kestrel needs to build, test and run its demo.
 #   scripts/bootstrap.sh             what the Linux build, its tests and the demo need
-#   scripts/bootstrap.sh --windows   that plus mingw-w64 and wine64, for kestrel32.dll and its tests
-# Idempotent: when everything is already installed it prints nothing and exits 0.
+#   scripts/bootstrap.sh --windows   that plus mingw-w64 and wine (64 and 32 bits), for kestrel32.dll
+#                                    and its tests; adds Debian's i386 architecture for wine32
+# Idempotent: when everything is already installed it prints nothing and exits 0. Otherwise apt's
+# own progress shows what is being fetched and set up.
 set -euo pipefail
 
 packages=(
@@ -24,9 +26,21 @@ packages=(
   # fuzzing (libFuzzer) and the sanitizer build
   clang libclang-rt-14-dev
 )
+windows=false
 if [ "${1:-}" = "--windows" ]; then
-  # kestrel32.dll (32 and 64 bits) and its tests under wine64; GoogleTest's sources for mingw
-  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine64 googletest)
+  windows=true
+  # kestrel32.dll (32 and 64 bits) and its tests under wine; GoogleTest's sources for mingw.
+  # wine64 hands 32-bit programs to wine32, the i386 build of wine; both load GnuTLS at run time for
+  # TLS (only a recommendation of theirs).
+  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 googletest
+             wine64 libgnutls30 wine32:i386 libgnutls30:i386)
+fi
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if $windows && ! { [ "$(dpkg --print-architecture)" = i386 ] || dpkg --print-foreign-architectures | grep -qx i386; }; then
+  echo "bootstrap: acrescentando a arquitetura i386 (para o wine32)"
+  $sudo dpkg --add-architecture i386
 fi
 
 missing=()
@@ -36,11 +50,9 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "bootstrap: instalando pacotes: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
 # tinyproxy is only started by the tests, on loopback; keep the system service off.
 if command -v systemctl >/dev/null 2>&1; then $sudo systemctl disable --now tinyproxy >/dev/null 2>&1 || true; fi
 $sudo service tinyproxy stop >/dev/null 2>&1 || true
