@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The Windows host test's surroundings: a test CA with a client certificate (.pfx), gnre-sim on
-# 127.0.0.1 demanding a certificate of that CA, and the host program under wine64, which imports
-# the .pfx into wine's "MY" store and calls the simulator by the name localhost (wine refuses a
-# server certificate that names an IP address).
-#   run_host_test.sh GNRE_SIM KESTREL HOST_TEST_EXE BATCH_XML
+# 127.0.0.1 demanding a certificate of that CA, and the host program under wine for its
+# architecture, which imports the .pfx into the prefix's "MY" store and calls the simulator by the
+# name localhost (wine refuses a server certificate that names an IP address).
+#   run_host_test.sh ARCH GNRE_SIM KESTREL HOST_TEST_EXE BATCH_XML
 set -euo pipefail
-sim=$1
-kestrel=$2
-host=$3
-batch=$4
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+arch=$1
+sim=$2
+kestrel=$3
+host=$4
+batch=$5
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+kestrel_wine "$arch"
 work=$(mktemp -d)
 sim_pid=""
 cleanup() {
@@ -32,10 +34,10 @@ fi
 sim_pid=$!
 for _ in $(seq 150); do
   [ -s "$work/porta" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || { cat "$work/sim.log"; exit 1; }
+  kill -0 "$sim_pid" 2>/dev/null || { echo "FALHOU: o gnre-sim terminou antes de ficar pronto"; cat "$work/sim.log"; exit 1; }
   sleep 0.1
 done
-[ -s "$work/porta" ] || { echo "gnre-sim did not start in 15 s"; cat "$work/sim.log"; exit 1; }
+[ -s "$work/porta" ] || { echo "FALHOU: o gnre-sim não ficou pronto em 15 s"; cat "$work/sim.log"; exit 1; }
 port=$(cat "$work/porta")
 
 # What OpenSSL reads from the .pfx, for the Windows store's decoding to be checked against.
@@ -56,6 +58,6 @@ export KESTREL32_CA_FILE="$(windows_path "$work/sim/ca.pem")"
 export KESTREL32_CONNECT_TIMEOUT=10
 export KESTREL32_RECEIVE_TIMEOUT=20
 status=0
-"$wine" "$host" || status=$?
+kestrel_run_checked gtest "$host" || status=$?
 [ "$status" -eq 0 ] || { echo "--- gnre-sim:"; tail -n 20 "$work/sim.log"; }
 exit "$status"

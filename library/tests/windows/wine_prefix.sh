@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes the test run's throwaway wine prefix (the first boot is the slow part), once per build
-# folder: a prefix that booted before is kept.
+# Makes the test run's throwaway wine prefix of one architecture (the first boot is the slow
+# part), once per build folder: a prefix that booted before is kept.
+#   wine_prefix.sh ARCH
 set -euo pipefail
 : "${WINEPREFIX:?}"
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "${BASH_SOURCE[0]}")/wine.sh"
+kestrel_wine "$1"
 [ -f "$WINEPREFIX/.kestrel-ready" ] && exit 0
 rm -rf "$WINEPREFIX"
 "$wine" wineboot --init
-"$(dirname "$wine")/wineserver" --wait 2>/dev/null || wineserver --wait
+"$(dirname "$(readlink -f "$wine")")/wineserver" --wait
 touch "$WINEPREFIX/.kestrel-ready"
