@@ -5,6 +5,8 @@
 #   kestrel32_windows_unit_test_ARCH  the shared and Windows unit tests
 #   kestrel32_windows_host_test_ARCH  a LoadLibrary host calling gnre-sim with a certificate of the
 #                                     prefix's "MY" store
+#   kestrel32_windows_stdcall_i686    every export called through its declared pointer type, the
+#                                     stack pointer compared before and after
 #   kestrel32_windows_exports         the 32-bit DLL's export table (objdump): names and stack clean-up
 # Everything runs under wine64, which hands the 32-bit programs to wine32 (windows/wine.sh). A test
 # passes only on its program's own closing line, never on an exit code alone. Without mingw-w64 or
@@ -53,6 +55,14 @@ foreach(arch IN ITEMS x86_64 i686)
     FIXTURES_REQUIRED "windows_build_${arch};wine_prefix_${arch}" TIMEOUT 300 ENVIRONMENT "${environment}"
     RESOURCE_LOCK wine_prefix_user_${arch})
 endforeach()
+
+add_test(NAME kestrel32_windows_stdcall_i686
+  COMMAND "${windows_dir}/run_in_wine.sh" i686 plain
+          "${KESTREL_WINDOWS_BUILD_DIR}/i686/kestrel32_windows_stdcall_check.exe")
+set_tests_properties(kestrel32_windows_stdcall_i686 PROPERTIES
+  FIXTURES_REQUIRED "windows_build_i686;wine_prefix_i686" TIMEOUT 120
+  ENVIRONMENT "${wine_environment};WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-i686"
+  RESOURCE_LOCK wine_prefix_user_i686)
 
 add_test(NAME kestrel32_windows_exports
   COMMAND "${windows_dir}/check_export_table.sh" "${KESTREL_WINDOWS_BUILD_DIR}/i686/kestrel32.dll"
