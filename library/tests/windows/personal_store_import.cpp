@@ -47,6 +47,10 @@ int importIntoPersonalStore(const std::filesystem::path& pfx, const std::string&
         CertGetCertificateContextProperty(c, CERT_SHA1_HASH_PROP_ID, thumbprint.data(), &length);
     }
     CertCloseStore(imported, 0);
+    // The row as a fresh opening lists it: the handle that added the certificate lists it last,
+    // wherever the saved store puts it.
+    CertCloseStore(personal, 0);
+    personal = openPersonalStore(CERT_STORE_READONLY_FLAG);
     int row = -1;
     int index = 0;
     for (PCCERT_CONTEXT c = CertEnumCertificatesInStore(personal, nullptr); c != nullptr;
