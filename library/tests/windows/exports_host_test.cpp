@@ -1,6 +1,6 @@
 // A host program as integrators write them: kestrel32.dll loaded with LoadLibrary, the exports
-// bound with GetProcAddress, real calls to gnre-sim (running beside wine on 127.0.0.1, named
-// localhost) with a client certificate taken from the user's "MY" store. run_host_test.sh starts
+// bound with GetProcAddress, real calls to gnre-sim (running beside wine, called by its address
+// 127.0.0.1) with a client certificate taken from the user's "MY" store. run_host_test.sh starts
 // the simulator and passes its address and files in the environment.
 #include <windows.h>
 
@@ -92,7 +92,7 @@ TEST_F(HostTest, AServerOfAnUnknownAuthorityIsRefused) {
                                                                     kHomologacao, "1.00", 0, 1, row);
     ::_putenv_s("KESTREL32_CA_FILE", caFile.c_str());
     EXPECT_THAT(result, StartsWith("-1 ERRO: Exception disparada durante transmiss\xE3o. Mensagem: "));
-    EXPECT_THAT(result, HasSubstr(" - URL:https://localhost:"));
+    EXPECT_THAT(result, HasSubstr(" - URL:https://127.0.0.1:"));
 }
 
 TEST_F(HostTest, WithoutACertificateTheServiceRefusesTheConnection) {
@@ -100,7 +100,7 @@ TEST_F(HostTest, WithoutACertificateTheServiceRefusesTheConnection) {
     std::string result = bound<TextIndexForm>("fncGNREConfigUFidx")(kConfigQuery.c_str(), kBahia,
                                                                     kHomologacao, "1.00", 0, 0, -1);
     EXPECT_THAT(result, StartsWith("-1 ERRO: Exception disparada durante transmiss\xE3o. Mensagem: "));
-    EXPECT_THAT(result, HasSubstr(" - URL:https://localhost:"));
+    EXPECT_THAT(result, HasSubstr(" - URL:https://127.0.0.1:"));
     EXPECT_THAT(result,
                 HasSubstr(" - SOAPAction:http://www.gnre.pe.gov.br/webservice/GnreConfigUF/consultar"));
 }

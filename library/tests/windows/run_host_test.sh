@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows host test's surroundings: a test CA with a client certificate (.pfx), gnre-sim on
 # 127.0.0.1 demanding a certificate of that CA, and the host program under wine for its
-# architecture, which imports the .pfx into the prefix's "MY" store and calls the simulator by the
-# name localhost (wine refuses a server certificate that names an IP address).
+# architecture, which imports the .pfx into the prefix's "MY" store and calls the simulator.
 #   run_host_test.sh ARCH GNRE_SIM KESTREL HOST_TEST_EXE BATCH_XML
+# The simulator is called by its address, which needs no name resolution (a root may have no
+# /etc/hosts). Wine matches the server's name against the certificate's DNS names only, so the
+# server certificate made here names the address as a DNS name too.
 set -euo pipefail
 arch=$1
 sim=$2
@@ -20,8 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The test CA and its client certificate live as long as the wine prefix: wine's store keeps
-# what earlier runs imported, and one key pair per prefix keeps its key containers consistent.
+# The test CAs and certificates live as long as the wine prefix: wine's store keeps what earlier
+# runs imported, and one key pair per prefix keeps its key containers consistent.
 pki="$WINEPREFIX/kestrel-test-pki"
 if [ ! -s "$pki/certificado/empresa-teste.pfx" ]; then
   rm -rf "$pki"
@@ -29,8 +31,25 @@ if [ ! -s "$pki/certificado/empresa-teste.pfx" ]; then
   ( umask 077 && head -c 18 /dev/urandom | base64 >"$pki/senha" )
   "$kestrel" certificados criar-teste "$pki/certificado" --senha-arquivo "$pki/senha" >/dev/null
 fi
+if [ ! -s "$pki/servidor/servidor.pem" ]; then
+  rm -rf "$pki/servidor"
+  mkdir -p "$pki/servidor"
+  (
+    cd "$pki/servidor"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -keyout ac.key -out ac.pem \
+      -subj "/O=gnre-sim/CN=AC DO SERVIDOR DE TESTE" \
+      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout servidor.key -out servidor.csr \
+      -subj "/O=gnre-sim/CN=127.0.0.1" 2>/dev/null
+    printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature,keyEncipherment" \
+      "extendedKeyUsage=serverAuth" "subjectAltName=DNS:127.0.0.1,IP:127.0.0.1" >servidor.ext
+    openssl x509 -req -in servidor.csr -CA ac.pem -CAkey ac.key -set_serial "0x$(openssl rand -hex 8)" \
+      -days 3650 -extfile servidor.ext -out servidor.pem 2>/dev/null
+    rm -f ac.key servidor.csr servidor.ext
+  )
+fi
 "$sim" --estado "$work/sim" --arquivo-porta "$work/porta" --client-ca "$pki/certificado/ac-teste.pem" \
-  >"$work/sim.log" 2>&1 &
+  --certificado "$pki/servidor/servidor.pem" --chave "$pki/servidor/servidor.key" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 150); do
   [ -s "$work/porta" ] && break
@@ -52,9 +71,9 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 export KESTREL_TEST_PFX="$(windows_path "$pki/certificado/empresa-teste.pfx")"
 export KESTREL_TEST_PFX_PASSWORD="$(cat "$pki/senha")"
 export KESTREL_TEST_BATCH="$(windows_path "$batch")"
-export KESTREL32_HOST_HOMOLOGACAO="localhost:$port"
-export KESTREL32_HOST_PRODUCAO="localhost:$port"
-export KESTREL32_CA_FILE="$(windows_path "$work/sim/ca.pem")"
+export KESTREL32_HOST_HOMOLOGACAO="127.0.0.1:$port"
+export KESTREL32_HOST_PRODUCAO="127.0.0.1:$port"
+export KESTREL32_CA_FILE="$(windows_path "$pki/servidor/ac.pem")"
 export KESTREL32_CONNECT_TIMEOUT=10
 export KESTREL32_RECEIVE_TIMEOUT=20
 status=0
