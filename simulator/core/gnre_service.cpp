@@ -3,8 +3,8 @@
 #include "answers/answers.h"
 #include "answers/batch_limits.h"
 #include "answers/guide_query.h"
-#include "xml/soap_envelope.h"
 #include "answers/uf_config_answer.h"
+#include "xml/soap_envelope.h"
 #include "xml/xml_document.h"
 #include "xml/xml_writer.h"
 
@@ -59,6 +59,21 @@ const StatusCode* headerRefusal(Service service, const SoapRequest& request) {
         return &status::kVersionMissing;
     }
     return acceptsVersion(service, request.versaoDados) ? nullptr : &status::kVersionNotSupported;
+}
+
+// For the log of a request refused for want of its header: what the header held instead, so that
+// whoever runs the simulator sees why a header that is there was not taken.
+std::string headerNote(Service service, const SoapRequest& request) {
+    if (request.headerFound) {
+        return {};
+    }
+    if (!request.refusedHeaderNamespace) {
+        return "(o Header não traz gnreCabecMsg)";
+    }
+    const auto& found = *request.refusedHeaderNamespace;
+    return "(gnreCabecMsg " +
+           (found.empty() ? std::string("sem namespace") : "no namespace '" + found + "'") +
+           ", que este serviço não aceita; use '" + serviceNamespace(service) + "')";
 }
 
 const StatusCode& receptionStatus(const std::string& codigo) {
@@ -149,7 +164,9 @@ HttpAnswer GnreService::handleService(Service service, std::string_view contentT
     }
     const auto& request = std::get<SoapRequest>(reading);
     if (const auto* refusal = headerRefusal(service, request)) {
-        return refusedMessage(service, &request, *refusal, {}, request.version);
+        auto answer = refusedMessage(service, &request, *refusal, {}, request.version);
+        answer.summary += headerNote(service, request);
+        return answer;
     }
     if (settings_.schemas) {
         if (const auto problem = settings_.schemas->validate(service, request.message)) {

@@ -378,6 +378,38 @@ TEST_F(GnreServiceTest, HeaderProblemsAreAnsweredWithTheServiceCodes) {
         EXPECT_EQ(textOf(payloadOf(answer.body).payload, "codigo"), code);
         EXPECT_EQ(answerSchemaProblem(answer.body, "config_uf_v1.00.xsd"), std::nullopt) << code;
     }
+    EXPECT_EQ(service.post(kConfigPath, kSoap12Type, noHeader).summary,
+              "GnreConfigUF 301 (o Header não traz gnreCabecMsg)");
+}
+
+// The manual's example header is taken; a header in a namespace the service does not take is
+// answered 301 as before, and the log says which namespace it came in.
+TEST_F(GnreServiceTest, TheManualsHeaderIsTakenAndARefusedOneIsNamedInTheLog) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto service = makeService();
+    const std::string dataNs = "http://www.gnre.pe.gov.br/webservice/GnreConfigUF";
+    auto envelope = [&](const std::string& headerNs) {
+        return "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Header>"
+               "<gnreCabecMsg xmlns=\"" +
+               headerNs +
+               "\"><versaoDados>1.00</versaoDados></gnreCabecMsg></soap12:Header><soap12:Body><gnreDadosMsg "
+               "xmlns=\"" +
+               dataNs + "\">" + configQuery("BA") + "</gnreDadosMsg></soap12:Body></soap12:Envelope>";
+    };
+
+    const auto manual =
+        service.post(kConfigPath, kSoap12Type, envelope("http://www.gnre.pe.gov.br/wsdl/GnreConfigUF"));
+    EXPECT_EQ(textOf(payloadOf(manual.body).payload, "codigo"), "450") << manual.summary;
+
+    const auto refused =
+        service.post(kConfigPath, kSoap12Type, envelope("http://www.gnre.pe.gov.br/GnreConfigUF"));
+    EXPECT_EQ(textOf(payloadOf(refused.body).payload, "codigo"), "301");
+    EXPECT_EQ(
+        refused.summary,
+        "GnreConfigUF 301 (gnreCabecMsg no namespace 'http://www.gnre.pe.gov.br/GnreConfigUF', que este "
+        "serviço não aceita; use 'http://www.gnre.pe.gov.br/webservice/GnreConfigUF')");
+    EXPECT_EQ(refused.body.find("GnreConfigUF'"), std::string::npos)
+        << "the answer itself stays the portal's";
 }
 
 TEST_F(GnreServiceTest, ASoap11RequestGetsASoap11Fault) {

@@ -154,6 +154,7 @@ struct HeaderCase {
     bool headerFound;
     const char* versaoDados;
     SoapVersion version;
+    std::optional<std::string> refusedHeaderNamespace = std::nullopt;
 };
 
 // What clients in use send: the header in the WSDL operation namespace, SOAP 1.1,
@@ -173,8 +174,20 @@ TEST(SoapRequest, FindsTheHeaderWhereClientsInUsePutIt) {
              processar + "\">" + kLote + "</gnreDadosMsg></s:Body></s:Envelope>",
          true, "2.00", SoapVersion::Soap11},
         {"no header", envelopeWith("", batchBody(kLote)), false, "", SoapVersion::Soap12},
+        // The integration manual's own example puts the header in the WSDL namespace of the service.
+        {"the manual's example",
+         envelopeWith(batchHeader("http://www.gnre.pe.gov.br/wsdl/GnreLoteRecepcao"), batchBody(kLote)), true,
+         "2.00", SoapVersion::Soap12},
         {"header of another service", envelopeWith(batchHeader(kConfigNs), batchBody(kLote)), false, "",
-         SoapVersion::Soap12},
+         SoapVersion::Soap12, kConfigNs},
+        {"the manual's form for another service",
+         envelopeWith(batchHeader("http://www.gnre.pe.gov.br/wsdl/GnreConfigUF"), batchBody(kLote)), false,
+         "", SoapVersion::Soap12, "http://www.gnre.pe.gov.br/wsdl/GnreConfigUF"},
+        {"header without namespace",
+         envelopeWith("<soap12:Header><gnreCabecMsg xmlns=\"\"><versaoDados>2.00</versaoDados></gnreCabecMsg>"
+                      "</soap12:Header>",
+                      batchBody(kLote)),
+         false, "", SoapVersion::Soap12, ""},
         {"no versaoDados",
          envelopeWith("<soap12:Header><gnreCabecMsg xmlns=\"" + processar +
                           "\"><cUF>29</cUF></gnreCabecMsg></soap12:Header>",
@@ -189,6 +202,7 @@ TEST(SoapRequest, FindsTheHeaderWhereClientsInUsePutIt) {
         EXPECT_EQ(request.headerFound, testCase.headerFound) << testCase.shape;
         EXPECT_EQ(request.versaoDados, testCase.versaoDados) << testCase.shape;
         EXPECT_EQ(request.version, testCase.version) << testCase.shape;
+        EXPECT_EQ(request.refusedHeaderNamespace, testCase.refusedHeaderNamespace) << testCase.shape;
         EXPECT_EQ(localNameOf(request.message), "TLote_GNRE") << testCase.shape;
     }
 }

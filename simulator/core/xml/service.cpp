@@ -42,6 +42,11 @@ bool isEnvelopeNamespaceOf(Service service, std::string_view namespaceUri) {
            namespaceUri == kConsultarWsdlNamespace;
 }
 
+bool isHeaderNamespaceOf(Service service, std::string_view namespaceUri) {
+    return isEnvelopeNamespaceOf(service, namespaceUri) ||
+           namespaceUri == std::string(kGnreNamespace) + "/wsdl/" + std::string(traitsOf(service).name);
+}
+
 std::optional<Service> serviceForPath(std::string_view path) {
     if (!path.starts_with(kServicesPathPrefix)) {
         return std::nullopt;

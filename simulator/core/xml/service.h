@@ -45,6 +45,10 @@ bool acceptsVersion(Service service, std::string_view versaoDados);
 // service's own and the WSDL operation namespaces that clients in use send.
 bool isEnvelopeNamespaceOf(Service service, std::string_view namespaceUri);
 
+// Where the portal finds gnreCabecMsg: the envelope namespaces and the one the integration
+// manual's own example (section 3.4.1) uses, "http://www.gnre.pe.gov.br/wsdl/GnreLoteRecepcao".
+bool isHeaderNamespaceOf(Service service, std::string_view namespaceUri);
+
 // "/gnreWS/services/GnreLoteRecepcao" -> LoteRecepcao; anything else -> nothing.
 std::optional<Service> serviceForPath(std::string_view path);
 

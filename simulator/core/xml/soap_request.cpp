@@ -38,10 +38,11 @@ RequestRefusal refuse(std::string reason, FaultCode code = FaultCode::Sender) {
     return RequestRefusal{code, std::move(reason)};
 }
 
-// The first child with that local name in one of the service's envelope namespaces.
-const xmlNode* findServiceElement(const xmlNode* parent, Service service, std::string_view localName) {
+// The first child with that local name in a namespace `accepted` takes for the service.
+const xmlNode* findServiceElement(const xmlNode* parent, Service service, std::string_view localName,
+                                  bool (*accepted)(Service, std::string_view) = isEnvelopeNamespaceOf) {
     for (const xmlNode* child : childElements(parent)) {
-        if (localNameOf(child) == localName && isEnvelopeNamespaceOf(service, namespaceOf(child))) {
+        if (localNameOf(child) == localName && accepted(service, namespaceOf(child))) {
             return child;
         }
     }
@@ -51,6 +52,7 @@ const xmlNode* findServiceElement(const xmlNode* parent, Service service, std::s
 struct ServiceElements {
     const xmlNode* header = nullptr;  // may be null: answered by the service, not faulted
     const xmlNode* data = nullptr;
+    const xmlNode* refusedHeader = nullptr;  // a gnreCabecMsg in a namespace the service does not take
 };
 
 std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode* envelope, Service service,
@@ -68,7 +70,10 @@ std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode*
                                       serviceNamespace(service) + "'"
                                 : std::string("No such operation: the Body holds no gnreDadosMsg element"));
     }
-    return ServiceElements{header ? findServiceElement(header, service, "gnreCabecMsg") : nullptr, data};
+    const xmlNode* cabec =
+        header ? findServiceElement(header, service, "gnreCabecMsg", isHeaderNamespaceOf) : nullptr;
+    const xmlNode* refused = header && !cabec ? findByLocalName(header, "gnreCabecMsg") : nullptr;
+    return ServiceElements{cabec, data, refused};
 }
 
 std::variant<const xmlNode*, RequestRefusal> findMessage(const xmlNode* data, const ServiceTraits& traits) {
@@ -128,7 +133,7 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
         refusal->version = version;
         return std::move(*refusal);
     }
-    const auto [cabec, data] = std::get<ServiceElements>(elements);
+    const auto [cabec, data, refusedCabec] = std::get<ServiceElements>(elements);
     auto message = findMessage(data, traitsOf(service));
     if (auto* refusal = std::get_if<RequestRefusal>(&message)) {
         refusal->version = version;
@@ -137,6 +142,9 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
     SoapRequest request;
     request.version = version;
     request.headerFound = cabec != nullptr;
+    if (refusedCabec != nullptr) {
+        request.refusedHeaderNamespace = std::string(namespaceOf(refusedCabec));
+    }
     if (cabec != nullptr) {
         const xmlNode* versao = findByLocalName(cabec, "versaoDados");
         request.versaoDados = versao ? std::string(trim(directText(versao))) : std::string();

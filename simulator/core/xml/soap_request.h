@@ -1,7 +1,7 @@
 // Reading a request the way the GNRE services' SOAP stack does: strict XML (UTF-8, a
 // declaration or byte-order mark only at the very start), a well-formed SOAP 1.2
 // or SOAP 1.1 envelope, gnreCabecMsg and gnreDadosMsg found by local name in the
-// service's namespace or one of the WSDL operation namespaces, and the service's
+// service's namespace or one of the WSDL namespaces (service.h), and the service's
 // message as the one child of gnreDadosMsg. A missing header or versaoDados is not a
 // fault: the service answers it with a code of its own.
 #pragma once
@@ -37,7 +37,10 @@ struct RequestRefusal {
 struct SoapRequest {
     XmlDocPtr doc;  // owns everything below
     SoapVersion version = SoapVersion::Soap12;
-    bool headerFound = false;          // gnreCabecMsg present in the SOAP header
+    bool headerFound = false;  // gnreCabecMsg present in the SOAP header
+    // Without headerFound: the namespace of a gnreCabecMsg the header holds in a namespace this
+    // service does not take ("" for one without namespace), for the log; nothing when it has none.
+    std::optional<std::string> refusedHeaderNamespace;
     std::string versaoDados;           // text of gnreCabecMsg/versaoDados ("" when absent)
     std::string cUF;                   // text of gnreCabecMsg/cUF, when sent
     const xmlNode* message = nullptr;  // the request message element inside gnreDadosMsg
