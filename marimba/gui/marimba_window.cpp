@@ -122,11 +122,12 @@ void MarimbaWindow::buildRequestTab() {
     auto* guiasLayout = new QVBoxLayout(guiasTab);
     guiasLayout->setContentsMargins(0, 0, 0, 0);
     guiasLayout->setSpacing(0);
-    guideNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorGuias"), QStringLiteral("Guia"), guiasTab);
-    guiasLayout->addWidget(guideNavigator_);
     guiasLayout->addWidget(guias_, 1);
     guiasLayout->addWidget(guidePages);
     guiasPages->addTab(guiasTab, "Guias");
+    // Beside the "Guias" caption, where it takes no height from the guide's grids.
+    guideNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorGuias"), QStringLiteral("Guia"), guiasPages);
+    guiasPages->setCornerWidget(guideNavigator_, Qt::TopRightCorner);
     requestArea()->addWidget(guiasPages, 1);
 }
 
