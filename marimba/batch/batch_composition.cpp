@@ -6,6 +6,7 @@
 #include "batch/batch_fields.h"
 #include "text/short_date.h"
 #include "xml/decimal_integer.h"
+#include "xml/xml_equivalence.h"
 #include "xml/xml_error.h"
 
 namespace kestrel::marimba {
@@ -46,6 +47,12 @@ template <typename Field>
 std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QString& where,
                                 Composition& composition) {
     const QString key = QString::fromLatin1(field.key);
+    // Says (in Portuguese, for the log) which row stopped compose.
+    const auto failure = [&](const QString& value, const char* expected) {
+        return xml::XmlError(QStringLiteral("%1, %2, %3: \"%4\" não é %5")
+                                 .arg(where, GridCaption(field.grid), key, value, QString::fromUtf8(expected))
+                                 .toStdString());
+    };
     if (field.rowKind == RowKind::Date) {
         const QString text = rows.value(key);
         // A row of blanks reads as empty, as it looks to the user.
@@ -54,7 +61,7 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
         }
         const std::optional<QDate> date = editor::ParseShortDate(text, composition.locale, composition.today);
         if (!date) {
-            throw xml::XmlError("not a date: '" + text.toStdString() + "'");
+            throw failure(text, "uma data");
         }
         return editor::StoredDate(*date);
     }
@@ -64,7 +71,7 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
     }
     // Checked before the write, which would bring the element into being first.
     if (field.rowKind == RowKind::Integer && !xml::ParseDecimalInteger(fitted.value)) {
-        throw xml::XmlError("not an integer: '" + fitted.value.toStdString() + "'");
+        throw failure(fitted.value, "um número inteiro");
     }
     if (!fitted.fits()) {
         composition.unfit.push_back(
@@ -165,6 +172,44 @@ QString DescribeUnfitValue(const UnfitValue& unfit) {
     return QStringLiteral(" - Aviso: %1: o valor \"%2\" %3; foi gravado como digitado, nada foi cortado. "
                           "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
         .arg(unfit.where, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
+}
+
+std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
+                                          const QLocale& locale, QDate today) {
+    const QString keep = QStringLiteral(
+        " O lote aberto fica como está e \"2.Salvar\" o grava inteiro; um \"1.Novo\" o trocaria pelo que as grades "
+        "têm.");
+    RowValues version;
+    version.setValue(kVersaoKey, opened.versao());
+    gnre::TXMLTLote_GNRE composed = gnre::NewBatchDocument();
+    try {
+        ComposeBatch(version, guides, composed, locale, today);
+    } catch (const std::exception& failure) {
+        return QStringLiteral(" - Aviso: \"1.Novo\" não conseguiria montar este lote: %1.")
+                   .arg(QString::fromUtf8(failure.what())) +
+               keep;
+    }
+    const std::optional<xml::XmlDifference> difference = xml::FirstDifference(opened.element(), composed.element());
+    if (!difference) {
+        return std::nullopt;
+    }
+    QString what;
+    switch (difference->kind) {
+        case xml::XmlDifference::Kind::MissingInSecond:
+            what = QStringLiteral("o editor não tem linha para %1, que ficaria de fora");
+            break;
+        case xml::XmlDifference::Kind::MissingInFirst:
+            what = QStringLiteral("acrescentaria %1, que o arquivo não tem");
+            break;
+        case xml::XmlDifference::Kind::Name:
+            what = QStringLiteral("gravaria os elementos em outra ordem a partir de %1");
+            break;
+        default:
+            what = QStringLiteral("gravaria o valor de %1 de outra forma, ajustado ao campo");
+            break;
+    }
+    return QStringLiteral(" - Aviso: \"1.Novo\" não devolveria este lote como ele é: ") + what.arg(difference->path) +
+           u'.' + keep;
 }
 
 void ShowGuide(const GuideDraft& guide, int item, int valor, int campo, BatchGrids& grids) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <optional>
 #include <vector>
 
 #include "batch/batch_draft.h"
@@ -50,6 +51,13 @@ std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<
 
 // The log line (Portuguese) that tells the user about a value that does not fit.
 QString DescribeUnfitValue(const UnfitValue& unfit);
+
+// Whether "1.Novo" on a batch just opened, read into `guides` (ReadGuides), would give back the
+// same message: nothing when it would, else the log line (Portuguese) saying where the composed batch would first differ from
+// the file (an element the editor holds no row for, such as a layout-1.00 guide; a value it would
+// write otherwise; a date it could not read).
+std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
+                                          const QLocale& locale, QDate today);
 
 // Shows `guide` in the grids, with its item `item` and that item's valor `valor` and campo
 // extra `campo` (indices within range).

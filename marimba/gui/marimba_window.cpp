@@ -247,7 +247,11 @@ QStringList MarimbaWindow::requestReady(const xml::XmlNode& message, bool opened
                           .arg(items)
                           .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("itens"))};
     constexpr int kShownWarnings = 20;
-    if (!opened) {
+    if (opened) {
+        if (const std::optional<QString> change = ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
+            lines.append(*change);
+        }
+    } else {
         lines += unfitValues_.mid(0, kShownWarnings);
         if (unfitValues_.size() > kShownWarnings) {
             lines.append(QStringLiteral(" - ... e mais %1 avisos como esses").arg(unfitValues_.size() - kShownWarnings));

@@ -7,6 +7,7 @@
 
 #include "editor_gui_test_support.h"
 #include "schema_errors.h"
+#include "xml_equivalence.h"
 #include "gui/marimba_window.h"
 #include "gui/record_navigator.h"
 #include "gui/xml_preview.h"
@@ -390,6 +391,41 @@ private slots:
         QVERIFY(!Named<QPushButton>(*window_, "NavegadorGuiasAnterior")->isEnabled());
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(LogTexts(*window_).last(), kOneGuide);
+    }
+
+    // Opening says when "1.Novo" would not give the file back as it is.
+    void openingWarnsOfWhatComposeWouldNotKeep_data() {
+        QTest::addColumn<QByteArray>("guide");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("layout-1.00 guide")
+            << QByteArray("<TDadosGNRE versao=\"1.00\"><c01_UfFavorecida>BA</c01_UfFavorecida></TDadosGNRE>")
+            << "não devolveria este lote como ele é: o editor não tem linha para "
+               "TLote_GNRE/guias/TDadosGNRE[2]/c01_UfFavorecida, que ficaria de fora.";
+        QTest::newRow("date that is none")
+            << QByteArray("<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
+                          "<dataPagamento>2026-02-30</dataPagamento></TDadosGNRE>")
+            << "não conseguiria montar este lote: guia 2, Guias, DataPagamento: \"2026-02-30\" não é uma data.";
+        QTest::newRow("accent in a code")
+            << QByteArray("<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
+                          "<contribuinteEmitente><identificacao><CPF>12345678909</CPF></identificacao>"
+                          "<municipio>São Paulo</municipio></contribuinteEmitente></TDadosGNRE>")
+            << "não devolveria este lote como ele é: gravaria o valor de "
+               "TLote_GNRE/guias/TDadosGNRE[2]/contribuinteEmitente/municipio de outra forma, ajustado ao campo.";
+    }
+    void openingWarnsOfWhatComposeWouldNotKeep() {
+        QFETCH(QByteArray, guide);
+        QFETCH(QString, warning);
+        const QString path = WriteFile(dir_, "lote.xml",
+                                       "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>"
+                                       "<TDadosGNRE versao=\"2.00\"><ufFavorecida>BA</ufFavorecida><tipoGnre>0</tipoGnre>"
+                                       "</TDadosGNRE>" + guide + "</guias></TLote_GNRE>");
+        open(path);
+        const QStringList log = LogTexts(*window_);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.mid(0, 2), QStringList({kLog.loaded, " - O lote tem 2 guias e 0 itens."}));
+        QVERIFY2(log[2].startsWith(" - Aviso: \"1.Novo\" " + warning), qPrintable(log[2]));
+        // Saving without composing keeps the file whole.
+        QCOMPARE(XmlDifference(ReadFile(saveAs("igual.xml")), ReadFile(path)), QString());
     }
 
     void openingABatchWithoutGuidesFillsOnlyTheVersion() {
