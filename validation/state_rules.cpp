@@ -68,6 +68,7 @@ public:
         : guide_(guide), rules_(rules), findings_(findings) {}
 
     void run() {
+        checkGuide();
         for (std::size_t index = 0; index < guide_.items.size(); ++index) {
             item_ = static_cast<int>(index) + 1;
             checkItem(guide_.items[index]);
@@ -75,6 +76,51 @@ public:
     }
 
 private:
+    void addForGuide(std::string field, std::string rule, std::string message) {
+        findings_.push_back({guide_.number, 0, guide_.line, guide_.ufFavorecida, "", std::move(field),
+                             std::move(rule), std::move(message), true});
+    }
+
+    // What the state asks of the guide as a whole: its kind, its number of items, the
+    // emitter's address.
+    void checkGuide() {
+        const auto& kinds = rules_.tiposGnreDaUF;
+        if (guide_.tipoGnre && !kinds.empty() && !contains(kinds, *guide_.tipoGnre)) {
+            addForGuide("tipoGnre", "tiposGnreDaUF",
+                        "a UF não aceita guias do tipo '" + *guide_.tipoGnre + "' (aceitos: " + joined(kinds) + ")");
+        }
+        const auto most = rules_.qtdMaximas.itensPorGuia;
+        if (most && static_cast<int>(guide_.items.size()) > *most) {
+            addForGuide("itensGNRE", "qtdMaximas/itensPorGuia",
+                        "a guia tem " + std::to_string(guide_.items.size()) + " itens; a UF aceita até " +
+                            std::to_string(*most) + " por guia");
+        }
+        checkAddress();
+    }
+
+    void checkAddress() {
+        if (!rules_.enderecoObr) {
+            return;
+        }
+        const auto& emitter = guide_.emitente;
+        const bool asked = (emitter.byCpf && rules_.enderecoObr->emitCpf) ||
+                           (emitter.byCnpj && rules_.enderecoObr->emitCnpj);
+        if (!asked) {
+            return;
+        }
+        const std::string rule = emitter.byCpf ? "enderecoObr/emitCpf" : "enderecoObr/emitCnpj";
+        const std::string who = emitter.byCpf ? "identificado por CPF" : "identificado por CNPJ";
+        const std::pair<bool, const char*> parts[] = {{emitter.hasEndereco, "contribuinteEmitente/endereco"},
+                                                      {emitter.hasMunicipio, "contribuinteEmitente/municipio"},
+                                                      {emitter.hasUf, "contribuinteEmitente/uf"}};
+        for (const auto& [present, field] : parts) {
+            if (!present) {
+                addForGuide(field, rule,
+                            "a UF exige o endereço do emitente " + who + " e este campo não foi informado");
+            }
+        }
+    }
+
     void add(const GuideItem& item, std::string receita, std::string field, std::string rule,
              std::string message) {
         findings_.push_back({guide_.number, item_, item.line ? item.line : guide_.line, guide_.ufFavorecida,
@@ -109,6 +155,11 @@ private:
             return;
         }
         const RevenueRules& r = *revenue;
+        if (guide_.tipoGnre && !r.tiposGnre.empty() && !contains(r.tiposGnre, *guide_.tipoGnre)) {
+            add(item, r.codigo, "tipoGnre", "tiposGnre",
+                "a UF não aceita esta receita em guias do tipo '" + *guide_.tipoGnre +
+                    "' (aceitos: " + joined(r.tiposGnre) + ")");
+        }
         if (required(r.exigeContribuinteEmitente) && !guide_.hasContribuinteEmitente) {
             add(item, r.codigo, "contribuinteEmitente", "exigeContribuinteEmitente",
                 "a UF exige os dados do emitente e eles não foram informados");
@@ -214,10 +265,40 @@ private:
     int item_ = 0;
 };
 
+// The limits of qtdMaximas that concern the batch as a whole: each state that has guides in
+// it may hold the batch to its own limits, so every such state's limits are checked.
+void checkBatchLimits(const std::vector<Guide>& guides, const std::map<std::string, StateRules>& rulesByUf,
+                      std::vector<RuleFinding>& findings) {
+    std::size_t items = 0;
+    for (const auto& guide : guides) {
+        items += guide.items.size();
+    }
+    std::vector<std::string> seen;
+    for (const auto& guide : guides) {
+        const auto rules = rulesByUf.find(guide.ufFavorecida);
+        if (rules == rulesByUf.end() || contains(seen, guide.ufFavorecida)) {
+            continue;
+        }
+        seen.push_back(guide.ufFavorecida);
+        const auto& limits = rules->second.qtdMaximas;
+        const auto over = [&](const std::optional<int>& most, std::size_t count, const char* rule,
+                              const std::string& what) {
+            if (most && static_cast<int>(count) > *most) {
+                findings.push_back({0, 0, 0, guide.ufFavorecida, "", "", rule,
+                                    "o lote tem " + std::to_string(count) + " " + what + "; a UF " +
+                                        guide.ufFavorecida + " aceita até " + std::to_string(*most) + " por lote",
+                                    true});
+            }
+        };
+        over(limits.guiasPorLote, guides.size(), "qtdMaximas/guiasPorLote", "guias");
+        over(limits.itensPorLote, items, "qtdMaximas/itensPorLote", "itens");
+    }
+}
+
 }  // namespace
 
 std::string describeRuleFinding(const RuleFinding& finding) {
-    std::string text = "guia " + std::to_string(finding.guide);
+    std::string text = finding.guide > 0 ? "guia " + std::to_string(finding.guide) : std::string("lote");
     std::string context = finding.uf;
     if (!finding.receita.empty()) {
         context += (context.empty() ? "" : ", ") + std::string("receita ") + finding.receita;
@@ -260,6 +341,7 @@ std::vector<RuleFinding> checkStateRules(const std::vector<Guide>& guides,
         }
         GuideCheck(guide, rules->second, findings).run();
     }
+    checkBatchLimits(guides, rulesByUf, findings);
     return findings;
 }
 

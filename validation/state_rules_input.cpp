@@ -83,6 +83,14 @@ std::vector<std::string> codes(const xmlNode* list, std::string_view item) {
     return values;
 }
 
+std::vector<std::string> values(const xmlNode* list, std::string_view item) {
+    std::vector<std::string> out;
+    for (const xmlNode* entry : children(list, item)) {
+        out.push_back(content(entry));
+    }
+    return out;
+}
+
 GuideItem readItem(const xmlNode* node) {
     GuideItem item;
     item.line = static_cast<int>(xmlGetLineNo(node));
@@ -130,7 +138,13 @@ std::vector<Guide> readBatchGuides(std::string_view batchBytes) {
         } else {
             guide.ufFavorecida = content(child(node, "c01_UfFavorecida"));
         }
-        guide.hasContribuinteEmitente = child(node, "contribuinteEmitente") != nullptr;
+        const xmlNode* emitter = child(node, "contribuinteEmitente");
+        guide.hasContribuinteEmitente = emitter != nullptr;
+        const xmlNode* identification = child(emitter, "identificacao");
+        guide.emitente = {child(identification, "CPF") != nullptr, child(identification, "CNPJ") != nullptr,
+                          !content(child(emitter, "endereco")).empty(),
+                          !content(child(emitter, "municipio")).empty(), !content(child(emitter, "uf")).empty()};
+        guide.tipoGnre = optionalContent(child(node, "tipoGnre"));
         guide.dataPagamento = optionalContent(child(node, "dataPagamento"));
         for (const xmlNode* item : children(child(node, "itensGNRE"), "item")) {
             guide.items.push_back(readItem(item));
@@ -185,7 +199,16 @@ StateRules readStateRules(std::string_view configBytes) {
             extra.titulo = content(child(field, "titulo"));
             r.camposAdicionais.push_back(std::move(extra));
         }
+        r.tiposGnre = values(child(node, "tiposGnre"), "tipoGnre");
         rules.receitas.push_back(std::move(r));
+    }
+    const xmlNode* limits = child(root, "qtdMaximas");
+    rules.qtdMaximas = {integer(child(limits, "guiasPorLote")), integer(child(limits, "itensPorGuia")),
+                        integer(child(limits, "itensPorLote"))};
+    rules.tiposGnreDaUF = values(child(root, "tiposGnreDaUF"), "tipoGnre");
+    if (const xmlNode* address = child(root, "enderecoObr")) {
+        rules.enderecoObr = AddressRequirement{content(child(address, "emitCpf")) == "S",
+                                               content(child(address, "emitCnpj")) == "S"};
     }
     return rules;
 }

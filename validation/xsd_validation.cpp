@@ -10,6 +10,7 @@
 
 #include "kestrel/validation/content_checks.h"
 #include "kestrel/validation/schema_store.h"
+#include "unpublished_elements.h"
 #include "xml_path.h"
 
 namespace kestrel::validation {
@@ -267,6 +268,8 @@ ValidationReport validateMessage(std::string_view bytes, const SchemaSource& sou
         report.schemaFile = package->folder / report.schema->mainSchema;
         report.packageVersion = package->version;
     }
+    // The parsed document is this call's own, so the message may be edited in place.
+    auto setAside = setAsideUnpublishedElements(const_cast<xmlNode*>(message), *report.schema, report.schemaFile);
     const auto schema = loadSchema(report.schemaFile);
     std::unique_ptr<xmlSchemaValidCtxt, ValidFree> context(xmlSchemaNewValidCtxt(schema.get()));
     if (!context) {
@@ -279,6 +282,7 @@ ValidationReport validateMessage(std::string_view bytes, const SchemaSource& sou
         report.findings.push_back({static_cast<int>(xmlGetLineNo(message)), identity.root, "",
                                    "o esquema recusa a mensagem (sem detalhe do libxml2)"});
     }
+    addWithinLimit(report, std::move(setAside));
     addWithinLimit(report, checkRequestContent(message));
     return report;
 }

@@ -134,6 +134,102 @@ TEST_F(StateRulesTest, GuidesWithoutRulesAreNotedNotFailed) {
     EXPECT_NE(findings[0].message.find("sem configuração da UF BA"), std::string::npos);
 }
 
+TEST_F(StateRulesTest, TheKindsOfGuideTheStateAndTheRevenueAccept) {
+    // 100099 of the sample takes tipoGnre 0 and 1.
+    auto findings = check(edited(kCompliantGuide, "<tipoGnre>0<", "<tipoGnre>2<"));
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].field, "tipoGnre");
+    EXPECT_EQ(findings[0].rule, "tiposGnre");
+    EXPECT_EQ(findings[0].item, 1);
+
+    rules_["RJ"].tiposGnreDaUF = {"0"};
+    findings = check(edited(kCompliantGuide, "<tipoGnre>0<", "<tipoGnre>1<"));
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(describeRuleFinding(findings[0]),
+              "guia 1 (RJ), linha 2, campo tipoGnre [tiposGnreDaUF]: a UF não aceita guias do tipo '1' "
+              "(aceitos: 0)");
+}
+
+TEST_F(StateRulesTest, TheLimitsOfABatchAsTheStateGivesThem) {
+    const auto& limits = rules_.at("RJ").qtdMaximas;
+    EXPECT_EQ(limits.guiasPorLote, 50);
+    EXPECT_EQ(limits.itensPorGuia, 10);
+    EXPECT_EQ(limits.itensPorLote, 100);
+
+    const auto itemStart = kCompliantGuide.find("<item>");
+    const auto itemEnd = kCompliantGuide.find("</item>") + 7;
+    const auto item = kCompliantGuide.substr(itemStart, itemEnd - itemStart);
+    std::string tenItems;
+    for (int i = 0; i < 10; ++i) {
+        tenItems += item;
+    }
+    const auto withItems = [&](const std::string& items) {
+        return edited(kCompliantGuide, item, items);
+    };
+    struct Case {
+        std::string batch;
+        std::vector<std::string> rules;
+    };
+    std::string elevenGuides, fiftyOneGuides;
+    for (int i = 0; i < 11; ++i) {
+        elevenGuides += withItems(tenItems);
+    }
+    for (int i = 0; i < 51; ++i) {
+        fiftyOneGuides += kCompliantGuide;
+    }
+    const Case cases[] = {
+        {withItems(tenItems), {}},
+        {withItems(tenItems + item), {"qtdMaximas/itensPorGuia"}},
+        {elevenGuides, {"qtdMaximas/itensPorLote"}},  // 110 items, none over 10 per guide
+        {fiftyOneGuides, {"qtdMaximas/guiasPorLote"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> rules;
+        for (const auto& finding : check(c.batch)) {
+            rules.push_back(finding.rule);
+        }
+        EXPECT_EQ(rules, c.rules);
+    }
+    const auto findings = check(fiftyOneGuides);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(describeRuleFinding(findings[0]),
+              "lote (RJ) [qtdMaximas/guiasPorLote]: o lote tem 51 guias; a UF RJ aceita até 50 por lote");
+}
+
+TEST_F(StateRulesTest, TheEmittersAddressWhereTheStateRequiresItOfThatKindOfEmitter) {
+    rules_["RJ"].enderecoObr = AddressRequirement{true, false};  // of emitters by CPF only
+    const std::string byCnpj = "<identificacao><CNPJ>11222333000181</CNPJ></identificacao>";
+    const auto byCpf = edited(kCompliantGuide, byCnpj, "<identificacao><CPF>12345678909</CPF></identificacao>");
+    EXPECT_TRUE(check(kCompliantGuide).empty());
+
+    std::vector<std::string> fields;
+    for (const auto& finding : check(byCpf)) {
+        EXPECT_EQ(finding.rule, "enderecoObr/emitCpf");
+        fields.push_back(finding.field);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"contribuinteEmitente/endereco", "contribuinteEmitente/municipio",
+                                                "contribuinteEmitente/uf"}));
+    const auto withAddress =
+        edited(byCpf, "</identificacao></contribuinteEmitente>",
+               "</identificacao><razaoSocial>Ana</razaoSocial><endereco>Rua A, 1</endereco><municipio>04557</municipio>"
+               "<uf>RJ</uf></contribuinteEmitente>");
+    EXPECT_TRUE(check(withAddress).empty());
+}
+
+TEST_F(StateRulesTest, AConfigurationOfManual217BringsItsAddressRequirement) {
+    auto answer = kestrel::testing::readFile(
+        sharedSample("constructed_resp_TConfigUf_450_RJ_receitas_aceitaPgPix_qtdMaximas_v213only.xml"));
+    answer = edited(answer, "</TConfigUf>",
+                    "<enderecoObr><emitCpf>S</emitCpf><emitCnpj>N</emitCnpj></enderecoObr></TConfigUf>");
+    const auto rules = readStateRules(answer);
+    ASSERT_TRUE(rules.enderecoObr.has_value());
+    EXPECT_TRUE(rules.enderecoObr->emitCpf);
+    EXPECT_FALSE(rules.enderecoObr->emitCnpj);
+    EXPECT_FALSE(rules_.at("RJ").enderecoObr.has_value());  // the 2.13 answer asks for no address
+    EXPECT_EQ(rules.tiposGnreDaUF, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(rules.receitas.at(1).tiposGnre, (std::vector<std::string>{"0", "2"}));
+}
+
 TEST_F(StateRulesTest, ARefusedConfigurationAnswerIsNoRuleSet) {
     EXPECT_THROW(readStateRules(kestrel::testing::readFile(
                      sharedSample("constructed_resp_TConfigUf_453_uf_nao_cadastrada.xml"))),

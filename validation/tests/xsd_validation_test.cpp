@@ -112,6 +112,41 @@ TEST(XsdValidation, AnAlphanumericCnpjPassesTheCurrentLayoutAndItsCheckDigitsAre
     EXPECT_NE(key.findings[1].message.find("informe o documento com o tipo 10"), std::string::npos);
 }
 
+// Manual 2.17's enderecoObr, before its schemas are public: a state's answer that carries it,
+// wherever it stands, passes the 2.13 schema; its own form is still checked.
+TEST(XsdValidation, AConfigurationWithTheAddressRequirementOfManual217PassesTheCurrentSchema) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const SchemaSource layout213{sharedGnreFolder() / "xsd" / "v2.13-2025", "/nonexistent"};
+    const auto answer =
+        readFile(sharedSample("constructed_resp_TConfigUf_450_RJ_receitas_aceitaPgPix_qtdMaximas_v213only.xml"));
+    const std::string address = "<enderecoObr><emitCpf>S</emitCpf><emitCnpj>N</emitCnpj></enderecoObr>";
+    ASSERT_TRUE(validateMessage(answer, layout213).valid());
+    for (const auto& [where, text] : {std::pair<std::string, std::string>{"</TConfigUf>", address + "</TConfigUf>"},
+                                      {"  <versoesXml>", address + "<versoesXml>"}}) {
+        const auto report = validateMessage(replaced(answer, where, text), layout213);
+        EXPECT_TRUE(report.valid()) << where << ": "
+                                    << (report.findings.empty() ? "" : describeFinding(report.findings[0]));
+    }
+    const struct {
+        std::string address;
+        std::string element;
+    } malformed[] = {
+        {"<enderecoObr><emitCpf>X</emitCpf><emitCnpj>N</emitCnpj></enderecoObr>", "emitCpf"},
+        {"<enderecoObr><emitCnpj>N</emitCnpj></enderecoObr>", "enderecoObr"},
+        {"<enderecoObr><emitCpf>S</emitCpf><emitCnpj>N</emitCnpj><emitIe>S</emitIe></enderecoObr>", "emitIe"},
+        {"<enderecoObr><emitCpf>S</emitCpf></enderecoObr>", "enderecoObr"},
+    };
+    for (const auto& c : malformed) {
+        const auto report = validateMessage(replaced(answer, "</TConfigUf>", c.address + "</TConfigUf>"), layout213);
+        ASSERT_EQ(report.findings.size(), 1u) << c.address;
+        EXPECT_EQ(report.findings[0].element, c.element) << describeFinding(report.findings[0]);
+    }
+    // A batch is no configuration: there the element stays unknown to the schema.
+    const auto batch = validateMessage(replaced(exampleBatch(), "</TLote_GNRE>", address + "</TLote_GNRE>"),
+                                       layout213);
+    EXPECT_FALSE(batch.valid());
+}
+
 TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
     KESTREL_REQUIRE_SHARED_FILES();
     const auto batch = replaced(exampleBatch(), "      <tipoGnre>0</tipoGnre>\n", "");

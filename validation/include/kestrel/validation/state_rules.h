@@ -42,6 +42,21 @@ struct RevenueRules {
     std::string exigeConvenio;
     std::string exigeCamposAdicionais;
     std::vector<AdditionalField> camposAdicionais;
+    std::vector<std::string> tiposGnre;  // the guide kinds (tipoGnre) this revenue allows; empty: any
+};
+
+// The most a batch may hold (qtdMaximas); an absent or non-numeric limit is no limit.
+struct BatchLimits {
+    std::optional<int> guiasPorLote;
+    std::optional<int> itensPorGuia;
+    std::optional<int> itensPorLote;
+};
+
+// enderecoObr (manual 2.17): the emitter's address (endereco, municipio, uf) is required of
+// emitters identified by CPF and/or by CNPJ.
+struct AddressRequirement {
+    bool emitCpf = false;
+    bool emitCnpj = false;
 };
 
 // One state's configuration answer.
@@ -49,6 +64,9 @@ struct StateRules {
     std::string uf;        // e.g. "RJ"
     std::string situacao;  // situacaoConsulta/codigo; 450 is a usable answer
     std::vector<RevenueRules> receitas;
+    BatchLimits qtdMaximas;
+    std::vector<std::string> tiposGnreDaUF;  // empty: any
+    std::optional<AddressRequirement> enderecoObr;
 };
 
 // One item of a guide of layout 2.00, as much as the rules look at. Absent elements are
@@ -68,19 +86,30 @@ struct GuideItem {
     std::vector<std::pair<std::string, std::string>> camposExtras;  // codigo, valor
 };
 
+// The emitter as the address requirement looks at it.
+struct GuideEmitter {
+    bool byCpf = false;   // identificacao/CPF present
+    bool byCnpj = false;  // identificacao/CNPJ present
+    bool hasEndereco = false;
+    bool hasMunicipio = false;
+    bool hasUf = false;
+};
+
 struct Guide {
     int number = 0;  // 1-based position in the batch
     int line = 0;
     std::string versao;  // layout of the guide ("2.00"; "1.00" guides are not checked)
     std::string ufFavorecida;
+    std::optional<std::string> tipoGnre;
     bool hasContribuinteEmitente = false;
+    GuideEmitter emitente;
     std::optional<std::string> dataPagamento;
     std::vector<GuideItem> items;
 };
 
 // A guide that breaks a rule: which guide (and item), which field, which rule.
 struct RuleFinding {
-    int guide = 0;
+    int guide = 0;  // 0: the batch as a whole (a limit of qtdMaximas)
     int item = 0;  // 1-based; 0 for the guide itself
     int line = 0;
     std::string uf;
@@ -92,10 +121,12 @@ struct RuleFinding {
 };
 
 // "guia 2 (RJ, receita 100099), item 1, linha 31, campo detalhamentoReceita [exigeDetalhamentoReceita]: ..."
+// A finding of the batch as a whole reads "lote (RJ) [qtdMaximas/guiasPorLote]: ...".
 std::string describeRuleFinding(const RuleFinding& finding);
 
-// Checks every guide whose state has rules (keyed by UF letters). A guide of a state
-// without rules, or of layout 1.00, gives one note with checked = false.
+// Checks every guide whose state has rules (keyed by UF letters), and the batch against the
+// limits of each state it has guides for. A guide of a state without rules, or of layout
+// 1.00, gives one note with checked = false.
 std::vector<RuleFinding> checkStateRules(const std::vector<Guide>& guides,
                                          const std::map<std::string, StateRules>& rulesByUf);
 
