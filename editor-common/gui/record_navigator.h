@@ -22,6 +22,7 @@ public:
     // Zero-based `index` out of `count` entries (at least one).
     void setPosition(int index, int count);
     QString positionText() const;
+    const QString& noun() const { return noun_; }
 
 signals:
     void moveRequested(int index);

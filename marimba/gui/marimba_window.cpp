@@ -61,22 +61,33 @@ MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
     buildRequestTab();
     buildResponseTab();
     batch_.take(batchGrids(editor::GridRows::Themselves()));
-    connectNavigator(guideNavigator_, &BatchEditor::selectGuide, &BatchEditor::addGuide, &BatchEditor::removeGuide);
-    connectNavigator(itemNavigator_, &BatchEditor::selectItem, &BatchEditor::addItem, &BatchEditor::removeItem);
-    connectNavigator(valorNavigator_, &BatchEditor::selectValor, &BatchEditor::addValor, &BatchEditor::removeValor);
+    connectNavigator(guideNavigator_, &BatchEditor::selectGuide, &BatchEditor::addGuide, &BatchEditor::removeGuide,
+                     true);
+    connectNavigator(itemNavigator_, &BatchEditor::selectItem, &BatchEditor::addItem, &BatchEditor::removeItem, false);
+    connectNavigator(valorNavigator_, &BatchEditor::selectValor, &BatchEditor::addValor, &BatchEditor::removeValor,
+                     false);
     connectNavigator(campoExtraNavigator_, &BatchEditor::selectCampoExtra, &BatchEditor::addCampoExtra,
-                     &BatchEditor::removeCampoExtra);
+                     &BatchEditor::removeCampoExtra, false);
     showPositions();
 }
 
+// Moving only changes what the grids show; adding and removing change the batch, so they are logged.
 void MarimbaWindow::connectNavigator(editor::RecordNavigator* navigator, void (BatchEditor::*select)(int),
-                                     void (BatchEditor::*add)(), void (BatchEditor::*remove)()) {
+                                     void (BatchEditor::*add)(), void (BatchEditor::*remove)(), bool feminine) {
     connect(navigator, &editor::RecordNavigator::moveRequested, this,
             [this, select](int index) { changeBatch([&](BatchEditor& batch) { (batch.*select)(index); }); });
-    connect(navigator, &editor::RecordNavigator::addRequested, this,
-            [this, add] { changeBatch([&](BatchEditor& batch) { (batch.*add)(); }); });
-    connect(navigator, &editor::RecordNavigator::removeRequested, this,
-            [this, remove] { changeBatch([&](BatchEditor& batch) { (batch.*remove)(); }); });
+    connect(navigator, &editor::RecordNavigator::addRequested, this, [this, navigator, add, feminine] {
+        changeBatch([&](BatchEditor& batch) { (batch.*add)(); });
+        appendLog(QStringLiteral(" - %1 adicionad%2; agora à vista: %3.")
+                      .arg(navigator->noun(), feminine ? QStringLiteral("a") : QStringLiteral("o"),
+                           navigator->positionText()));
+    });
+    connect(navigator, &editor::RecordNavigator::removeRequested, this, [this, navigator, remove, feminine] {
+        const QString removed = navigator->positionText().section(QStringLiteral(" de "), 0, 0);
+        changeBatch([&](BatchEditor& batch) { (batch.*remove)(); });
+        appendLog(QStringLiteral(" - %1 removid%2; agora à vista: %3.")
+                      .arg(removed, feminine ? QStringLiteral("a") : QStringLiteral("o"), navigator->positionText()));
+    });
 }
 
 void MarimbaWindow::changeBatch(const std::function<void(BatchEditor&)>& change) {

@@ -47,8 +47,9 @@ private:
     BatchGrids batchGrids(const editor::GridRows& rows) const;
     // Takes the grids into the batch, applies `change`, shows the result in the grids.
     void changeBatch(const std::function<void(BatchEditor&)>& change);
+    // `feminine`: how the log lines agree with the entry's name ("Guia adicionada", "Item adicionado").
     void connectNavigator(editor::RecordNavigator* navigator, void (BatchEditor::*select)(int),
-                          void (BatchEditor::*add)(), void (BatchEditor::*remove)());
+                          void (BatchEditor::*add)(), void (BatchEditor::*remove)(), bool feminine);
     void showPositions();
     ReceiptGrids receiptGrids(const editor::GridRows& rows) const;
 

@@ -353,8 +353,12 @@ private slots:
         QCOMPARE(grid("ValueListEditor12")->value("Valor"), QString("150.00"));
         QCOMPARE(position("NavegadorCamposExtras"), QString("Campo extra 1 de 2"));
 
+        QCOMPARE(LogTexts(*window_), QStringList({" - Valor adicionado; agora à vista: Valor 2 de 2.",
+                                                  " - Campo extra adicionado; agora à vista: Campo extra 2 de 2.",
+                                                  " - Guia adicionada; agora à vista: Guia 2 de 2.",
+                                                  " - Item adicionado; agora à vista: Item 2 de 2."}));
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, " - O lote tem 2 guias e 3 itens."}));
+        QCOMPARE(LogTexts(*window_).mid(4), QStringList({kLog.composed, " - O lote tem 2 guias e 3 itens."}));
         const QString path = saveAs("duas_guias.xml");
         QCOMPARE(SchemaErrors(path, "xsd/v2.13-2025/lote_gnre_v2.00.xsd"), QString());
         const QByteArray saved = ReadFile(path);
@@ -381,6 +385,7 @@ private slots:
         grid("ValueListEditor2")->setValue("UfFavorecida", "SP");
         QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
         QVERIFY(Click(*window_, "NavegadorGuiasRemover"));
+        QCOMPARE(LogTexts(*window_).last(), QString(" - Guia 2 removida; agora à vista: Guia 2 de 2."));
         QCOMPARE(position("NavegadorGuias"), QString("Guia 2 de 2"));
         QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("SP"));
         QVERIFY(Click(*window_, "NavegadorGuiasRemover"));
