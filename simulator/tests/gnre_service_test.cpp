@@ -453,6 +453,7 @@ TEST_F(GnreServiceTest, ABatchSentAgainIsAnsweredWithItsFirstReceiptAsThePortalD
 
 // Each outcome of the example scenario, from a batch shaped to reach it.
 TEST_F(GnreServiceTest, TheExampleScenarioDecidesEachOutcome) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();  // the answers are checked against the schemas
     ServiceSettings settings;
     settings.scenario = std::make_shared<Scenario>(
         parseScenario(testing::readFile(testing::examplesDir() / "cenario-exemplo.xml")));
@@ -508,6 +509,7 @@ TEST_F(GnreServiceTest, TheExampleScenarioDecidesEachOutcome) {
 }
 
 TEST_F(GnreServiceTest, AGuideTheScenarioRefusesComesBackWithItsReasonsAndNoPaymentCodes) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();  // the answers are checked against the schemas
     ServiceSettings settings;
     settings.scenario = std::make_shared<Scenario>(
         parseScenario("<cenario><guia uf=\"RJ\" receita=\"100102\" situacao=\"1\">"
