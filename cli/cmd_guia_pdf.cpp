@@ -75,9 +75,13 @@ private:
         if (error) {
             throw std::runtime_error("não foi possível criar " + folder_ + ": " + error.message());
         }
-        const auto written = result_print::writeGuidePdfs(
-            guides, folder_, [](const fs::path& file, std::string_view pdf) { replaceFile(file, pdf); });
+        const auto writeFile = [](const fs::path& file, std::string_view bytes) { replaceFile(file, bytes); };
+        auto written = result_print::writeGuidePdfs(guides, folder_, writeFile);
+        const auto payment = result_print::writePaymentFiles(guides, folder_, "arquivoPagamento", writeFile);
         for (const auto& file : written) {
+            environment.out << file.what << ": " << file.path.string() << "\n";
+        }
+        for (const auto& file : payment) {
             environment.out << file.what << ": " << file.path.string() << "\n";
         }
         for (const auto& note : guides.notPrinted) {

@@ -13,18 +13,14 @@ SavedPaymentFiles savePaymentFilesBeside(std::string_view resultText, const std:
     } catch (const result_print::ResultReadError&) {
         return saved;  // not a result: the summary already says what came back
     }
-    for (const auto& problem : result.problems) {
-        if (problem.starts_with("arquivoPagamento")) {
-            saved.problems.push_back(problem);
+    const auto folder = answerFile.has_parent_path() ? answerFile.parent_path() : std::filesystem::path(".");
+    for (const auto& file :
+         result_print::writePaymentFiles(result, folder, answerFile.stem().string() + "-arquivoPagamento", write)) {
+        saved.written.push_back(file.path);
+        if (file.what.find("como veio") != std::string::npos) {
+            saved.problems.push_back("o texto de arquivoPagamento não é base64: gravado como veio em " +
+                                     file.path.string());
         }
-    }
-    const auto count = result.paymentFiles.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto suffix = count == 1 ? std::string() : "-" + std::to_string(i + 1);
-        auto file = answerFile;
-        file.replace_filename(answerFile.stem().string() + "-arquivoPagamento" + suffix + ".txt");
-        write(file, result.paymentFiles[i]);
-        saved.written.push_back(std::move(file));
     }
     return saved;
 }

@@ -1,8 +1,9 @@
 // kestrel resultado --saida RESULTADO.xml: when the result carries the portal's payment
 // file (arquivoPagamento, asked for with incluirArquivoPagamento), it is decoded and
-// written beside the answer as RESULTADO-arquivoPagamento.txt (-1, -2... when there are
-// several), byte for byte. Named after the answer so that two results saved in one folder
-// never overwrite each other's file.
+// written beside the answer as RESULTADO-arquivoPagamento.txt (.zip, .pdf by its first
+// bytes; -1, -2... when there are several), byte for byte, with the names guide_files.h
+// gives. Named after the answer so that two results saved in one folder never overwrite
+// each other's file.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +17,7 @@ namespace kestrel::cli {
 
 struct SavedPaymentFiles {
     std::vector<std::filesystem::path> written;
-    std::vector<std::string> problems;  // Portuguese lines: a payment file that was not valid base64
+    std::vector<std::string> problems;  // Portuguese lines: a payment file kept undecoded (not base64)
 };
 
 // Nothing is written when the text is no result or has no payment file.

@@ -8,17 +8,6 @@ std::string numberedName(const std::string& stem, const std::string& extension, 
     return count == 1 ? stem + extension : stem + "-" + std::to_string(index + 1) + extension;
 }
 
-// The layout does not say what the payment file holds (the portal's banks read it), so
-// it is saved byte for byte under a name that claims no format.
-void appendPaymentFiles(const ResultGuides& guides, const std::filesystem::path& folder,
-                        const FileWriter& write, std::vector<WrittenFile>& written) {
-    for (std::size_t i = 0; i < guides.paymentFiles.size(); ++i) {
-        const auto file = folder / numberedName("arquivoPagamento", ".txt", i, guides.paymentFiles.size());
-        write(file, guides.paymentFiles[i]);
-        written.push_back({file, "arquivoPagamento do portal"});
-    }
-}
-
 }  // namespace
 
 std::vector<WrittenFile> writeGuidePdfs(const ResultGuides& guides, const std::filesystem::path& folder,
@@ -36,14 +25,34 @@ std::vector<WrittenFile> writeGuidePdfs(const ResultGuides& guides, const std::f
         write(folder / name, guides.portalPdfs[i]);
         written.push_back({folder / name, "pdfGuias do portal"});
     }
-    appendPaymentFiles(guides, folder, write, written);
     return written;
 }
 
+std::string paymentFileName(const std::string& stem, const PaymentFile& file) {
+    const std::string_view bytes = file.bytes;
+    if (!file.decoded) {
+        return stem + "-base64.txt";
+    }
+    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+        return stem + ".zip";
+    }
+    if (bytes.substr(0, 5) == "%PDF-") {
+        return stem + ".pdf";
+    }
+    return stem + ".txt";
+}
+
 std::vector<WrittenFile> writePaymentFiles(const ResultGuides& guides, const std::filesystem::path& folder,
-                                           const FileWriter& write) {
+                                           const std::string& stem, const FileWriter& write) {
     std::vector<WrittenFile> written;
-    appendPaymentFiles(guides, folder, write, written);
+    const auto count = guides.paymentFiles.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& payment = guides.paymentFiles[i];
+        const auto file = folder / paymentFileName(count == 1 ? stem : stem + "-" + std::to_string(i + 1), payment);
+        write(file, payment.bytes);
+        written.push_back({file, payment.decoded ? "arquivoPagamento do portal"
+                                                 : "arquivoPagamento do portal, como veio (o texto não é base64)"});
+    }
     return written;
 }
 

@@ -259,11 +259,9 @@ ResultGuides readResultGuides(std::string_view bytes) {
         }
     }
     for (const xmlNode* file : children(guides, "arquivoPagamento")) {
-        if (auto decoded = decodeBase64(content(file))) {
-            result.paymentFiles.push_back(std::move(*decoded));
-        } else {
-            result.problems.push_back("arquivoPagamento com base64 inválido: não foi gravado");
-        }
+        const auto text = verbatim(file);
+        auto decoded = content(file).empty() ? std::nullopt : decodeBase64(text);
+        result.paymentFiles.push_back(decoded ? PaymentFile{std::move(*decoded), true} : PaymentFile{text, false});
     }
     for (const xmlNode* news : children(child(guides, "noticias"), "noticia")) {
         result.news.push_back({content(child(news, "dhPublicacao")), content(child(news, "titulo")),

@@ -32,13 +32,20 @@ struct PortalNews {
     std::string texto;
 };
 
+// One arquivoPagamento as it came: decoded when its text was base64, else the text itself,
+// so that nothing the portal sent is dropped.
+struct PaymentFile {
+    std::string bytes;
+    bool decoded = true;
+};
+
 struct ResultGuides {
     std::vector<PrintableGuide> guides;     // guides with a 44-digit codigoBarras, in result order
     std::vector<std::string> notPrinted;    // one Portuguese line per guide left out, and why
     std::vector<std::string> portalPdfs;    // the pdfGuias documents, decoded bytes
-    std::vector<std::string> paymentFiles;  // the arquivoPagamento files, decoded bytes
+    std::vector<PaymentFile> paymentFiles;  // the arquivoPagamento files
     std::vector<PortalNews> news;           // noticias, in the order given
-    std::vector<std::string> problems;      // pdfGuias or arquivoPagamento that were not valid base64
+    std::vector<std::string> problems;      // pdfGuias that were not valid base64
 };
 
 // Reads a result (its payload, or a SOAP envelope holding it). Throws ResultReadError.

@@ -64,7 +64,7 @@ TEST_F(GuiaPdf, ThePortalsPdfGuiasAndPaymentFileAreSavedAsTheyCame) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto expected = kestrel::result_print::readResultGuides(readFile(sample(k402)));
     EXPECT_EQ(readFile(out / "pdfGuias.pdf"), expected.portalPdfs.at(0));
-    EXPECT_EQ(readFile(out / "arquivoPagamento.txt"), expected.paymentFiles.at(0));
+    EXPECT_EQ(readFile(out / "arquivoPagamento.txt"), expected.paymentFiles.at(0).bytes);
     EXPECT_NE(result.out.find("arquivoPagamento do portal: " + (out / "arquivoPagamento.txt").string()),
               std::string::npos)
         << result.out;

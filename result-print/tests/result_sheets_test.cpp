@@ -72,7 +72,8 @@ TEST_F(ResultSheets, ThePortalsPdfsComeAsTheyCameAndHomologationIsMarked) {
     ASSERT_EQ(result.portalPdfs.size(), 1u);
     EXPECT_TRUE(result.portalPdfs[0].starts_with("%PDF-1.4"));
     ASSERT_EQ(result.paymentFiles.size(), 1u);
-    EXPECT_EQ(result.paymentFiles[0], "ARQUIVO DE PAGAMENTO FICTICIO - formato real nao verificado\n");
+    EXPECT_EQ(result.paymentFiles[0].bytes, "ARQUIVO DE PAGAMENTO FICTICIO - formato real nao verificado\n");
+    EXPECT_TRUE(result.paymentFiles[0].decoded);
     ASSERT_EQ(result.news.size(), 1u);
     EXPECT_EQ(result.news[0].dhPublicacao, "2025-06-18 10:00:00");
     EXPECT_EQ(result.news[0].titulo, "Manutenção programada do Portal");
@@ -86,13 +87,12 @@ TEST_F(ResultSheets, ThePortalsPdfsComeAsTheyCameAndHomologationIsMarked) {
             paths.push_back(path);
             EXPECT_TRUE(path.extension() != ".pdf" || bytes.starts_with("%PDF")) << path;
         });
-    ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "guia-1.pdf", folder.path() / "pdfGuias.pdf",
-                                            folder.path() / "arquivoPagamento.txt"}));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "guia-1.pdf", folder.path() / "pdfGuias.pdf"}));
     paths.clear();
-    const auto alone = writePaymentFiles(result, folder.path(), [&](const fs::path& path, std::string_view bytes) {
+    writePaymentFiles(result, folder.path(), "arquivoPagamento", [&](const fs::path& path, std::string_view bytes) {
         paths.push_back(path);
-        EXPECT_EQ(bytes, result.paymentFiles[0]);
+        EXPECT_EQ(bytes, result.paymentFiles[0].bytes);
     });
     EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "arquivoPagamento.txt"}));
 }
@@ -101,6 +101,31 @@ TEST(ResultSheetsInput, RefusesWhatIsNotAResult) {
     EXPECT_THROW(readResultGuides("<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>"), ResultReadError);
     EXPECT_THROW(readResultGuides("<TResultLote_GNRE"), ResultReadError);
     EXPECT_TRUE(readResultGuides("<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>").guides.empty());
+}
+
+// The payment file's name says what its bytes are; a text that is no base64 is kept as it came.
+TEST(ResultSheetsInput, PaymentFilesAreNamedByTheirKindAndNeverDropped) {
+    const auto resultWith = [](const std::string& files) {
+        return readResultGuides("<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><resultado>" + files +
+                                "</resultado></TResultLote_GNRE>");
+    };
+    const auto names = [](const ResultGuides& result) {
+        std::vector<std::string> out;
+        writePaymentFiles(result, "pasta", "arquivoPagamento",
+                          [&](const fs::path& path, std::string_view) { out.push_back(path.filename().string()); });
+        return out;
+    };
+    EXPECT_EQ(names(resultWith("<arquivoPagamento>UEsDBAo=</arquivoPagamento>")),
+              (std::vector<std::string>{"arquivoPagamento.zip"}));
+    EXPECT_EQ(names(resultWith("<arquivoPagamento>JVBERi0xLjQ=</arquivoPagamento>")),
+              (std::vector<std::string>{"arquivoPagamento.pdf"}));
+    const auto odd = resultWith("<arquivoPagamento>linha 1; não é base64</arquivoPagamento>");
+    ASSERT_EQ(odd.paymentFiles.size(), 1u);
+    EXPECT_FALSE(odd.paymentFiles[0].decoded);
+    EXPECT_EQ(odd.paymentFiles[0].bytes, "linha 1; não é base64");
+    EXPECT_EQ(names(odd), (std::vector<std::string>{"arquivoPagamento-base64.txt"}));
+    EXPECT_EQ(names(resultWith("<arquivoPagamento>YQ==</arquivoPagamento><arquivoPagamento>Yg==</arquivoPagamento>")),
+              (std::vector<std::string>{"arquivoPagamento-1.txt", "arquivoPagamento-2.txt"}));
 }
 
 TEST(ResultSheetsInput, Base64DecodesAndRefusesMalformedText) {
