@@ -177,6 +177,27 @@ private slots:
         checkBatchRoundTrip(path);
     }
 
+    // A batch of a megabyte or more is read on a worker; every guide still reaches the batch.
+    void aBatchReadInTheBackgroundComesBackTheSame() {
+        const QByteArray three = ReadFile(ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
+        QByteArray bytes = RepeatedGuides(three, 360);
+        QVERIFY(bytes.size() >= MarimbaWindow::kBackgroundLoadSize);
+        const int guides = int(bytes.count("<TDadosGNRE"));
+        const QString original = WriteFile(dir_, "lote_grande.xml", bytes);
+        dialogs_->answerOpen(original);
+        QVERIFY(Click(*window_, "ButtonAbrir"));
+        QVERIFY(window_->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 60000);
+        QCOMPARE(LogTexts(*window_),
+                 QStringList({kLog.loaded, QStringLiteral(" - O lote tem %1 guias e %2 itens.").arg(guides).arg(2 * guides)}));
+        QCOMPARE(window_->batch().guide().count, guides);
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString saved = dir_.filePath("salvo.xml");
+        dialogs_->answerSave(saved);
+        QVERIFY(Click(*window_, "ButtonSalvar"));
+        QCOMPARE(XmlDifference(ReadFile(original), ReadFile(saved)), QString());
+    }
+
     void sharedBatchSamplesComeBackTheSame_data() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         QTest::addColumn<QString>("path");
