@@ -16,7 +16,7 @@ namespace {
 // The requests whose numbers the user typed.
 constexpr std::array<std::string_view, 2> kRequestRoots = {"TLote_GNRE", "TLote_ConsultaGNRE"};
 
-// Document types whose number is an access key of 44 characters (NF-e, CT-e).
+// Document types whose number is an NF-e access key of 44 characters (22; 24 for a final consumer).
 constexpr std::array<std::string_view, 2> kAccessKeyTypes = {"22", "24"};
 constexpr std::size_t kAccessKeyLength = 44;
 

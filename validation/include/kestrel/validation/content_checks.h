@@ -1,6 +1,6 @@
 // What the schemas cannot see in a message the user sends (a batch, TLote_GNRE, or a guide
-// query, TLote_ConsultaGNRE): CNPJs and CPFs whose check digits are wrong, and an NF-e or CT-e
-// access key with letters given where the layout takes digits only. An answer of the portal is
+// query, TLote_ConsultaGNRE): CNPJs and CPFs whose check digits are wrong, and an NF-e access key
+// with letters (the key of an alphanumeric-CNPJ issuer) given where the layout takes digits only. An answer of the portal is
 // not looked at: its numbers are the portal's, nothing the user could mend.
 #pragma once
 
