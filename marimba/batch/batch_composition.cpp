@@ -39,6 +39,7 @@ struct Composition {
     const QLocale& locale;
     QDate today;
     std::vector<UnfitValue> unfit;
+    BatchPlace place;
 };
 
 // The value to write for `field`, or nothing when the field stays out. A value that does not fit
@@ -49,9 +50,9 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
     const QString key = QString::fromLatin1(field.key);
     // Says (in Portuguese, for the log) which row stopped compose.
     const auto failure = [&](const QString& value, const char* expected) {
-        return xml::XmlError(QStringLiteral("%1, %2, %3: \"%4\" não é %5")
-                                 .arg(where, GridCaption(field.grid), key, value, QString::fromUtf8(expected))
-                                 .toStdString());
+        return ComposeFailure(QStringLiteral("%1, %2, %3: \"%4\" não é %5")
+                                  .arg(where, GridCaption(field.grid), key, value, QString::fromUtf8(expected)),
+                              composition.place);
     };
     if (field.rowKind == RowKind::Date) {
         const QString text = rows.value(key);
@@ -109,6 +110,7 @@ void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QSt
     };
     WriteFields(ItemHeadFields(), rowsFor, item, where, composition);
     for (std::size_t index = 0; index < draft.valores.size(); ++index) {
+        composition.place.valor = int(index);
         OnFirstWrite<gnre::TXMLValor> valor([&item] { return (*item).valores().add(); });
         RowValues& rows = draft.valores[index];
         WriteFields(ValorFields(), OnlyRows(rows), valor,
@@ -116,6 +118,7 @@ void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QSt
     }
     WriteFields(ItemMiddleFields(), rowsFor, item, where, composition);
     for (std::size_t index = 0; index < draft.camposExtras.size(); ++index) {
+        composition.place.campo = int(index);
         OnFirstWrite<gnre::TXMLCampoExtra> campo([&item] { return (*item).camposExtras().add(); });
         RowValues& rows = draft.camposExtras[index];
         WriteFields(CampoExtraFields(), OnlyRows(rows), campo,
@@ -135,6 +138,7 @@ void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& w
     OnFirstWrite<gnre::TXMLTDadosGNRE> guide([guia] { return guia; });
     WriteFields(GuideHeadFields(), rowsFor, guide, where, composition);
     for (std::size_t index = 0; index < draft.itens.size(); ++index) {
+        composition.place = BatchPlace{composition.place.guide, int(index), 0, 0};
         OnFirstWrite<gnre::TXMLItem> item([guia] { return guia.itensGNRE().itens().add(); });
         ComposeItem(draft.itens[index], item, where + QStringLiteral(", item %1").arg(index + 1), composition);
     }
@@ -154,6 +158,7 @@ std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDra
         }
     }
     for (std::size_t index = 0; index < guides.size(); ++index) {
+        composition.place = BatchPlace{int(index), 0, 0, 0};
         ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1), composition);
     }
     return std::move(composition.unfit);

@@ -9,6 +9,7 @@
 #include "gnre/lote_gnre_v200.h"
 #include "text/field_fit.h"
 #include "text/key_value_rows.h"
+#include "xml/xml_error.h"
 
 namespace kestrel::marimba {
 
@@ -35,6 +36,26 @@ struct UnfitValue {
     int maxLength;
 };
 
+// Where compose stands in the batch: a guide and, within it, an item, a valor and a campo extra.
+struct BatchPlace {
+    int guide = 0;
+    int item = 0;
+    int valor = 0;
+    int campo = 0;
+};
+
+// A row that does not convert (a date, a campo extra's codigo): what() says which and why in
+// Portuguese ("guia 2, Guias, DataPagamento: \"32/01\" não é uma data"); place() is where it is.
+class ComposeFailure : public xml::XmlError {
+public:
+    ComposeFailure(const QString& description, BatchPlace place)
+        : XmlError(description.toStdString()), place_(place) {}
+    BatchPlace place() const { return place_; }
+
+private:
+    BatchPlace place_;
+};
+
 // Writes `guides` into `lote`, a new batch: the root's versao from `version`, then one
 // TDadosGNRE per guide (even one whose rows are all empty) with its rows in the field table's
 // order (batch_fields.h): the guide's first rows, each item, the guide's last rows. An item, a
@@ -45,7 +66,8 @@ struct UnfitValue {
 // values. Date rows are not fitted: empty (or blank) rows stay out, others are read in `locale`'s
 // short date format (or the stored form yyyy-MM-dd) and stored as yyyy-MM-dd; a CampoExtra Codigo
 // row must hold an integer. Throws XmlError at the first row that does not convert; the rows
-// before it stay written and fitted, the ones after are untouched.
+// before it stay written and fitted, the ones after are untouched. Throws ComposeFailure for such a
+// row.
 std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<GuideDraft>& guides,
                                      gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today);
 

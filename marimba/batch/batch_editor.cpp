@@ -61,6 +61,13 @@ void BatchEditor::selectCampoExtra(int index) {
     campo_ = Clamped(index, currentItem().camposExtras.size());
 }
 
+void BatchEditor::select(const BatchPlace& place) {
+    selectGuide(place.guide);
+    selectItem(place.item);
+    selectValor(place.valor);
+    selectCampoExtra(place.campo);
+}
+
 void BatchEditor::addGuide() {
     GuideDraft guide = EmptyGuide();
     guide.guias.setValue(QStringLiteral("Versao"), QStringLiteral("2.00"));

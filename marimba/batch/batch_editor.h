@@ -39,6 +39,8 @@ public:
     void selectItem(int index);
     void selectValor(int index);
     void selectCampoExtra(int index);
+    // The guide, item, valor and campo extra of `place`, each clamped.
+    void select(const BatchPlace& place);
 
     void addGuide();
     void removeGuide();

@@ -231,8 +231,15 @@ void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
     std::vector<UnfitValue> unfit;
     try {
         unfit = ComposeBatch(grids.version, batch_.guides(), lote, QLocale(), QDate::currentDate());
+    } catch (const ComposeFailure& failure) {
+        // The grids show the row that stopped compose, wherever it is in the batch, with the rows
+        // fitted before it as compose left them.
+        batch_.select(failure.place());
+        batch_.show(grids);
+        showPositions();
+        throw;
     } catch (...) {
-        batch_.show(grids);  // the rows fitted before the failure, as compose left them
+        batch_.show(grids);
         throw;
     }
     batch_.show(grids);

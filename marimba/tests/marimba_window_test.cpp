@@ -377,6 +377,25 @@ private slots:
         QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("RJ"));
     }
 
+    // With many guides the one row that stops "1.Novo" is hard to find: the grids go to it.
+    void composeFailureShowsTheGuideOfTheBadRow() {
+        QVERIFY(Click(*window_, "NavegadorGuiasAdicionar"));
+        QVERIFY(Click(*window_, "NavegadorItensAdicionar"));
+        QVERIFY(Click(*window_, "NavegadorCamposExtrasAdicionar"));
+        grid("ValueListEditor15")->setValue("Codigo", "A1");
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        grid("ValueListEditor2")->setValue("UfFavorecida", " BA ");
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        QCOMPARE(LogTexts(*window_).last(), kLog.composeFailed);
+        QCOMPARE(position("NavegadorGuias"), QString("Guia 2 de 2"));
+        QCOMPARE(position("NavegadorItens"), QString("Item 2 de 2"));
+        QCOMPARE(position("NavegadorCamposExtras"), QString("Campo extra 2 de 2"));
+        QCOMPARE(grid("ValueListEditor15")->value("Codigo"), QString("A1"));
+        // Guide 1 was composed before the failure: its rows are fitted.
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("BA"));
+    }
+
     void removingAGuideShowsTheOneInItsPlace() {
         grid("ValueListEditor2")->setValue("UfFavorecida", "BA");
         QVERIFY(Click(*window_, "NavegadorGuiasAdicionar"));
