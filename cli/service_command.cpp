@@ -256,8 +256,9 @@ private:
             environment.out.flush();
         }
         keepAnswer(code, text, options, environment);
+        const int exitCode = finish(code, summary, options, environment);
         savePaymentFile(code, text, options, environment);
-        return finish(code, summary, options, environment);
+        return exitCode;
     }
 
     // The summary (unless --xml) and the exit code of an answer that reached kestrel.
@@ -293,7 +294,8 @@ private:
         }
     }
 
-    // resultado --saida: the payment file of the answer goes beside the answer's file.
+    // resultado --saida: the payment file of the answer goes beside the answer's file, said
+    // after the summary.
     void savePaymentFile(int code, const std::string& text, const CallOptions& options,
                          const CommandEnvironment& environment) const {
         if (!spec_.savesPaymentFile || !options.output || code != kSuccess) {
@@ -343,9 +345,10 @@ private:
                 // The file form writes a byte-order mark first.
                 const auto answer = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
                 keepAnswer(exitCode, answer, options, environment);
+                const int finalCode = finish(
+                    exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options, environment);
                 savePaymentFile(exitCode, answer, options, environment);
-                return finish(exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options,
-                              environment);
+                return finalCode;
             }
             case -1:
                 throw FileFailure("arquivo de entrada não encontrado: " + options.input);
