@@ -10,7 +10,11 @@
 #include <future>
 #include <thread>
 
+#include <kestrel/icp_brasil.h>
+#include <kestrel/pki.h>
+
 #include "raw_tls_client.h"
+#include "state/scenario.h"
 #include "state_folder.h"
 #include "test_support.h"
 
@@ -20,6 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using kestrel::testing::TemporaryFolder;
 using kestrel::testing::TestAuthority;
+namespace pki = kestrel::pki;
 using testing::libraryEnvelope;
 using testing::payloadOf;
 using testing::textOf;
@@ -53,10 +58,11 @@ private:
 
 // One running simulator and the files a client needs to reach it.
 struct RunningSimulator {
-    RunningSimulator(std::shared_ptr<BatchStore> store, ServerOptions options = {})
+    RunningSimulator(std::shared_ptr<BatchStore> store, ServerOptions options = {},
+                     ServiceSettings settings = {})
         : caFile(folder.write("ca.pem", authority.certificatePem())) {
         options.log = [this](const std::string& line) { log.add(line); };
-        auto service = std::make_shared<GnreService>(std::move(store), ServiceSettings{});
+        auto service = std::make_shared<GnreService>(std::move(store), std::move(settings));
         server = std::make_unique<SimulatorServer>(service, identityFrom(authority), std::move(options));
         port = server->start();
     }
@@ -261,6 +267,53 @@ TEST(SimulatorServer, ThePortalsTlsIsVersionOneTwoWithEcdheRsaAesGcmOnly) {
     RunningSimulator usual(std::make_shared<BatchStore>());
     EXPECT_EQ(testing::handshakeOffering(usual.port, usual.caFile, TLS1_2_VERSION, TLS1_3_VERSION).protocol,
               "TLSv1.3");
+}
+
+// The certificate check reads the client certificate as the portal reads an e-CNPJ: the ICP-Brasil
+// field 2.16.76.1.3.3 first, the "RAZÃO SOCIAL:CNPJ" name second; either CNPJ form.
+TEST(SimulatorServer, TheCertificateCheckReadsTheIcpBrasilFieldBeforeTheName) {
+    TestAuthority clients("Clientes GNRE");
+    TemporaryFolder files;
+    ServerOptions options;
+    options.clientCaFile = files.write("clientes.pem", clients.certificatePem());
+    ServiceSettings settings;
+    settings.scenario =
+        std::make_shared<Scenario>(parseScenario("<cenario><conferirCertificado codigo=\"101\"/></cenario>"));
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options, settings);
+    std::string batch = testing::exampleBatch();
+    const std::string numeric = "<CNPJ>11222333000181</CNPJ>";
+    for (auto at = batch.find(numeric); at != std::string::npos; at = batch.find(numeric)) {
+        batch.replace(at, numeric.size(), "<CNPJ>12ABC34501DE35</CNPJ>");
+    }
+    const auto request = libraryEnvelope(Service::LoteRecepcao, batch);
+    struct Case {
+        std::string commonName, field, codigo;
+    };
+    const Case cases[] = {
+        {"EMPRESA EXEMPLO LTDA:11222333000181", "12ABC34501DE35", "100"},
+        {"EMPRESA EXEMPLO LTDA:12ABC34501DE35", "", "100"},
+        {"EMPRESA EXEMPLO LTDA:12ABC34501DE35", "11222333000181", "101"},
+        {"EMPRESA EXEMPLO LTDA", "", "101"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        pki::CertificateRequest wanted{.subject = {.commonName = c.commonName}, .usage = pki::Usage::Client};
+        if (!c.field.empty()) {
+            wanted.otherNames = {{pki::kIcpBrasilCnpjOid, c.field}};
+        }
+        const auto issued = clients.issue(wanted);
+        const auto name = "cliente" + std::to_string(++n);
+        httplib::SSLClient client("127.0.0.1", simulator.port,
+                                  files.write(name + ".pem", issued.certificateChainPem()).string(),
+                                  files.write(name + ".key", issued.keyPem()).string());
+        client.set_ca_cert_path(simulator.caFile.string());
+        client.enable_server_certificate_verification(true);
+        client.set_read_timeout(5s);
+        const auto answer = client.Post(kLotePath, request, kSoapType);
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        EXPECT_EQ(textOf(payloadOf(answer->body).payload, "codigo"), c.codigo)
+            << c.commonName << " | " << c.field;
+    }
 }
 
 TEST(SimulatorServer, AClientResumesItsSessionWhenClientCertificatesAreRequired) {
