@@ -1,6 +1,6 @@
 // Developer tool: renders the marimba window at its design size on a tab and
 // writes it as PNG, to look at the layout without a desktop session.
-// Usage: marimba-screenshot OUT.png [TAB_INDEX [GUIDE_TAB_INDEX]]
+// Usage: marimba-screenshot OUT.png [TAB_INDEX [GUIDE_TAB_INDEX [ITEM_TAB_INDEX]]]
 #include <QApplication>
 #include <QPixmap>
 #include <QTabWidget>
@@ -13,7 +13,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [TAB_INDEX [GUIDE_TAB_INDEX]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.png [TAB_INDEX [GUIDE_TAB_INDEX [ITEM_TAB_INDEX]]]\n", argv[0]);
         return 2;
     }
     kestrel::editor::UseEditorLocale();
@@ -21,6 +21,9 @@ int main(int argc, char* argv[]) {
     window.pageControl()->setCurrentIndex(argc > 2 ? QString(argv[2]).toInt() : 1);
     if (argc > 3) {
         window.findChild<QTabWidget*>(QStringLiteral("PageControl2"))->setCurrentIndex(QString(argv[3]).toInt());
+    }
+    if (argc > 4) {
+        window.findChild<QTabWidget*>(QStringLiteral("PageControl4"))->setCurrentIndex(QString(argv[4]).toInt());
     }
     window.show();
     int status = 1;
