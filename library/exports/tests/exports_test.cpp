@@ -186,6 +186,7 @@ TEST_F(Exports, TextFormPostsTheEnvelopeAndReturnsThePayload) {
 }
 
 TEST_F(Exports, GuideQueryServicesFollowTheConventionsOfTheOthers) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     struct Case {
         const char* service;
         const char* action;
