@@ -47,6 +47,10 @@ bool configureContext(SSL_CTX& context, const IssuedCertificate& identity,
         }
     }
     if (clientCa) {
+        // A client resuming a session (a kept connection that the server closed) is refused
+        // with an internal error unless the sessions carry a context of this server.
+        static const unsigned char kSessionContext[] = "kestrel-test-server";
+        SSL_CTX_set_session_id_context(&context, kSessionContext, sizeof kSessionContext - 1);
         X509_STORE_add_cert(SSL_CTX_get_cert_store(&context), clientCa->native());
         SSL_CTX_add_client_CA(&context, clientCa->native());
         SSL_CTX_set_verify(&context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
