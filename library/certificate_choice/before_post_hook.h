@@ -9,7 +9,8 @@ namespace kestrel {
 inline constexpr const char* kSoap12ContentType = "application/soap+xml; charset=utf-8";
 
 // Sets the SOAP 1.2 content type in place of the transport's "text/xml" one (the SOAPAction
-// header stays) and attaches the client certificate. Never stops the request.
-void HTTPReqRespBeforePost(OutgoingRequest& request);
+// header stays) and attaches the client certificate of `certificateRow` (the call's
+// iIndiceCertificado; -1: DefCertificado.res or the selection dialog). Never stops the request.
+void HTTPReqRespBeforePost(OutgoingRequest& request, int certificateRow);
 
 }  // namespace kestrel

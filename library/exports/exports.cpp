@@ -1,6 +1,10 @@
 // The service exports: the twelve of the three original services and the eight of the two
 // guide-query services, four forms each. Each one runs a whole exchange on the caller's thread; nothing is
 // thrown across this boundary: failures come back as the result texts and codes.
+//
+// Several threads may call at once: the result text is the calling thread's own, and each call
+// takes its certificate row once, when it starts (an index call the row it was given, the others
+// the process-wide row last set), and passes it down, so no other thread's setting reaches it.
 #include "kestrel32.h"
 
 #include "certificate_choice/before_post_hook.h"
@@ -21,9 +25,20 @@ std::string_view orEmpty(const char* text) {
     return text ? std::string_view(text) : std::string_view();
 }
 
+// What the plain and file forms use: the row the last index call of any thread set.
+int processCertificateRow() {
+    return iIndiceCertificado.load();
+}
+
+// The index forms: the row is kept for later calls of every form, and this call uses it as given.
+int keepCertificateRow(int row) {
+    iIndiceCertificado.store(row);
+    return row;
+}
+
 ServiceResult runTextForm(Service service, std::string_view sMensagem, int iUF, int iTipo,
                           const char* sVersaoDados, unsigned char bRetornoCompleto,
-                          unsigned char bIgnoraCertInvalido) {
+                          unsigned char bIgnoraCertInvalido, int certificateRow) {
     std::shared_ptr<const AnsiCodePage> codePage;
     try {
         codePage = AnsiCodePage::fromSettings();
@@ -42,7 +57,7 @@ ServiceResult runTextForm(Service service, std::string_view sMensagem, int iUF, 
             return transport;
         },
         [] { return fncLeProxyConfig(hostProgramFolder()); },
-        HTTPReqRespBeforePost,
+        [certificateRow](OutgoingRequest& request) { HTTPReqRespBeforePost(request, certificateRow); },
     };
     ServiceCallArguments arguments{
         sMensagem, iUF, iTipo, orEmpty(sVersaoDados), bRetornoCompleto != 0, bIgnoraCertInvalido != 0};
@@ -59,10 +74,11 @@ void storeUnexpectedFailure(const char* what) noexcept {
 }
 
 const char* textForm(Service service, const char* sMensagem, int iUF, int iTipo, const char* sVersaoDados,
-                     unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido) noexcept {
+                     unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido,
+                     int certificateRow) noexcept {
     try {
         sResultado = runTextForm(service, orEmpty(sMensagem), iUF, iTipo, sVersaoDados, bRetornoCompleto,
-                                 bIgnoraCertInvalido)
+                                 bIgnoraCertInvalido, certificateRow)
                          .text;
     } catch (const std::exception& failure) {
         storeUnexpectedFailure(failure.what());
@@ -73,8 +89,8 @@ const char* textForm(Service service, const char* sMensagem, int iUF, int iTipo,
 }
 
 int fileForm(Service service, const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo,
-             const char* sVersaoDados, unsigned char bRetornoCompleto,
-             unsigned char bIgnoraCertInvalido) noexcept {
+             const char* sVersaoDados, unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido,
+             int certificateRow) noexcept {
     try {
         // An unknown KESTREL32_CODEPAGE is the text form's -1 text, so the file form writes it (-2)
         // like any other failure of the exchange.
@@ -86,7 +102,7 @@ int fileForm(Service service, const char* sArquivoEntrada, const char* sArquivoS
         }
         auto textFormCall = [&](std::string_view sMensagem) {
             ServiceResult result = runTextForm(service, sMensagem, iUF, iTipo, sVersaoDados, bRetornoCompleto,
-                                               bIgnoraCertInvalido);
+                                               bIgnoraCertInvalido, certificateRow);
             sResultado = result.text;
             return result;
         };
@@ -103,28 +119,26 @@ int fileForm(Service service, const char* sArquivoEntrada, const char* sArquivoS
         const char* sMensagem, int iUF, int iTipo, const char* sVersaoDados, unsigned char bRetornoCompleto, \
         unsigned char bIgnoraCertInvalido) {                                                                 \
         return textForm(ServiceValue, sMensagem, iUF, iTipo, sVersaoDados, bRetornoCompleto,                 \
-                        bIgnoraCertInvalido);                                                                \
+                        bIgnoraCertInvalido, processCertificateRow());                                       \
     }                                                                                                        \
     extern "C" KESTREL_EXTERN const char* KESTREL_CALL fncGNRE##Name##idx(                                   \
         const char* sMensagem, int iUF, int iTipo, const char* sVersaoDados, unsigned char bRetornoCompleto, \
         unsigned char bIgnoraCertInvalido, int iIndiceCertificado) {                                         \
-        kestrel::iIndiceCertificado = iIndiceCertificado;                                                    \
         return textForm(ServiceValue, sMensagem, iUF, iTipo, sVersaoDados, bRetornoCompleto,                 \
-                        bIgnoraCertInvalido);                                                                \
+                        bIgnoraCertInvalido, keepCertificateRow(iIndiceCertificado));                        \
     }                                                                                                        \
     extern "C" KESTREL_EXTERN int KESTREL_CALL fncGNRE##Name##Path(                                          \
         const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo,                          \
         const char* sVersaoDados, unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido) {       \
         return fileForm(ServiceValue, sArquivoEntrada, sArquivoSaida, iUF, iTipo, sVersaoDados,              \
-                        bRetornoCompleto, bIgnoraCertInvalido);                                              \
+                        bRetornoCompleto, bIgnoraCertInvalido, processCertificateRow());                     \
     }                                                                                                        \
     extern "C" KESTREL_EXTERN int KESTREL_CALL fncGNRE##Name##Pathidx(                                       \
         const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo,                          \
         const char* sVersaoDados, unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido,         \
         int iIndiceCertificado) {                                                                            \
-        kestrel::iIndiceCertificado = iIndiceCertificado;                                                    \
         return fileForm(ServiceValue, sArquivoEntrada, sArquivoSaida, iUF, iTipo, sVersaoDados,              \
-                        bRetornoCompleto, bIgnoraCertInvalido);                                              \
+                        bRetornoCompleto, bIgnoraCertInvalido, keepCertificateRow(iIndiceCertificado));      \
     }
 
 KESTREL_TEXT_FORMS(LoteRecepcao, Service::GnreLoteRecepcao)

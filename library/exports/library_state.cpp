@@ -2,7 +2,7 @@
 
 namespace kestrel {
 
-std::string sResultado;
-int iIndiceCertificado = -1;
+thread_local std::string sResultado;
+std::atomic<int> iIndiceCertificado{-1};
 
 }  // namespace kestrel

@@ -15,8 +15,20 @@
  *
  * Every call is synchronous on the caller's thread. Nothing is thrown across
  * this interface: failures come back as texts (text forms) or codes (file forms).
- * The library keeps one result text and one certificate index for the whole
- * process, so a host calls the exports from one thread at a time.
+ *
+ * Threads: the exports may be called from several threads at once.
+ *   - Each thread has its own result text. The pointer a text form returns stays
+ *     valid until the same thread calls any of the service exports again, the
+ *     thread ends or the library is unloaded; other threads' calls never touch it.
+ *     A host that calls from one thread sees what it always saw.
+ *   - The certificate index is one for the process. An index form presents the row
+ *     it was given, whatever other threads set meanwhile, and leaves that row set
+ *     for the later plain and file calls of every thread; each of those takes the
+ *     row once, when it starts.
+ *   - Kept connections and the store's cached reading are shared safely between
+ *     threads. The library's windows (selection dialog, messages) are shown one at
+ *     a time; with Qt, only on the thread of the application's event loop (other
+ *     threads get the behaviour without a display, on standard error).
  *
  * Parameters shared by every form:
  *   iUF                  IBGE code of the state (11..17, 21..29, 31..33, 35, 41..43, 50..53).
@@ -27,7 +39,8 @@
  *                        name are wrong (an unknown issuer is still refused).
  *   iIndiceCertificado   row of the client certificate to present; -1 restores the
  *                        usual choice (default file or selection dialog). The value
- *                        stays in force for every later call of any form.
+ *                        stays in force for every later call of any form, on any
+ *                        thread (see Threads above).
  *
  * Booleans are single bytes: any non-zero value is true. NULL for sMensagem or
  * sVersaoDados counts as an empty text.
@@ -90,9 +103,9 @@ extern "C" {
 #define KESTREL_EXTERN
 #endif
 
-/* Text forms: return a pointer to the library's result text. The library owns
- * it; it stays valid until the next call of any of the service exports or until
- * the library is unloaded. */
+/* Text forms: return a pointer to the calling thread's result text. The library
+ * owns it; it stays valid until that thread's next call of any of the service
+ * exports, the thread's end or the unloading of the library. */
 KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcao(const char* sMensagem, int iUF, int iTipo,
                                                            const char* sVersaoDados,
                                                            unsigned char bRetornoCompleto,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,15 @@ using PlatformSetter = void (*)(const char*);
 
 // The Qt interface, or null with a note on standard error when the plugin is not usable. The
 // plugin is never unloaded and its interface object is never deleted: Qt does not survive being
-// unloaded from a running process, and the object holds nothing.
+// unloaded from a running process, and the object holds nothing. Calls of several threads load it
+// once.
 UserInterface* loadQtInterface(PlatformSetter& usePlatform) {
     using Factory = UserInterface* (*)();
+    static std::mutex loading;
     static UserInterface* loaded = nullptr;
     static PlatformSetter setter = nullptr;
     static bool tried = false;
+    std::lock_guard lock(loading);
     if (!tried) {
         tried = true;
         void* handle = openPlugin();

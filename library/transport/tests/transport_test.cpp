@@ -49,7 +49,7 @@ protected:
         request.url = server.url(kPath);
         request.soapAction = kAction;
         request.body = std::move(body);
-        request.beforePost = HTTPReqRespBeforePost;
+        request.beforePost = [](OutgoingRequest& outgoing) { HTTPReqRespBeforePost(outgoing, -1); };
         return request;
     }
 
@@ -198,7 +198,7 @@ TEST_F(CurlTransportTest, HookPresentsTheClientCertificateFromMemory) {
     bool attached = false;
     PostRequest request = requestTo(server);
     request.beforePost = [&](OutgoingRequest& outgoing) {
-        HTTPReqRespBeforePost(outgoing);
+        HTTPReqRespBeforePost(outgoing, -1);
         EXPECT_FALSE(outgoing.attachClientCertificate(certificates::Certificate({}, false, nullptr)));
         EXPECT_FALSE(outgoing.attachClientCertificate(pemCertificate("not a certificate", client.keyPem())));
         EXPECT_FALSE(outgoing.attachClientCertificate(
@@ -333,7 +333,7 @@ TEST_F(CurlTransportTest, ClientCertificateRefusalsSayTheSameCauseEveryTime) {
         PostRequest request = requestTo(server);
         if (c.client) {
             request.beforePost = [client = c.client](OutgoingRequest& outgoing) {
-                HTTPReqRespBeforePost(outgoing);
+                HTTPReqRespBeforePost(outgoing, -1);
                 outgoing.attachClientCertificate(pemCertificate(client->certificateChainPem(), client->keyPem()));
             };
         }

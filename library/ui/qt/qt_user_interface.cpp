@@ -2,10 +2,12 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "ui/qt/sel_win_cert_dialog.h"
 
@@ -15,18 +17,34 @@ namespace {
 
 constexpr const char* kMessageTitle = "kestrel32";
 
-std::string& chosenPlatform() {
-    static std::string platform;
+// The platform for the next application the library makes: set by every call, read when one is made.
+struct ChosenPlatform {
+    std::mutex mutex;
+    std::string name;
+};
+
+ChosenPlatform& chosenPlatform() {
+    static ChosenPlatform platform;
     return platform;
+}
+
+// Calls of several host threads show their windows one after the other: a process has one Qt
+// application, and the library's own one lives only as long as one window.
+std::mutex& oneWindowAtATime() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 // The application the windows run in: the host's, or one made for as long as this scope lives,
 // on the platform the library checked.
 class ApplicationScope {
 public:
-    ApplicationScope() {
+    ApplicationScope() : window_(oneWindowAtATime()) {
         if (QCoreApplication::instance() == nullptr) {
-            platform_ = chosenPlatform();
+            {
+                std::lock_guard lock(chosenPlatform().mutex);
+                platform_ = chosenPlatform().name;
+            }
             if (!platform_.empty()) {
                 argv_[argc_++] = option_.data();
                 argv_[argc_++] = platform_.data();
@@ -37,11 +55,15 @@ public:
     ApplicationScope(const ApplicationScope&) = delete;
     ApplicationScope& operator=(const ApplicationScope&) = delete;
 
+    // Widgets live on the application's thread only: a host's worker thread gets the headless
+    // behaviour instead of a crash inside Qt.
     bool canShowWidgets() const {
-        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+        return application != nullptr && application->thread() == QThread::currentThread();
     }
 
 private:
+    std::lock_guard<std::mutex> window_;  // first: held until the application made here is gone
     std::string name_ = "kestrel32";
     std::string option_ = "-platform";
     std::string platform_;
@@ -53,7 +75,8 @@ private:
 }  // namespace
 
 void QtUserInterface::usePlatform(std::string platform) {
-    chosenPlatform() = std::move(platform);
+    std::lock_guard lock(chosenPlatform().mutex);
+    chosenPlatform().name = std::move(platform);
 }
 
 namespace {
