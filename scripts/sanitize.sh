@@ -5,8 +5,8 @@
 #   scripts/sanitize.sh            AddressSanitizer (LeakSanitizer included) and
 #                                  UndefinedBehaviorSanitizer, the whole suite
 #   scripts/sanitize.sh -R exports only the tests whose name matches
-#   scripts/sanitize.sh thread     ThreadSanitizer: the library and the test of host programs
-#                                  that call from several threads at once
+#   scripts/sanitize.sh thread     ThreadSanitizer: the library and the tests of host programs
+#                                  that call from several threads at once or fork after a call
 #
 # KESTREL_JOBS limits the parallel build and test jobs (default: every processor).
 set -euo pipefail
@@ -20,9 +20,9 @@ if [[ "${1:-}" == thread ]]; then
   build="${KESTREL_TSAN_BUILD_DIR:-$root/build-tsan}"
   cmake -S "$root" -B "$build" -G Ninja -DKESTREL_BUILD_TESTS=ON -DKESTREL_BUILD_EDITORS=OFF \
     -DKESTREL_SANITIZE=thread >/dev/null
-  cmake --build "$build" -j "$jobs" --target kestrel32 kestrel32_threads_test
+  cmake --build "$build" -j "$jobs" --target kestrel32 kestrel32_threads_test kestrel32_fork_test
   export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^kestrel32_threads_test$' "$@"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^kestrel32_(threads|fork)_test$' "$@"
   exit
 fi
 

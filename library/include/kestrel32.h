@@ -29,6 +29,8 @@
  *     threads. The library's windows (selection dialog, messages) are shown one at
  *     a time; with Qt, only on the thread of the application's event loop (other
  *     threads get the behaviour without a display, on standard error).
+ * fork(): a child process never uses the connections it inherited (they stay the
+ * parent's); its first call opens its own.
  *
  * Parameters shared by every form:
  *   iUF                  IBGE code of the state (11..17, 21..29, 31..33, 35, 41..43, 50..53).

@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <pthread.h>
 #include <strings.h>
 
 #include <chrono>
@@ -258,8 +259,14 @@ struct KeptHandle {
     ~KeptHandle() { curl_easy_cleanup(handle); }
 };
 
+// A process that forks keeps its connections; its child starts without any (IdlePool).
 IdlePool<KeptHandle>& keptHandles() {
     static IdlePool<KeptHandle> pool(8);
+    static std::once_flag forkWatched;
+    std::call_once(forkWatched, [] {
+        ::pthread_atfork([] { keptHandles().holdForFork(); }, [] { keptHandles().resumeInParent(); },
+                         [] { keptHandles().forgetInChild(); });
+    });
     return pool;
 }
 

@@ -42,6 +42,21 @@ public:
         }
     }
 
+    // Around fork(). The child gets a copy of every kept object, and of the lock: the pool is
+    // held still while the process is copied, so no thread of the parent is half-way through
+    // it. The child then forgets what it inherited without destroying it: those objects hold
+    // the parent's resources (a connection's socket and TLS state), and even closing one would
+    // write into the parent's connection. Their memory stays, once per fork.
+    void holdForFork() { mutex_.lock(); }
+    void resumeInParent() { mutex_.unlock(); }
+    void forgetInChild() {
+        for (auto& entry : kept_) {
+            static_cast<void>(entry.second.release());
+        }
+        kept_.clear();
+        mutex_.unlock();
+    }
+
     std::size_t size() const {
         std::lock_guard lock(mutex_);
         return kept_.size();

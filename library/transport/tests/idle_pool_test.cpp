@@ -28,3 +28,25 @@ TEST(IdlePool, KeepsAtMostItsCapacityDroppingTheLeastRecentlyGivenBack) {
     EXPECT_EQ(*pool.take("mid"), 2);
     EXPECT_EQ(*pool.take("new"), 3);
 }
+
+TEST(IdlePool, AForkedChildForgetsWhatItInheritedWithoutDestroyingIt) {
+    // Counts destructions: the child must not run any of the parent's objects' destructors.
+    struct Counted {
+        int* destroyed;
+        ~Counted() { ++*destroyed; }
+    };
+    int destroyed = 0;
+    IdlePool<Counted> pool(4);
+    auto inherited = std::make_unique<Counted>(Counted{&destroyed});
+    Counted* parents = inherited.get();
+    pool.giveBack("a", std::move(inherited));
+    destroyed = 0;  // the temporary copied into it
+    pool.holdForFork();
+    pool.forgetInChild();
+    EXPECT_EQ(pool.size(), 0u);
+    EXPECT_EQ(pool.take("a"), nullptr);
+    EXPECT_EQ(destroyed, 0);
+    delete parents;  // what the parent would still own
+    pool.giveBack("b", std::make_unique<Counted>(Counted{&destroyed}));  // usable again, lock released
+    EXPECT_EQ(pool.size(), 1u);
+}
