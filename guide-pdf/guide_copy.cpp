@@ -14,10 +14,12 @@ using namespace layout;
 
 constexpr const char* kFont = "DejaVu Sans";
 constexpr const char* kMonoFont = "DejaVu Sans Mono";
-constexpr double kRowHeight = 19;
-constexpr double kRowsTop = 27;
-constexpr double kInformationTop = 143;
-constexpr double kInformationHeight = 42;
+// The copy's text starts about 4 mm below its upper edge, as printers leave that much blank.
+constexpr double kTitleBaseline = 19;
+constexpr double kRowHeight = 18;
+constexpr double kRowsTop = 30;
+constexpr double kInformationTop = 140;
+constexpr double kInformationHeight = 36;
 // Below this a value would no longer be read on paper; longer values are cut there.
 constexpr double kSmallestValueSize = 4.5;
 
@@ -110,8 +112,8 @@ double drawRow(cairo_t* cr, double top, const std::vector<Field>& fields) {
         cairo_set_line_width(cr, 0.5);
         cairo_rectangle(cr, x, top, width, kRowHeight);
         cairo_stroke(cr);
-        showFitted(cr, x + 2, top + 6.5, field.label, width - 4, kFont, 5.5);
-        showFitted(cr, x + 2, top + 16, field.value, width - 4, field.mono ? kMonoFont : kFont, 8, true);
+        showFitted(cr, x + 2, top + 6, field.label, width - 4, kFont, 5.5);
+        showFitted(cr, x + 2, top + 15, field.value, width - 4, field.mono ? kMonoFont : kFont, 8, true);
         x += width;
     }
     return top + kRowHeight;
@@ -175,18 +177,18 @@ void drawInformation(cairo_t* cr, double top, const std::vector<std::string>& li
     cairo_rectangle(cr, kMargin, top, kContentWidth, kInformationHeight);
     cairo_stroke(cr);
     showFitted(cr, kMargin + 2, top + 6.5, "Informações Complementares", kContentWidth - 4, kFont, 5.5);
-    // Four lines at a comfortable size, six when there are more; what is beyond six is
+    // Four lines at a comfortable size, five when there are more; what is beyond five is
     // named so that nobody takes the copy for the whole guide.
     const bool crowded = lines.size() > 4;
-    const std::size_t room = crowded ? 6 : 4;
-    const double step = crowded ? 5.6 : 7.5;
+    const std::size_t room = crowded ? 5 : 4;
+    const double step = crowded ? 5.6 : 7;
     const double size = crowded ? 5 : 6.5;
     for (std::size_t i = 0; i < lines.size() && i < room; ++i) {
         std::string line = lines[i];
         if (i + 1 == room && lines.size() > room) {
             line = "… e mais " + std::to_string(lines.size() - room + 1) + " linhas no XML do resultado";
         }
-        showFitted(cr, kMargin + 2, top + 13.5 + step * static_cast<double>(i), line, kContentWidth - 4, kFont,
+        showFitted(cr, kMargin + 2, top + 13 + step * static_cast<double>(i), line, kContentWidth - 4, kFont,
                    size);
     }
 }
@@ -216,13 +218,13 @@ void drawPaymentCodes(cairo_t* cr, double top, const GuideSheet& sheet) {
 // The "copia e cola" text cut into lines of equal length in a monospaced font: nothing
 // is dropped or added, and a blank that falls at a line's start still shows as one.
 void drawPixText(cairo_t* cr, double left, double top, double width, const std::string& payload) {
-    constexpr double kSize = 5;
+    constexpr double kSize = 4.6;
     useFont(cr, kMonoFont, kSize);
     const auto perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(width / std::max(0.1, textWidth(cr, "0"))));
     showFitted(cr, left, top, "Pix copia e cola:", width, kFont, 5.5, true);
     double y = top + 6.5;
-    for (std::size_t start = 0; start < payload.size(); start += perLine, y += 5.6) {
+    for (std::size_t start = 0; start < payload.size(); start += perLine, y += 5.2) {
         useFont(cr, kMonoFont, kSize);
         showText(cr, left, y, payload.substr(start, perLine));
     }
@@ -254,13 +256,13 @@ void drawPix(cairo_t* cr, double top, const GuideSheet& sheet, const QrSymbol& q
 void drawHeading(cairo_t* cr, double top, const GuideSheet& sheet, const CopyHeading& heading) {
     useFont(cr, kFont, 8.5, true);
     const double viaWidth = textWidth(cr, heading.via);
-    showText(cr, kPageWidth - kMargin - viaWidth, top + 14, heading.via);
-    showFitted(cr, kMargin, top + 14, "GNRE — Guia Nacional de Recolhimento de Tributos Estaduais",
+    showText(cr, kPageWidth - kMargin - viaWidth, top + kTitleBaseline, heading.via);
+    showFitted(cr, kMargin, top + kTitleBaseline, "GNRE — Guia Nacional de Recolhimento de Tributos Estaduais",
                kContentWidth - viaWidth - 8, kFont, 9, true);
-    showFitted(cr, kMargin, top + 23, heading.position, 60, kFont, 6.5);
+    showFitted(cr, kMargin, top + kTitleBaseline + 8, heading.position, 60, kFont, 6.5);
     if (!sheet.aviso.empty()) {
         cairo_set_source_rgb(cr, 0.7, 0, 0);
-        showFitted(cr, kMargin + 62, top + 23, sheet.aviso, kContentWidth - 62, kFont, 6.5, true);
+        showFitted(cr, kMargin + 62, top + kTitleBaseline + 8, sheet.aviso, kContentWidth - 62, kFont, 6.5, true);
         cairo_set_source_rgb(cr, 0, 0, 0);
     }
 }

@@ -15,15 +15,16 @@ inline constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 // 13 mm high.
 inline constexpr double kBarModuleWidth = 0.72;
 inline constexpr double kBarHeight = 37;
-inline constexpr double kBarTop = 210;  // from the copy's top
+inline constexpr double kBarTop = 202;  // from the copy's top
 
 // The PIX symbol: 2 cm a side, larger only where a long payload would make its modules
-// smaller than 0.3 mm, which a phone's camera no longer reads off paper reliably. It sits
-// in a column right of the bar code.
+// smaller than 0.26 mm, which a phone's camera no longer reads off paper reliably. It sits
+// in a column right of the bar code. Even the longest payload the layout allows (512
+// characters) ends about 7 mm above the copy's lower edge, inside what printers reach.
 inline constexpr double kQrSize = 56.7;
-inline constexpr double kQrSmallestModule = 0.85;
+inline constexpr double kQrSmallestModule = 0.75;
 inline constexpr double kQrColumnLeft = kMargin + 334;
-inline constexpr double kQrTop = 200;  // of the symbol, from the copy's top
+inline constexpr double kQrTop = 191;  // of the symbol, from the copy's top
 
 inline double copyTop(int copy) {
     return kCopyHeight * copy;

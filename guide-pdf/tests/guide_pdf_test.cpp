@@ -319,6 +319,18 @@ TEST(QrSymbol, CodesAtLevelMInTheSmallestVersionAndRefusesWhatItCannotHold) {
     EXPECT_THROW(encodeQr(std::string(3000, 'x')), std::invalid_argument);
 }
 
+// The longest payload the layout allows still leaves its quiet zone, and 5 mm of paper a
+// printer can reach, below the third copy's symbol.
+TEST(QrSymbol, TheLargestSymbolStaysInsideThePrintableArea) {
+    const int modules = encodeQr(std::string(512, 'a')).size;
+    const auto place = qrPlacement(kCopiesPerPage - 1, modules);
+    const double module = place.size / modules;
+    EXPECT_GE(module * 25.4 / 72, 0.26) << "mm per module";
+    EXPECT_LE(place.top + place.size + kQrQuietZoneModules * module, kPageHeight - 5 * 72 / 25.4);
+    const auto small = qrPlacement(0, encodeQr(kPayload).size);
+    EXPECT_NEAR(small.size * 25.4 / 72, 20, 0.1) << "about 2 cm";
+}
+
 TEST(ItfBarcode, StartsAndStopsWithTheFixedPatternsAndCodesPairs) {
     const auto elements = itfElements("12");
     ASSERT_EQ(elements.size(), 4u + 10u + 3u);
