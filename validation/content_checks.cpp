@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,26 @@ void walk(const xmlNode* node, const xmlNode* message, std::vector<Finding>& fin
 }
 
 }  // namespace
+
+void explainAlphanumericCnpjRefusals(std::vector<Finding>& schemaFindings) {
+    static const std::regex kDigitsOnlyRefusal(
+        R"(^o valor '([^']*)' não está no formato exigido \(padrão \[0-9\]\{14\}\)$)");
+    for (auto& finding : schemaFindings) {
+        std::smatch match;
+        if (finding.element != "CNPJ" || !std::regex_match(finding.message, match, kDigitsOnlyRefusal)) {
+            continue;
+        }
+        const std::string value = match[1].str();
+        const bool letters =
+            std::any_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (letters && tax_id::kindOf(value) == tax_id::Kind::Cnpj) {
+            finding.message +=
+                ": é um CNPJ alfanumérico, que os esquemas usados não preveem; valide com os esquemas do "
+                "leiaute "
+                "2.13 ou mais novos (kestrel esquemas instalar PASTA, ou --esquemas PASTA)";
+        }
+    }
+}
 
 std::vector<Finding> checkRequestContent(const xmlNode* message) {
     std::vector<Finding> findings;

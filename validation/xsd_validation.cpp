@@ -282,6 +282,7 @@ ValidationReport validateMessage(std::string_view bytes, const SchemaSource& sou
         report.findings.push_back({static_cast<int>(xmlGetLineNo(message)), identity.root, "",
                                    "o esquema recusa a mensagem (sem detalhe do libxml2)"});
     }
+    explainAlphanumericCnpjRefusals(report.findings);
     addWithinLimit(report, std::move(setAside));
     addWithinLimit(report, checkRequestContent(message));
     return report;

@@ -147,6 +147,26 @@ TEST(XsdValidation, AConfigurationWithTheAddressRequirementOfManual217PassesTheC
     EXPECT_FALSE(batch.valid());
 }
 
+TEST(XsdValidation, AnOlderLayoutsRefusalOfAnAlphanumericCnpjSaysWhichSchemasTakeIt) {
+    KESTREL_REQUIRE_SHARED_FILES();
+    const auto report = validateMessage(
+        replaced(exampleBatch(), "<CNPJ>11222333000181</CNPJ>", "<CNPJ>12ABC34501DE35</CNPJ>"),
+        rootSchemaSet());
+    ASSERT_FALSE(report.findings.empty());
+    EXPECT_EQ(report.findings[0].element, "CNPJ");
+    EXPECT_EQ(report.findings[0].message,
+              "o valor '12ABC34501DE35' não está no formato exigido (padrão [0-9]{14}): é um CNPJ "
+              "alfanumérico, que os esquemas usados não preveem; valide com os esquemas do leiaute 2.13 ou "
+              "mais novos (kestrel esquemas instalar PASTA, ou --esquemas PASTA)");
+    // A mistyped numeric CNPJ keeps the schema's words alone.
+    const auto mistyped = validateMessage(
+        replaced(exampleBatch(), "<CNPJ>11222333000181</CNPJ>", "<CNPJ>1122233300018X</CNPJ>"),
+        rootSchemaSet());
+    ASSERT_FALSE(mistyped.findings.empty());
+    EXPECT_EQ(mistyped.findings[0].message,
+              "o valor '1122233300018X' não está no formato exigido (padrão [0-9]{14})");
+}
+
 TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
     KESTREL_REQUIRE_SHARED_FILES();
     const auto batch = replaced(exampleBatch(), "      <tipoGnre>0</tipoGnre>\n", "");
