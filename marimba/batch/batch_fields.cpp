@@ -37,7 +37,8 @@ const std::array<GuideField, 12> kGuideHead = {{
     {GridId::EmitterId, "IE", 'N', 16, F,
      [](G& g, const QString& v) { g.contribuinteEmitente().identificacao().setIE(v); },
      [](const G& g) { return g.contribuinteEmitente().identificacao().IE(); }},
-    {GridId::Emitter, "RazaoSocial", 'T', 60, F,
+    // The schema types the emitter's name as any string (the addressee's as TString).
+    {GridId::Emitter, "RazaoSocial", 'S', 60, F,
      [](G& g, const QString& v) { g.contribuinteEmitente().setRazaoSocial(v); },
      [](const G& g) { return g.contribuinteEmitente().razaoSocial(); }},
     {GridId::Emitter, "Endereco", 'T', 60, F, [](G& g, const QString& v) { g.contribuinteEmitente().setEndereco(v); },

@@ -8,8 +8,9 @@
 // rows), which is also the schema's order of the elements. Open reads every field back.
 //
 // Kinds and sizes follow the GNRE 2.13 schemas where the former ones damaged a valid value:
-// CNPJ and document numbers are codes with letters ('A'), free text keeps its accents ('T'),
-// the IE takes 16 digits, the control numbers 20, the campo extra's valor text up to 100.
+// CNPJ and document numbers are codes with letters ('A'), free text keeps its accents ('T' where
+// the schema says TString, 'S' where it says any string), the IE takes 16 digits, the control
+// numbers 20, the campo extra's valor text up to 100.
 
 #include <QString>
 #include <QStringList>
