@@ -24,12 +24,35 @@ trap cleanup EXIT
 
 # The test CAs and certificates live as long as the wine prefix: wine's store keeps what earlier
 # runs imported, and one key pair per prefix keeps its key containers consistent.
+#
+# Wine's PKCS#12 import mishandles short private numbers: a key whose private exponent, prime
+# exponents or coefficient takes fewer bytes in its DER encoding (sign byte included) than the
+# modulus or half of it fails to sign the handshake ("GnuTLS error: Public key signing has failed"),
+# about one key in twenty. Windows takes any key; here the client key is made again until every
+# number has its full length.
 pki="$WINEPREFIX/kestrel-test-pki"
-if [ ! -s "$pki/certificado/empresa-teste.pfx" ]; then
-  rm -rf "$pki"
+full_length_key() {
+  openssl pkcs12 -in "$pki/certificado/empresa-teste.pfx" -passin "file:$pki/senha" -nocerts -nodes 2>/dev/null |
+    openssl rsa -noout -text 2>/dev/null |
+    awk 'function close_number() { if (name != "") bytes[name] = length(digits) / 2 }
+         /^[A-Za-z]/ { close_number(); name = $1; digits = ""; next }
+         { gsub(/[ :]/, ""); digits = digits $0 }
+         END {
+           close_number(); n = bytes["modulus:"] - 1; half = n / 2  # the modulus has its sign byte
+           exit !(n > 0 && bytes["privateExponent:"] >= n && bytes["exponent1:"] >= half &&
+                  bytes["exponent2:"] >= half && bytes["coefficient:"] >= half)
+         }'
+}
+if [ ! -s "$pki/certificado/empresa-teste.pfx" ] || ! full_length_key; then
+  rm -rf "$pki/certificado"
   mkdir -p "$pki"
   ( umask 077 && head -c 18 /dev/urandom | base64 >"$pki/senha" )
-  "$kestrel" certificados criar-teste "$pki/certificado" --senha-arquivo "$pki/senha" >/dev/null
+  for _ in $(seq 30); do
+    rm -rf "$pki/certificado"
+    "$kestrel" certificados criar-teste "$pki/certificado" --senha-arquivo "$pki/senha" >/dev/null
+    full_length_key && break
+  done
+  full_length_key || { echo "FALHOU: nenhuma chave de teste com todos os números completos em 30 tentativas"; exit 1; }
 fi
 if [ ! -s "$pki/servidor/servidor.pem" ]; then
   rm -rf "$pki/servidor"
