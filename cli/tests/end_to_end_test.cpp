@@ -277,6 +277,48 @@ TEST_F(EndToEnd, TheExampleScenarioRefusesAndRejectsAsTheHostExpects) {
 
 // The guide-query services: a batch is sent and processed, then its guides are looked up
 // by the library's exports and by kestrel consulta-guias, with one consulta that finds nothing.
+// A PIX guide from the simulator to paper: the result asked with every extra, saved with its
+// payment file beside it, printed by guia-pdf, and read back by zbar as a payer's phone and
+// a bank's scanner would.
+TEST_F(EndToEnd, APixResultIsSavedWithItsPaymentFileAndPrintedWithReadableSymbols) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
+    ASSERT_EQ(kestrel({"lote", example, "--uf", "29", "--forma", "arquivo", "--saida", file("recibo.xml")})
+                  .exitCode,
+              0);
+    const auto number = textOf(readPayloadFile(file("recibo.xml")).root, "numero");
+    const std::string query = "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" +
+                              number +
+                              "</numeroRecibo><incluirPDFGuias>S</incluirPDFGuias><incluirArquivoPagamento>S"
+                              "</incluirArquivoPagamento><incluirNoticias>S</incluirNoticias></TConsLote_GNRE>";
+    const auto result = kestrel({"resultado", write("consulta.xml", query), "--uf", "29", "--forma", "arquivo",
+                                 "--saida", file("resultado.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("notícia do portal ("), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("arquivo de pagamento gravado em " + file("resultado-arquivoPagamento.txt")),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(readFile(file("resultado-arquivoPagamento.txt"))
+                    .starts_with("nossoNumero;ufFavorecida;valor;dataLimitePagamento;codigoBarras;linhaDigitavel\r\n"));
+
+    const auto printed = kestrel({"guia-pdf", file("resultado.xml"), "--saida", file("guias")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_TRUE(std::filesystem::exists(file("guias/arquivoPagamento.txt")));
+    if (std::system("command -v zbarimg >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) not installed";
+    }
+    ASSERT_EQ(std::system(("pdftoppm -gray -r 300 -singlefile '" + file("guias/guia-1.pdf") + "' '" +
+                           file("pagina") + "'")
+                              .c_str()),
+              0);
+    std::system(("zbarimg -q '" + file("pagina.pgm") + "' > '" + file("simbolos.txt") + "' 2>/dev/null").c_str());
+    const auto saved = readPayloadFile(file("resultado.xml"));
+    const auto payload = textOf(saved.root, "qrcodePayload");  // the first guide's
+    ASSERT_FALSE(payload.empty());
+    const std::string qr = "QR-Code:" + payload + "\n";
+    EXPECT_EQ(readFile(file("simbolos.txt")), qr + qr + qr + "I2/5:" + textOf(saved.root, "codigoBarras") + "\n");
+}
+
 TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
     const auto example = (gnre_sim::testing::examplesDir() / "lote-exemplo.xml").string();
