@@ -149,7 +149,7 @@ void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& w
 
 std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDraft>& guides,
                                      gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today) {
-    Composition composition{locale, today, {}};
+    Composition composition{locale, today, {}, {}};
     const editor::FittedValue versao = editor::FitRow(version, kVersaoKey, u'C', 4);
     if (!versao.value.isEmpty()) {
         lote.setVersao(versao.value);
@@ -162,21 +162,6 @@ std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDra
         ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1), composition);
     }
     return std::move(composition.unfit);
-}
-
-QString DescribeUnfitValue(const UnfitValue& unfit) {
-    QStringList problems;
-    if (unfit.fitted.excess > 0) {
-        problems.append(QStringLiteral("tem %1 caracteres, mais que os %2 do campo")
-                            .arg(unfit.fitted.value.size())
-                            .arg(unfit.maxLength));
-    }
-    if (!unfit.fitted.foreign.isEmpty()) {
-        problems.append(QStringLiteral("tem caracteres que o campo não aceita (%1)").arg(unfit.fitted.foreign));
-    }
-    return QStringLiteral(" - Aviso: %1: o valor \"%2\" %3; foi gravado como digitado, nada foi cortado. "
-                          "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
-        .arg(unfit.where, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
 }
 
 std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,

@@ -71,9 +71,6 @@ private:
 std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<GuideDraft>& guides,
                                      gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today);
 
-// The log line (Portuguese) that tells the user about a value that does not fit.
-QString DescribeUnfitValue(const UnfitValue& unfit);
-
 // Whether "1.Novo" on a batch just opened, read into `guides` (ReadGuides), would give back the
 // same message: nothing when it would, else the log line (Portuguese) saying where the composed batch would first differ from
 // the file (an element the editor holds no row for, such as a layout-1.00 guide; a value it would

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "batch/batch_composition.h"
+#include "batch/batch_log.h"
 #include "gnre/lote_gnre_v200.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
@@ -243,37 +244,18 @@ void MarimbaWindow::writeMessageFields(xml::XmlNode& message) {
         throw;
     }
     batch_.show(grids);
-    for (const UnfitValue& value : unfit) {
-        unfitValues_.append(DescribeUnfitValue(value));
-    }
+    unfitValues_ = DescribeUnfitValues(unfit);
 }
 
 QStringList MarimbaWindow::requestReady(const xml::XmlNode& message, bool opened) {
     const gnre::TXMLTLote_GNRE lote(message);
-    if (opened) {
-        changeBatch([&](BatchEditor& batch) { batch.replaceGuides(ReadGuides(lote)); });
+    if (!opened) {
+        return QStringList{DescribeBatchSize(lote)} + unfitValues_;
     }
-    int guides = 0;
-    int items = 0;
-    lote.guias().forEachItem([&](const gnre::TXMLTDadosGNRE& guia) {
-        ++guides;
-        items += guia.itensGNRE().itens().count();
-    });
-    QStringList lines{QStringLiteral(" - O lote tem %1 %2 e %3 %4.")
-                          .arg(guides)
-                          .arg(guides == 1 ? QStringLiteral("guia") : QStringLiteral("guias"))
-                          .arg(items)
-                          .arg(items == 1 ? QStringLiteral("item") : QStringLiteral("itens"))};
-    constexpr int kShownWarnings = 20;
-    if (opened) {
-        if (const std::optional<QString> change = ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
-            lines.append(*change);
-        }
-    } else {
-        lines += unfitValues_.mid(0, kShownWarnings);
-        if (unfitValues_.size() > kShownWarnings) {
-            lines.append(QStringLiteral(" - ... e mais %1 avisos como esses").arg(unfitValues_.size() - kShownWarnings));
-        }
+    changeBatch([&](BatchEditor& batch) { batch.replaceGuides(ReadGuides(lote)); });
+    QStringList lines{DescribeBatchSize(lote)};
+    if (const std::optional<QString> change = ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
+        lines.append(*change);
     }
     return lines;
 }
