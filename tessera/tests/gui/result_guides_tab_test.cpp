@@ -15,6 +15,7 @@
 #include "gui/read_only_table.h"
 #include "gui/tessera_window.h"
 #include "result_with_guides.h"
+#include "three_guides_result.h"
 
 namespace kestrel::tessera {
 
@@ -22,52 +23,6 @@ using namespace kestrel::editor::testing;
 using editor::TableLines;
 
 namespace {
-
-// A processed batch of three guides: two payable by PIX, one without; two news; a payment file.
-const QByteArray kThreeGuides =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<TResultLote_GNRE "
-    "xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>26000000000001</"
-    "numeroRecibo><situacaoProcess><codigo>402</codigo><descricao>Lote "
-    "processado</descricao></situacaoProcess><resultado>"
-    "<guia "
-    "versao=\"2.00\"><situacaoGuia>0</situacaoGuia><ufFavorecida>BA</ufFavorecida><tipoGnre>0</"
-    "tipoGnre><contribuinteEmitente><identificacao><CNPJ>11222333000181</CNPJ></"
-    "identificacao><razaoSocial>Comercio Modelo "
-    "Ltda</razaoSocial></contribuinteEmitente><itensGNRE><item><receita>100099</receita><documentoOrigem "
-    "tipo=\"10\">4512</documentoOrigem><dataVencimento>2026-12-20</dataVencimento><valor "
-    "tipo=\"11\">150.00</valor></item></itensGNRE><valorGNRE>150.00</valorGNRE><dataPagamento>2026-12-20</"
-    "dataPagamento><nossoNumero>2600000000000101</"
-    "nossoNumero><linhaDigitavel>856200000011500000292028606302600006000000010108</"
-    "linhaDigitavel><codigoBarras>85620000001500000292020861230260000600000001</"
-    "codigoBarras><qrcodePayload>00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/"
-    "0a1b2c3d4e5f60718293a4b5c6520400005303986540615.005802BR5920SEFAZ EXEMPLO "
-    "GNRE6008SALVADOR62070503***6304ABCD</qrcodePayload></guia>"
-    "<guia "
-    "versao=\"2.00\"><situacaoGuia>0</situacaoGuia><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</"
-    "tipoGnre><contribuinteEmitente><identificacao><CNPJ>11222333000181</CNPJ></identificacao></"
-    "contribuinteEmitente><itensGNRE><item><receita>100102</receita><documentoOrigem "
-    "tipo=\"10\">4513</documentoOrigem><dataVencimento>2026-12-21</dataVencimento><valor "
-    "tipo=\"11\">89.90</valor></item></itensGNRE><valorGNRE>89.90</valorGNRE><nossoNumero>2600000000000102</"
-    "nossoNumero><linhaDigitavel>856200000003899000332028606302600006000000010207</"
-    "linhaDigitavel><codigoBarras>85620000000899000332020861230260000600000001</codigoBarras></guia>"
-    "<guia "
-    "versao=\"2.00\"><situacaoGuia>0</situacaoGuia><ufFavorecida>PE</ufFavorecida><tipoGnre>0</"
-    "tipoGnre><contribuinteEmitente><identificacao><CNPJ>11222333000181</CNPJ></identificacao></"
-    "contribuinteEmitente><itensGNRE><item><receita>100048</receita><documentoOrigem "
-    "tipo=\"10\">4514</documentoOrigem><dataVencimento>2026-12-22</dataVencimento><valor "
-    "tipo=\"21\">12.34</valor></item></itensGNRE><valorGNRE>12.34</valorGNRE><nossoNumero>2600000000000103</"
-    "nossoNumero><linhaDigitavel>856200000000123400332028606302600006000000010306</"
-    "linhaDigitavel><codigoBarras>85620000000123400332020861230260000600000001</"
-    "codigoBarras><qrcodePayload>00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/"
-    "ffeeddccbbaa99887766554433520400005303986540512.345802BR5920SEFAZ EXEMPLO "
-    "GNRE6006RECIFE62070503***63041234</qrcodePayload></guia>"
-    "<arquivoPagamento>QVJRVUlWTyBERSBQQUdBTUVOVE8K</"
-    "arquivoPagamento><noticias><noticia><dhPublicacao>2026-12-01 "
-    "09:00:00</dhPublicacao><titulo>Primeira</titulo><texto>Texto "
-    "um</texto></noticia><noticia><dhPublicacao>2026-12-02 "
-    "10:30:00</dhPublicacao><titulo>Segunda</titulo><texto>Texto &amp; "
-    "dois</texto></noticia></noticias></resultado></TResultLote_GNRE>";
 
 const QString kPixBa =
     "00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/"
@@ -132,7 +87,7 @@ private slots:
     }
 
     void everyGuideOfAProcessedBatchShowsWhatItPays() {
-        openResult(kThreeGuides);
+        openResult(testing::kThreeGuidesResult);
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         const QString processed = "0 - Processada com sucesso";
         QCOMPARE(TableLines(*table("GridGuiasResultado")),
@@ -155,7 +110,7 @@ private slots:
     }
 
     void choosingAGuideFillsTheGridsWithIt() {
-        openResult(kThreeGuides);
+        openResult(testing::kThreeGuidesResult);
         choose(0);
         QCOMPARE(guia("UfFavorecida"), QString("BA"));
         QCOMPARE(item("Receita"), QString("100099"));
@@ -176,7 +131,7 @@ private slots:
     }
 
     void theLinhaDigitavelAndThePixTextAreCopied() {
-        openResult(kThreeGuides);
+        openResult(testing::kThreeGuidesResult);
         choose(0);
         QVERIFY(Click(*window_, "ButtonCopiarLinhaDigitavel"));
         QCOMPARE(QGuiApplication::clipboard()->text(),
@@ -222,7 +177,7 @@ private slots:
     }
 
     void whatIsNoResultLeavesTheGuidesOfTheLastOne() {
-        openResult(kThreeGuides);
+        openResult(testing::kThreeGuidesResult);
         openResult(
             "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente></TConsLote_GNRE>");
         QCOMPARE(LogTexts(*window_).last(), kLog.loadFailed);
@@ -266,7 +221,7 @@ private slots:
     }
 
     void aPaymentFileThatIsNoBase64IsKeptAsItCame() {
-        QByteArray odd = kThreeGuides;
+        QByteArray odd = testing::kThreeGuidesResult;
         odd.replace("<arquivoPagamento>QVJRVUlWTyBERSBQQUdBTUVOVE8K</arquivoPagamento>",
                     "<arquivoPagamento>linha 1; não é base64!</arquivoPagamento>");
         openResult(odd);

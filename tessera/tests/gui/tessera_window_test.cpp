@@ -1,7 +1,7 @@
 // Drives the real tessera window: the query tab (compose, save, open, clear)
 // and the result tab (open a result as the transmission library writes it).
-#include <kestrel/testing/shared_material.h>
 #include <guide_pdf.h>
+#include <kestrel/testing/shared_material.h>
 #include <result_sheets.h>
 
 #include <QDir>
@@ -33,16 +33,20 @@ const QStringList kQueryKeys{"ambiente", "numeroRecibo", "IncluirPDFGuias", "Inc
 
 // The log sentence of a row whose value typed was changed by the cleaning.
 QString Changed(const QString& key, const QString& typed, const QString& written) {
-    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".").arg(key, typed, written);
+    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".")
+        .arg(key, typed, written);
 }
 QString Emptied(const QString& key, const QString& typed) {
-    return QString(" - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
-                   "mensagem.")
+    return QString(
+               " - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
+               "mensagem.")
         .arg(key, typed);
 }
 QString Unfit(const QString& key, const QString& written, const QString& accepted) {
-    return QString(" - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira com "
-                   "\"Validar\" antes de enviar.")
+    return QString(
+               " - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira "
+               "com "
+               "\"Validar\" antes de enviar.")
         .arg(key, written, accepted);
 }
 
@@ -358,13 +362,12 @@ private slots:
         QTest::addColumn<QStringList>("cleaned");  // the rows after "1.Novo"
         QTest::addColumn<QStringList>("notes");    // what the log says of them, after the success line
         QTest::addColumn<QByteArray>("elements");  // the saved root's content
-        QTest::newRow("design values")
-            << QStringList({"2", "2100257819", "N", "N", ""}) << QStringList({"2", "2100257819", "N", "N", ""})
-            << QStringList()
-            << QByteArray(
-                   "<ambiente>2</ambiente><numeroRecibo>2100257819</numeroRecibo>"
-                   "<incluirPDFGuias>N</incluirPDFGuias>"
-                   "<incluirArquivoPagamento>N</incluirArquivoPagamento>");
+        QTest::newRow("design values") << QStringList({"2", "2100257819", "N", "N", ""})
+                                       << QStringList({"2", "2100257819", "N", "N", ""}) << QStringList()
+                                       << QByteArray(
+                                              "<ambiente>2</ambiente><numeroRecibo>2100257819</numeroRecibo>"
+                                              "<incluirPDFGuias>N</incluirPDFGuias>"
+                                              "<incluirArquivoPagamento>N</incluirArquivoPagamento>");
         QTest::newRow("a 14-digit receipt and every option")
             << QStringList({"2", "26000000000001", "S", "S", "S"})
             << QStringList({"2", "26000000000001", "S", "S", "S"}) << QStringList()
@@ -373,7 +376,8 @@ private slots:
                    "<incluirPDFGuias>S</incluirPDFGuias><incluirArquivoPagamento>S</incluirArquivoPagamento>"
                    "<incluirNoticias>S</incluirNoticias>");
         QTest::newRow("trimmed and reduced to digits, never cut")
-            << QStringList({"1", " 21-00257819 ", "N", "N", ""}) << QStringList({"1", "2100257819", "N", "N", ""})
+            << QStringList({"1", " 21-00257819 ", "N", "N", ""})
+            << QStringList({"1", "2100257819", "N", "N", ""})
             << QStringList{Changed("numeroRecibo", "21-00257819", "2100257819")}
             << QByteArray(
                    "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
@@ -385,17 +389,20 @@ private slots:
             << QStringList{Unfit("numeroRecibo", "260000000000011", "10 ou 14 dígitos")}
             << QByteArray(
                    "<ambiente>2</ambiente><numeroRecibo>260000000000011</numeroRecibo>"
-                   "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</incluirArquivoPagamento>");
+                   "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</"
+                   "incluirArquivoPagamento>");
         QTest::newRow("one character each")
             << QStringList({"12", "2100257819", "Sim", "não", "s"})
             << QStringList({"1", "2100257819", "S", "n", "s"})
             << QStringList{Changed("ambiente", "12", "1"), Changed("IncluirPDFGuias", "Sim", "S"),
                            Changed("IncluirArquivoPagamento", "não", "n"),
-                           Unfit("IncluirArquivoPagamento", "n", "S ou N"), Unfit("IncluirNoticias", "s", "S ou N")}
+                           Unfit("IncluirArquivoPagamento", "n", "S ou N"),
+                           Unfit("IncluirNoticias", "s", "S ou N")}
             << QByteArray(
                    "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>S</incluirPDFGuias>"
-                   "<incluirArquivoPagamento>n</incluirArquivoPagamento><incluirNoticias>s</incluirNoticias>");
+                   "<incluirArquivoPagamento>n</incluirArquivoPagamento><incluirNoticias>s</"
+                   "incluirNoticias>");
         QTest::newRow("empty or emptied rows are left out")
             << QStringList({"x", "  ", "'", "", ""}) << QStringList({"", "", "", "", ""})
             << QStringList{Emptied("ambiente", "x"), Emptied("IncluirPDFGuias", "'")} << QByteArray();
@@ -422,8 +429,7 @@ private slots:
                 ? QByteArray("<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>")
                 : "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\">" + elements + "</TConsLote_GNRE>";
         QCOMPARE(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root + "\n");
-        QCOMPARE(LogTexts(*window_).last(),
-                 kLog.saved(path));
+        QCOMPARE(LogTexts(*window_).last(), kLog.saved(path));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->preview()->shownPath(), path);
 
