@@ -98,12 +98,74 @@ std::string amountsOf(const SheetItem& item) {
     return out;
 }
 
+// Breaks a text into lines that fit `width` in the current font, at blanks where it can
+// (a word longer than a line is cut between characters), so that no part is lost.
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto blank = text.find(' ', at);
+        const auto word = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at + 1);
+        if (!line.empty() && textWidth(cr, line + word) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += word;
+        while (textWidth(cr, line) > width && line.size() > 1) {  // one word wider than the box
+            std::string head = line;
+            std::string tail;
+            while (textWidth(cr, head) > width && head.size() > 1) {
+                const auto cut = head.size() - 1;
+                std::size_t start = cut;
+                while (start > 0 && (static_cast<unsigned char>(head[start]) & 0xC0) == 0x80) {
+                    --start;
+                }
+                tail.insert(0, head.substr(start));
+                head.erase(start);
+            }
+            lines.push_back(head);
+            line = tail;
+        }
+        at = blank == std::string::npos ? text.size() : blank + 1;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 struct Field {
     std::string label;
     std::string value;
     double share;  // part of the row's width
     bool mono = false;
 };
+
+// A value that does not fit one line at a readable size takes two smaller ones, so a
+// long name is printed whole; only beyond two lines is its end cut.
+void showValue(cairo_t* cr, double x, double rowTop, const Field& field, double width) {
+    const char* family = field.mono ? kMonoFont : kFont;
+    useFont(cr, family, 5.5, true);
+    if (textWidth(cr, field.value) <= width) {
+        showFitted(cr, x, rowTop + 15, field.value, width, family, 8, true);
+        return;
+    }
+    useFont(cr, family, 5, true);
+    const auto lines = wrapped(cr, field.value, width);
+    if (lines.size() <= 2) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            showText(cr, x, rowTop + 11 + 5.5 * static_cast<double>(i), lines[i]);
+        }
+        return;
+    }
+    showText(cr, x, rowTop + 11, lines[0]);
+    std::string rest;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        rest += lines[i];
+    }
+    showFitted(cr, x, rowTop + 16.5, rest, width, family, 5, true);
+}
 
 double drawRow(cairo_t* cr, double top, const std::vector<Field>& fields) {
     double x = kMargin;
@@ -113,7 +175,7 @@ double drawRow(cairo_t* cr, double top, const std::vector<Field>& fields) {
         cairo_rectangle(cr, x, top, width, kRowHeight);
         cairo_stroke(cr);
         showFitted(cr, x + 2, top + 6, field.label, width - 4, kFont, 5.5);
-        showFitted(cr, x + 2, top + 15, field.value, width - 4, field.mono ? kMonoFont : kFont, 8, true);
+        showValue(cr, x + 2, top, field, width - 4);
         x += width;
     }
     return top + kRowHeight;
@@ -173,23 +235,35 @@ std::vector<std::string> informationLines(const GuideSheet& sheet) {
     return lines;
 }
 
-void drawInformation(cairo_t* cr, double top, const std::vector<std::string>& lines) {
+void drawInformation(cairo_t* cr, double top, const std::vector<std::string>& texts) {
     cairo_rectangle(cr, kMargin, top, kContentWidth, kInformationHeight);
     cairo_stroke(cr);
     showFitted(cr, kMargin + 2, top + 6.5, "Informações Complementares", kContentWidth - 4, kFont, 5.5);
-    // Four lines at a comfortable size, five when there are more; what is beyond five is
-    // named so that nobody takes the copy for the whole guide.
+    // Four lines at a comfortable size, five smaller ones when there are more; what is
+    // beyond five is named, so that nobody takes the copy for the whole guide.
+    const double width = kContentWidth - 4;
+    const auto linesAt = [&](double size) {
+        useFont(cr, kFont, size);
+        std::vector<std::string> lines;
+        for (const auto& text : texts) {
+            const auto parts = wrapped(cr, text, width);
+            lines.insert(lines.end(), parts.begin(), parts.end());
+        }
+        return lines;
+    };
+    auto lines = linesAt(6.5);
     const bool crowded = lines.size() > 4;
+    if (crowded) {
+        lines = linesAt(5);
+    }
     const std::size_t room = crowded ? 5 : 4;
     const double step = crowded ? 5.6 : 7;
-    const double size = crowded ? 5 : 6.5;
     for (std::size_t i = 0; i < lines.size() && i < room; ++i) {
         std::string line = lines[i];
         if (i + 1 == room && lines.size() > room) {
             line = "… e mais " + std::to_string(lines.size() - room + 1) + " linhas no XML do resultado";
         }
-        showFitted(cr, kMargin + 2, top + 13 + step * static_cast<double>(i), line, kContentWidth - 4, kFont,
-                   size);
+        showText(cr, kMargin + 2, top + 13 + step * static_cast<double>(i), line);
     }
 }
 

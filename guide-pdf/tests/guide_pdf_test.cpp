@@ -266,6 +266,28 @@ TEST_F(GuidePdfRender, ReferenceAndAddressLeaveNoSeparatorBesideAMissingPart) {
     }
 }
 
+// A name longer than its box, and information longer than a line, are wrapped, not cut.
+TEST_F(GuidePdfRender, LongValuesArePrintedWhole) {
+    auto wordy = sheet(kCode, "1.00", "SP");
+    const std::string name = "Distribuidora de Autopeças e Acessórios Automotivos Exemplo Ltda";  // 60 characters
+    const std::string note = "Recolhimento referente às notas fiscais 1001, 1002, 1003, 1004 e 1005 do período, conforme "
+                             "o protocolo ICMS 41/2008 e o convênio ICMS 142/2018, com a multa e os juros do atraso";
+    wordy.emitente.razaoSocial = name;
+    wordy.informacoes = {note};
+    pdf_ = folder_.write("wordy.pdf", renderGuidesPdf({wordy}));
+    auto text = pageText(1);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::string squeezed;  // a line break may leave a blank beside another
+    for (const char c : text) {
+        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' ')) {
+            squeezed += c;
+        }
+    }
+    EXPECT_EQ(occurrences(squeezed, name), 3u) << squeezed;
+    EXPECT_EQ(occurrences(squeezed, note), 3u) << squeezed;
+    EXPECT_EQ(squeezed.find("…"), std::string::npos) << squeezed;
+}
+
 // The bars as a scanner sees them: rendered at 300 dpi, read along one row of each copy,
 // decoded with the ITF table, and the collection code's general check digit verified.
 TEST_F(GuidePdfRender, BarsOfEveryCopyReadBackAsTheCollectionCode) {
