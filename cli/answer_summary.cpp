@@ -7,12 +7,13 @@
 #include <memory>
 #include <utility>
 
+#include "kestrel/gnre_xml/gnre_namespace.h"
+#include "kestrel/gnre_xml/untrusted_xml.h"
+
 namespace kestrel::cli {
 namespace {
 
-constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
-
-using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+constexpr std::string_view kGnreNamespace = gnre_xml::kGnreNamespace;
 
 bool isGnreElement(const xmlNode* node, std::string_view localName) {
     return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
@@ -183,10 +184,7 @@ std::string_view guideSituationMeaning(std::string_view code) {
 }
 
 std::optional<AnswerSummary> summarizeAnswer(std::string_view text) {
-    // No network, no DTD, no entity expansion: only what the text itself holds.
-    const Document document(xmlReadMemory(text.data(), static_cast<int>(text.size()), "resposta.xml", nullptr,
-                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-                            &xmlFreeDoc);
+    const gnre_xml::XmlDocPtr document = gnre_xml::parseUntrustedXml(text, "resposta.xml").doc;
     if (!document) {
         return std::nullopt;
     }

@@ -7,25 +7,20 @@
 #include <memory>
 
 #include "kestrel/gnre_xml/gnre_elements.h"
+#include "kestrel/gnre_xml/untrusted_xml.h"
 
 namespace kestrel::cli {
 namespace {
 
 using gnre_xml::content;
-using gnre_xml::DocFree;
 
 // Answers keep their elements within a few levels of the SOAP envelope.
 const xmlNode* find(const xmlNode* node, std::string_view name) {
     return gnre_xml::find(node, name, 6);
 }
 
-std::unique_ptr<xmlDoc, DocFree> parse(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        return nullptr;
-    }
-    return std::unique_ptr<xmlDoc, DocFree>(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+gnre_xml::XmlDocPtr parse(std::string_view bytes) {
+    return gnre_xml::parseUntrustedXml(bytes).doc;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "kestrel/gnre_xml/gnre_elements.h"
 
+#include "kestrel/gnre_xml/gnre_namespace.h"
+
 namespace kestrel::gnre_xml {
 namespace {
 
-constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
 
 const xmlNode* findFrom(const xmlNode* node, std::string_view name, int depth, int maxDepth) {
     if (!node || depth > maxDepth) {

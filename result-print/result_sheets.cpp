@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "kestrel/gnre_xml/gnre_elements.h"
+#include "kestrel/gnre_xml/untrusted_xml.h"
 
 namespace kestrel::result_print {
 namespace {
@@ -18,7 +19,6 @@ constexpr const char* kHomologationNotice = "AMBIENTE DE HOMOLOGAÇÃO - SEM VAL
 using gnre_xml::child;
 using gnre_xml::children;
 using gnre_xml::content;
-using gnre_xml::DocFree;
 using gnre_xml::text;
 
 // The element's text as it stands: the PIX payload keeps every byte, blanks included.
@@ -217,12 +217,11 @@ std::optional<std::string> decodeBase64(std::string_view encoded) {
 }
 
 ResultGuides readResultGuides(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(bytes);
+    if (parsed.refusal == gnre_xml::XmlRefusal::TooLarge) {
         throw ResultReadError("arquivo grande demais");
     }
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
+    const gnre_xml::XmlDocPtr doc = std::move(parsed.doc);
     const xmlNode* root =
         doc ? gnre_xml::find(xmlDocGetRootElement(doc.get()), "TResultLote_GNRE", 4) : nullptr;
     if (!root) {

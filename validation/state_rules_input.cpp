@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kestrel/gnre_xml/gnre_elements.h"
+#include "kestrel/gnre_xml/untrusted_xml.h"
 #include "kestrel/validation/message_kind.h"
 
 namespace kestrel::validation {
@@ -19,7 +20,7 @@ using gnre_xml::children;
 using gnre_xml::content;
 using gnre_xml::isGnre;
 using gnre_xml::text;
-using Document = std::unique_ptr<xmlDoc, gnre_xml::DocFree>;
+using Document = gnre_xml::XmlDocPtr;
 
 std::optional<std::string> optionalContent(const xmlNode* node) {
     return node ? std::optional<std::string>(content(node)) : std::nullopt;
@@ -44,16 +45,14 @@ std::optional<int> integer(const xmlNode* node) {
 }
 
 Document parse(std::string_view bytes, const char* what) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(bytes);
+    if (parsed.refusal == gnre_xml::XmlRefusal::TooLarge) {
         throw RulesInputError(std::string(what) + ": arquivo grande demais");
     }
-    Document doc(
-        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "mensagem", nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES));
-    if (!doc) {
+    if (!parsed.doc) {
         throw RulesInputError(std::string(what) + ": não é XML bem formado (kestrel validar mostra onde)");
     }
-    return doc;
+    return std::move(parsed.doc);
 }
 
 // The element named `root` in the GNRE namespace: the document's root, or the first

@@ -8,6 +8,8 @@
 #include <climits>
 #include <memory>
 
+#include "kestrel/gnre_xml/untrusted_xml.h"
+#include "kestrel/gnre_xml/xsd_schema.h"
 #include "kestrel/validation/content_checks.h"
 #include "kestrel/validation/schema_store.h"
 #include "unpublished_elements.h"
@@ -20,22 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 constexpr std::string_view kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NOWARNING;
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct SchemaParserFree {
-    void operator()(xmlSchemaParserCtxt* context) const { xmlSchemaFreeParserCtxt(context); }
-};
-struct SchemaFree {
-    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
-};
 struct ValidFree {
     void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
-};
-struct ParserFree {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
 std::string text(const xmlChar* value) {
@@ -144,49 +132,48 @@ struct Collector {
     }
 };
 
-std::unique_ptr<xmlSchema, SchemaFree> loadSchema(const fs::path& mainSchema) {
-    std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(xmlSchemaNewParserCtxt(mainSchema.c_str()));
-    if (!parser) {
-        throw std::runtime_error("não foi possível abrir o esquema " + mainSchema.string());
-    }
+gnre_xml::XmlSchemaPtr loadSchema(const fs::path& mainSchema) {
     std::vector<Finding> errors;
     std::size_t omitted = 0;
     Collector collector{&errors, &omitted, nullptr, false};
-    xmlSchemaSetParserStructuredErrors(parser.get(), &Collector::collect, &collector);
-    std::unique_ptr<xmlSchema, SchemaFree> schema(xmlSchemaParse(parser.get()));
-    if (!schema) {
+    gnre_xml::LoadedSchema loaded =
+        gnre_xml::loadXsdSchema(mainSchema, [&collector](const xmlError& error) {
+            Collector::collect(&collector, const_cast<xmlError*>(&error));
+        });
+    if (!loaded.opened) {
+        throw std::runtime_error("não foi possível abrir o esquema " + mainSchema.string());
+    }
+    if (!loaded.schema) {
         throw std::runtime_error("o esquema " + mainSchema.string() + " não pôde ser carregado" +
                                  (errors.empty() ? std::string() : ": " + errors.front().message));
     }
-    return schema;
+    return std::move(loaded.schema);
 }
 
-std::unique_ptr<xmlDoc, DocFree> parse(std::string_view bytes, std::vector<Finding>& findings,
-                                       std::size_t& omitted) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        findings.push_back({0, "", "", "arquivo grande demais para uma mensagem GNRE"});
-        return nullptr;
-    }
-    std::unique_ptr<xmlParserCtxt, ParserFree> context(xmlNewParserCtxt());
-    if (!context) {
-        throw std::runtime_error("sem memória para ler a mensagem");
-    }
+gnre_xml::XmlDocPtr parse(std::string_view bytes, std::vector<Finding>& findings, std::size_t& omitted) {
     Collector collector{&findings, &omitted, nullptr, false};
-    // libxml2 of Debian 12 has no per-context handler for parse errors; the structured
-    // handler is per thread, and restored before returning.
-    const xmlStructuredErrorFunc previousHandler = xmlStructuredError;
-    void* const previousContext = xmlStructuredErrorContext;
-    xmlSetStructuredErrorFunc(&collector, &Collector::collect);
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
-        context.get(), bytes.data(), static_cast<int>(bytes.size()), "mensagem", nullptr, kParseOptions));
-    xmlSetStructuredErrorFunc(previousContext, previousHandler);
-    if (!doc && findings.empty()) {
-        findings.push_back({0, "", "", "o arquivo não é um documento XML"});
+    gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(bytes, "mensagem", [&collector](const xmlError& error) {
+        Collector::collect(&collector, const_cast<xmlError*>(&error));
+    });
+    switch (parsed.refusal) {
+    case gnre_xml::XmlRefusal::None:
+    case gnre_xml::XmlRefusal::NoRootElement:
+        break;
+    case gnre_xml::XmlRefusal::TooLarge:
+        findings.push_back({0, "", "", "arquivo grande demais para uma mensagem GNRE"});
+        break;
+    case gnre_xml::XmlRefusal::OutOfMemory:
+        throw std::runtime_error("sem memória para ler a mensagem");
+    case gnre_xml::XmlRefusal::Doctype:
+        findings.push_back({1, "", "", "declaração de tipo de documento (DOCTYPE) não é aceita numa mensagem GNRE"});
+        break;
+    case gnre_xml::XmlRefusal::NotWellFormed:
+        if (findings.empty()) {
+            findings.push_back({0, "", "", "o arquivo não é um documento XML"});
+        }
+        break;
     }
-    if (doc && !context->wellFormed) {
-        doc.reset();
-    }
-    return doc;
+    return std::move(parsed.doc);
 }
 
 void addWithinLimit(ValidationReport& report, std::vector<Finding> findings) {

@@ -2,11 +2,10 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <mutex>
 
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+
+#include <kestrel/gnre_xml/untrusted_xml.h>
 
 #include "xml/gnre_namespace.h"
 #include "xml/xml_error.h"
@@ -19,39 +18,7 @@ const xmlChar* ToXml(const QByteArray& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
 }
 
-// libxml2 (2.9) has no per-parse resource loader: while any of our parses runs,
-// on whichever thread, the process-wide external entity loader is one that
-// refuses. The first parse under way installs it, the last one to end puts
-// back the loader that was there before.
-xmlParserInputPtr RefuseExternalEntity(const char* /*url*/, const char* /*id*/, xmlParserCtxtPtr /*ctxt*/) {
-    return nullptr;
-}
-
-class ExternalEntitiesRefused {
-public:
-    ExternalEntitiesRefused() {
-        const std::lock_guard lock(mutex_);
-        if (parsesUnderWay_++ == 0) {
-            previous_ = xmlGetExternalEntityLoader();
-            xmlSetExternalEntityLoader(RefuseExternalEntity);
-        }
-    }
-    ~ExternalEntitiesRefused() {
-        const std::lock_guard lock(mutex_);
-        if (--parsesUnderWay_ == 0) {
-            xmlSetExternalEntityLoader(previous_);
-        }
-    }
-    ExternalEntitiesRefused(const ExternalEntitiesRefused&) = delete;
-    ExternalEntitiesRefused& operator=(const ExternalEntitiesRefused&) = delete;
-
-private:
-    static inline std::mutex mutex_;
-    static inline int parsesUnderWay_ = 0;
-    static inline xmlExternalEntityLoader previous_ = nullptr;
-};
-
-// Parser errors go to the exception message, never to standard error.
+// Serialiser errors go to the exception message, never to standard error.
 void CollectError(void* sink, const xmlError* error) {
     auto* message = static_cast<std::string*>(sink);
     if (message->empty() && error != nullptr && error->message != nullptr) {
@@ -62,13 +29,13 @@ void CollectError(void* sink, const xmlError* error) {
     }
 }
 
-constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING;
-
-// Called by the parser at "<!DOCTYPE": nothing after it is read.
-void StopAtDoctype(void* context, const xmlChar* /*name*/, const xmlChar* /*publicId*/, const xmlChar* /*systemId*/) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
-    *static_cast<bool*>(ctxt->_private) = true;
-    xmlStopParser(ctxt);
+// The parser's first words, without the line break it ends them with.
+std::string firstMessage(const gnre_xml::ParsedXml& parsed) {
+    std::string message = parsed.firstReport ? parsed.firstReport->message.value_or("") : "";
+    while (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    return message;
 }
 
 }  // namespace
@@ -83,37 +50,25 @@ std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
 }
 
 std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName) {
-    std::string message;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (ctxt == nullptr) {
+    using gnre_xml::XmlRefusal;
+    gnre_xml::ParsedXml parsed =
+        gnre_xml::parseUntrustedXml(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string source = sourceName.toStdString();
+    switch (parsed.refusal) {
+    case XmlRefusal::None:
+        break;
+    case XmlRefusal::OutOfMemory:
         throw XmlError("out of memory creating the XML parser");
+    case XmlRefusal::Doctype:
+        throw DoctypeRefused(source + ": a DOCTYPE is not accepted in a GNRE message");
+    case XmlRefusal::TooLarge:
+        throw XmlError(source + ": too large for a GNRE message");
+    case XmlRefusal::NotWellFormed:
+        throw XmlError(source + ": not well-formed XML: " + firstMessage(parsed));
+    case XmlRefusal::NoRootElement:
+        throw XmlError(source + ": no root element");
     }
-    bool doctype = false;
-    ctxt->_private = &doctype;
-    ctxt->sax->internalSubset = StopAtDoctype;
-    xmlSetStructuredErrorFunc(&message, reinterpret_cast<xmlStructuredErrorFunc>(CollectError));
-    xmlDocPtr doc = nullptr;
-    {
-        ExternalEntitiesRefused guard;
-        doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                kSafeParseOptions);
-    }
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    const bool wellFormed = ctxt->wellFormed != 0;
-    xmlFreeParserCtxt(ctxt);
-    if (doctype) {
-        xmlFreeDoc(doc);
-        throw DoctypeRefused(sourceName.toStdString() + ": a DOCTYPE is not accepted in a GNRE message");
-    }
-    if (doc == nullptr || !wellFormed) {
-        xmlFreeDoc(doc);
-        throw XmlError(sourceName.toStdString() + ": not well-formed XML: " + message);
-    }
-    if (xmlDocGetRootElement(doc) == nullptr) {
-        xmlFreeDoc(doc);
-        throw XmlError(sourceName.toStdString() + ": no root element");
-    }
-    return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
+    return std::shared_ptr<XmlDocument>(new XmlDocument(parsed.doc.release()));
 }
 
 std::shared_ptr<XmlDocument> XmlDocument::Load(const QString& path) {

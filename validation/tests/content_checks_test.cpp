@@ -1,7 +1,7 @@
 #include "kestrel/validation/content_checks.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
+#include <kestrel/gnre_xml/untrusted_xml.h>
 
 #include <memory>
 #include <string>
@@ -9,13 +9,8 @@
 namespace kestrel::validation {
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
 std::vector<Finding> checked(const std::string& xml) {
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "m.xml", nullptr, XML_PARSE_NONET));
+    gnre_xml::XmlDocPtr doc = gnre_xml::parseUntrustedXml(xml).doc;
     EXPECT_NE(doc, nullptr) << xml;
     return doc ? checkRequestContent(xmlDocGetRootElement(doc.get())) : std::vector<Finding>{};
 }

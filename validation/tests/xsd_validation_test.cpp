@@ -210,6 +210,9 @@ TEST(XsdValidation, ADocumentWithAnExternalEntityIsCheckedWithoutReadingIt) {
         EXPECT_EQ(finding.message.find("SEGREDO"), std::string::npos) << finding.message;
     }
     EXPECT_FALSE(report.valid());
+    // The declaration itself is refused, before anything it declares is read.
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_NE(report.findings[0].message.find("DOCTYPE"), std::string::npos) << report.findings[0].message;
 }
 
 class InstalledSchemas : public TemporaryFolderTest {

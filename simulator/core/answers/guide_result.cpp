@@ -9,7 +9,7 @@
 #include "tables/payment_codes.h"
 #include "tables/pix_payload.h"
 #include "answers/status_codes.h"
-#include "tables/uf_codes.h"
+#include "kestrel/gnre_xml/uf_table.h"
 
 namespace gnre_sim {
 namespace {
@@ -54,7 +54,7 @@ std::string collectorIdOf(const XmlElement& guide) {
     const auto uf =
         isLayout100(guide) ? guide.childText("c01_UfFavorecida") : guide.childText("ufFavorecida");
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04d", ibgeCodeOf(uf).value_or(0));
+    std::snprintf(buffer, sizeof buffer, "%04d", kestrel::gnre_xml::ibgeCodeOfUf(uf).value_or(0));
     return buffer;
 }
 

@@ -1,7 +1,7 @@
 #include "answers/uf_config_answer.h"
 
 #include "answers/answers.h"
-#include "tables/uf_codes.h"
+#include "kestrel/gnre_xml/uf_table.h"
 
 namespace gnre_sim {
 namespace {
@@ -104,7 +104,7 @@ XmlElement configStatus(const std::string& ambiente, const std::string& uf, cons
                         const std::string& detail) {
     XmlElement root{"TConfigUf"};
     root.add("ambiente", ambiente);
-    if (ibgeCodeOf(uf)) {
+    if (kestrel::gnre_xml::ibgeCodeOfUf(uf)) {
         root.add("uf", uf);  // the layout accepts only a state's code here
     }
     auto& situation = root.add("situacaoConsulta");

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "kestrel/gnre_xml/gnre_namespace.h"
+
 namespace gnre_sim {
 
 // Namespace of every GNRE message (the payload of requests and answers).
-inline constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
+inline constexpr std::string_view kGnreNamespace = kestrel::gnre_xml::kGnreNamespace;
 inline constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 inline constexpr std::string_view kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
 // Operation namespaces of the portal's WSDL, in which some clients send the header.

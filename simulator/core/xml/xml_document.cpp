@@ -1,23 +1,11 @@
 #include "xml/xml_document.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
-
-#include <climits>
 #include <vector>
 
 #include "xml/service.h"
 
 namespace gnre_sim {
 namespace {
-
-struct ParserContextFree {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-
-// NONET: never fetch anything. Entities stay unsubstituted and no DTD is loaded
-// (no NOENT, no DTDLOAD). Errors are collected, not printed.
-constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 std::string oneLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
@@ -31,49 +19,48 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-std::string describeError(const xmlError* error) {
-    if (error == nullptr || error->message == nullptr) {
+std::string describeError(const std::optional<kestrel::gnre_xml::XmlReport>& report) {
+    if (!report || !report->message) {
         return "documento XML inválido";
     }
-    return oneLine(error->message) + " (linha " + std::to_string(error->line) + ")";
+    return oneLine(*report->message) + " (linha " + std::to_string(report->line) + ")";
 }
 
 }  // namespace
 
 ParsedXml parseUntrustedXml(std::string_view bytes) {
+    using kestrel::gnre_xml::XmlRefusal;
     ParsedXml parsed;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    kestrel::gnre_xml::ParsedXml read = kestrel::gnre_xml::parseUntrustedXml(bytes, "mensagem.xml");
+    switch (read.refusal) {
+    case XmlRefusal::None:
+        parsed.doc = std::move(read.doc);
+        break;
+    case XmlRefusal::TooLarge:
         parsed.error = "documento grande demais";
-        return parsed;
-    }
-    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
-    if (!context) {
+        break;
+    case XmlRefusal::OutOfMemory:
         parsed.error = "sem memória para ler o documento";
-        return parsed;
+        break;
+    case XmlRefusal::NotWellFormed: {
+        const auto& last = read.lastReport;
+        parsed.error = describeError(last);
+        parsed.message = last && last->message ? oneLine(*last->message) : "Premature end of file.";
+        parsed.line = last ? last->line : 1;
+        parsed.column = last ? last->column : 1;
+        break;
     }
-    XmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                    "mensagem.xml", nullptr, kSafeParseOptions));
-    if (!doc || !context->wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        parsed.error = describeError(error);
-        parsed.message = error && error->message ? oneLine(error->message) : "Premature end of file.";
-        parsed.line = error ? error->line : 1;
-        parsed.column = error ? error->int2 : 1;
-        return parsed;
-    }
-    if (doc->intSubset != nullptr || doc->extSubset != nullptr) {
+    case XmlRefusal::Doctype:
         parsed.error = "declaração de tipo de documento (DOCTYPE) não é permitida";
         parsed.message = "DOCTYPE is disallowed: a SOAP message must not carry a document type declaration.";
         parsed.line = parsed.column = 1;
-        return parsed;
-    }
-    if (xmlDocGetRootElement(doc.get()) == nullptr) {
+        break;
+    case XmlRefusal::NoRootElement:
         parsed.error = "documento sem elemento raiz";
         parsed.message = "Premature end of file.";
         parsed.line = parsed.column = 1;
-        return parsed;
+        break;
     }
-    parsed.doc = std::move(doc);
     return parsed;
 }
 

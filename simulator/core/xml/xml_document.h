@@ -1,6 +1,6 @@
-// Parsing untrusted XML with libxml2: no network, no external entities or DTD
-// loading, no entity substitution, and no document type declaration at all
-// (a SOAP message must not carry one).
+// Requests read as the portal's parser reads them: the one safe parse of outside XML
+// (kestrel/gnre_xml/untrusted_xml.h), with the refusals told in the simulator's words; a
+// document type declaration is refused (a SOAP message must not carry one).
 #pragma once
 
 #include <libxml/tree.h>
@@ -9,14 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "kestrel/gnre_xml/untrusted_xml.h"
 #include "xml/xml_element.h"
 
 namespace gnre_sim {
 
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
+using XmlDocPtr = kestrel::gnre_xml::XmlDocPtr;
 
 struct ParsedXml {
     XmlDocPtr doc;      // null when the text is refused

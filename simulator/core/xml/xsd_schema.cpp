@@ -7,9 +7,6 @@
 namespace gnre_sim {
 namespace {
 
-struct ParserContextFree {
-    void operator()(xmlSchemaParserCtxt* context) const { xmlSchemaFreeParserCtxt(context); }
-};
 struct ValidContextFree {
     void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
 };
@@ -34,27 +31,21 @@ struct FirstError {
 }  // namespace
 
 std::shared_ptr<const XsdSchema> XsdSchema::load(const std::filesystem::path& mainSchema) {
-    std::unique_ptr<xmlSchemaParserCtxt, ParserContextFree> parser(
-        xmlSchemaNewParserCtxt(mainSchema.string().c_str()));
-    if (!parser) {
+    FirstError error;
+    kestrel::gnre_xml::LoadedSchema loaded = kestrel::gnre_xml::loadXsdSchema(
+        mainSchema, [&error](const xmlError& report) { FirstError::collect(&error, const_cast<xmlError*>(&report)); });
+    if (!loaded.opened) {
         throw std::runtime_error("não foi possível abrir o schema " + mainSchema.string());
     }
-    FirstError error;
-    xmlSchemaSetParserStructuredErrors(parser.get(), &FirstError::collect, &error);
-    xmlSchema* schema = xmlSchemaParse(parser.get());
-    if (schema == nullptr) {
+    if (!loaded.schema) {
         throw std::runtime_error("schema " + mainSchema.string() +
                                  " inválido ou ilegível: " + error.text.value_or("sem detalhe"));
     }
-    return std::shared_ptr<const XsdSchema>(new XsdSchema(schema));
-}
-
-XsdSchema::~XsdSchema() {
-    xmlSchemaFree(schema_);
+    return std::shared_ptr<const XsdSchema>(new XsdSchema(std::move(loaded.schema)));
 }
 
 std::optional<std::string> XsdSchema::validate(const xmlNode* element) const {
-    std::unique_ptr<xmlSchemaValidCtxt, ValidContextFree> context(xmlSchemaNewValidCtxt(schema_));
+    std::unique_ptr<xmlSchemaValidCtxt, ValidContextFree> context(xmlSchemaNewValidCtxt(schema_.get()));
     if (!context) {
         return "sem memória para validar";
     }

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "kestrel/gnre_xml/xsd_schema.h"
 #include "xml/service.h"
 
 namespace gnre_sim {
@@ -25,13 +27,12 @@ public:
     // problem, in one line.
     std::optional<std::string> validate(const xmlNode* element) const;
 
-    ~XsdSchema();
     XsdSchema(const XsdSchema&) = delete;
     XsdSchema& operator=(const XsdSchema&) = delete;
 
 private:
-    explicit XsdSchema(xmlSchema* schema) : schema_(schema) {}
-    xmlSchema* schema_;
+    explicit XsdSchema(kestrel::gnre_xml::XmlSchemaPtr schema) : schema_(std::move(schema)) {}
+    kestrel::gnre_xml::XmlSchemaPtr schema_;
 };
 
 // The request schemas of the services, from one XSD folder. The guide-query schema

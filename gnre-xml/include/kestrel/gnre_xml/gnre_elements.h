@@ -11,10 +11,6 @@
 
 namespace kestrel::gnre_xml {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
 // The libxml2 string as text; a null value is the empty text.
 std::string text(const xmlChar* value);
 

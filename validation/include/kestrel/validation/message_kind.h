@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kestrel/gnre_xml/gnre_namespace.h"
+
 namespace kestrel::validation {
 
-inline constexpr std::string_view kGnreNamespace = "http://www.gnre.pe.gov.br";
+inline constexpr std::string_view kGnreNamespace = gnre_xml::kGnreNamespace;
 
 // What the root of a document tells about the message.
 struct MessageIdentity {
