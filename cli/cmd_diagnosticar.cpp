@@ -13,20 +13,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
 
+#include "certificate_choice/default_certificate_file.h"
 #include "certificates/folder_store.h"
 #include "certificates/store_location.h"
+#include "settings/host_program_folder.h"
+#include "settings/library_settings.h"
+#include "settings/proxy_config.h"
 #include "commands.h"
 #include "diagnosis.h"
 #include "exit_codes.h"
@@ -41,28 +45,6 @@ namespace fs = std::filesystem;
 std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-// The folder where the library looks for proxy_config.res and DefCertificado.res: the host
-// program's (kestrel's) own folder, or KESTREL32_APP_DIR.
-fs::path hostProgramFolder() {
-    if (const auto chosen = environmentValue("KESTREL32_APP_DIR"); !chosen.empty()) {
-        return chosen;
-    }
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path();
-}
-
-std::vector<std::string> lines(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> result;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        result.push_back(line);
-    }
-    return result;
 }
 
 std::string trimmed(const std::string& text) {
@@ -199,20 +181,15 @@ private:
         }
         settings_.hostVariable =
             settings_.ambiente == 1 ? "KESTREL32_HOST_PRODUCAO" : "KESTREL32_HOST_HOMOLOGACAO";
-        std::string host = environmentValue(settings_.hostVariable.c_str());
-        if (host.empty()) {
-            host = settings_.ambiente == 1 ? "www.gnre.pe.gov.br" : "www.testegnre.pe.gov.br";
-        }
-        settings_.target = splitHostPort(host);
+        // The settings a call reads, read by the library's own functions.
+        const GnreHosts hosts = gnreHostsFromSettings();
+        const TransportSettings transport = transportSettingsFromSettings();
+        settings_.target = splitHostPort(settings_.ambiente == 1 ? hosts.producao : hosts.homologacao);
         step.detail = std::string(settings_.ambiente == 1 ? "produção" : "homologação") + ", " +
                       settings_.target.host + ":" + settings_.target.port;
-        if (const auto timeout = environmentValue("KESTREL32_CONNECT_TIMEOUT"); !timeout.empty()) {
-            const int seconds = std::atoi(timeout.c_str());
-            if (seconds > 0 && seconds < 15) {
-                settings_.timeout = std::chrono::seconds(seconds);
-            }
-        }
-        settings_.caFile = environmentValue("KESTREL32_CA_FILE");
+        // The library's connection time-out, but never more than the diagnosis's own 15 s.
+        settings_.timeout = std::min(settings_.timeout, transport.connectTimeout);
+        settings_.caFile = transport.extraCaFile;
         if (!settings_.caFile.empty()) {
             std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(settings_.caFile.c_str(), "r"),
                                                                &std::fclose);
@@ -229,10 +206,9 @@ private:
             step.detail += ", ACs do sistema";
         }
         const fs::path folder = hostProgramFolder();
-        const auto proxyLines = lines(folder / "proxy_config.res");
-        if (proxyLines.size() >= 3 && !trimmed(proxyLines[0]).empty()) {
-            settings_.proxy = Proxy{splitHostPort(trimmed(proxyLines[0])), proxyLines[1], proxyLines[2],
-                                    (folder / "proxy_config.res").string()};
+        if (const auto proxy = fncLeProxyConfig(folder)) {
+            settings_.proxy = Proxy{splitHostPort(trimmed(proxy->proxy)), proxy->userName, proxy->password,
+                                    (folder / kProxyConfigFileName).string()};
         } else if (const auto variable = environmentValue("https_proxy").empty()
                                              ? environmentValue("HTTPS_PROXY")
                                              : environmentValue("https_proxy");
@@ -255,13 +231,15 @@ private:
         if (rowOption_) {
             settings_.certificateRow = rowOption_;
             settings_.rowSource = "--certificado";
-        } else if (const auto defaults = lines(folder / "DefCertificado.res"); !defaults.empty()) {
+        } else {
+            const fs::path file = folder / kDefaultCertificateFileName;
             try {
-                settings_.certificateRow = std::stoi(trimmed(defaults[0]));
-                settings_.rowSource = (folder / "DefCertificado.res").string();
-            } catch (const std::exception&) {
+                settings_.certificateRow = readDefaultCertificateRow(folder);
+                settings_.rowSource = file.string();
+            } catch (const DefaultCertificateFileError& error) {
+                // The words the library answers a call with, after the file's name.
                 return {step.name, StepOutcome::Failure,
-                        (folder / "DefCertificado.res").string() + " não começa com um número de linha",
+                        file.string() + " não começa com um número de linha (" + error.what() + ")",
                         "grave só o número da linha (kestrel certificados listar), por exemplo: printf "
                         "'0\\r\\n'"};
             }

@@ -226,6 +226,26 @@ std::vector<std::string> outputLines(const std::string& out) {
     return lines;
 }
 
+// The diagnosis reads DefCertificado.res with the library's own reader: where a call fails on the
+// file, the diagnosis fails on it too, in the same words.
+TEST_F(CertificadosWithSimulator, DiagnosticarAndACallAgreeOnAnUnreadableDefCertificadoRes) {
+    const std::string trusted = createAndImport("confiavel");
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
+    kestrel::pki::writeFile(folder().path() / "app" / "DefCertificado.res", "1x\r\n");
+
+    const ProcessResult call = queryConfiguration();
+    EXPECT_NE(call.exitCode, 0);
+    EXPECT_THAT(call.out + call.err, HasSubstr("'1x' is not a valid integer value"));
+
+    const ProcessResult diagnosis = kestrel({"diagnosticar"});
+    EXPECT_NE(diagnosis.exitCode, 0) << diagnosis.out;
+    const auto lines = outputLines(diagnosis.out);
+    ASSERT_FALSE(lines.empty()) << diagnosis.out << diagnosis.err;
+    EXPECT_THAT(lines[0], StartsWith("1. configurações: FALHA"));
+    EXPECT_THAT(lines[0], HasSubstr("DefCertificado.res não começa com um número de linha ('1x' is not a valid "
+                                    "integer value)"));
+}
+
 TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCertificate) {
     kestrel::testing::TestAuthority authority("AC DIAGNOSTICO TESTE");
     const auto valid = authority.issueClient("EMPRESA VALIDA LTDA:11222333000181");
