@@ -1,6 +1,7 @@
 #include "kestrel/validation/schema_store.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <sys/stat.h>
 
@@ -136,13 +137,14 @@ TEST_F(SchemaInstall, InstalledPackagesListNewestFirstAndFindTheOneHoldingASchem
 }
 
 TEST(SchemaStore, StoreFolderFollowsTheSettings) {
-    ::setenv("KESTREL_ESQUEMAS", "/x/esquemas", 1);
+    kestrel::testing::ScopedEnvironment environment;
+    environment.set("KESTREL_ESQUEMAS", "/x/esquemas");
     EXPECT_EQ(schemaStoreFolder(), fs::path("/x/esquemas"));
-    ::unsetenv("KESTREL_ESQUEMAS");
-    ::setenv("XDG_DATA_HOME", "/dados", 1);
+    environment.unset("KESTREL_ESQUEMAS");
+    environment.set("XDG_DATA_HOME", "/dados");
     EXPECT_EQ(schemaStoreFolder(), fs::path("/dados/kestrel/esquemas"));
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", "/home/ana", 1);
+    environment.unset("XDG_DATA_HOME");
+    environment.set("HOME", "/home/ana");
     EXPECT_EQ(schemaStoreFolder(), fs::path("/home/ana/.local/share/kestrel/esquemas"));
     EXPECT_NE(howToInstallSchemas("/x").find("kestrel esquemas instalar"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 #include "settings/library_settings.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 
 #include <cstdlib>
 #include <set>
@@ -61,13 +62,14 @@ TEST(Endpoints, DefaultHostsGiveTheServicesNamespacesActionsAndUrls) {
 }
 
 TEST(Endpoints, HostsComeFromTheSettingsAndMayCarryAPort) {
-    ::setenv("KESTREL32_HOST_PORTAL", "portal.example", 1);
-    ::setenv("KESTREL32_HOST_PRODUCAO", "127.0.0.1:8443", 1);
-    ::setenv("KESTREL32_HOST_HOMOLOGACAO", "", 1);  // empty: the default stays
+    kestrel::testing::ScopedEnvironment environment;
+    environment.set("KESTREL32_HOST_PORTAL", "portal.example");
+    environment.set("KESTREL32_HOST_PRODUCAO", "127.0.0.1:8443");
+    environment.set("KESTREL32_HOST_HOMOLOGACAO", "");  // empty: the default stays
     GnreHosts hosts = gnreHostsFromSettings();
-    ::unsetenv("KESTREL32_HOST_PORTAL");
-    ::unsetenv("KESTREL32_HOST_PRODUCAO");
-    ::unsetenv("KESTREL32_HOST_HOMOLOGACAO");
+    environment.unset("KESTREL32_HOST_PORTAL");
+    environment.unset("KESTREL32_HOST_PRODUCAO");
+    environment.unset("KESTREL32_HOST_HOMOLOGACAO");
 
     ServiceEndpoints production, homologation;
     ASSERT_EQ(fncDefineEnderecos(53, 1, hosts, production), kEnderecosOk);
@@ -81,31 +83,33 @@ TEST(Endpoints, HostsComeFromTheSettingsAndMayCarryAPort) {
 }
 
 TEST(TransportSettings, TimeoutsAcceptOnlyPositiveWholeSeconds) {
+    kestrel::testing::ScopedEnvironment environment;
     struct Case {
         const char* value;
         long seconds;
     };
     const Case cases[] = {{"5", 5}, {"0", 30}, {"-2", 30}, {"abc", 30}, {"7s", 30}, {"", 30}};
     for (const Case& c : cases) {
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", c.value, 1);
+        environment.set("KESTREL32_RECEIVE_TIMEOUT", c.value);
         EXPECT_EQ(transportSettingsFromSettings().receiveTimeout.count(), c.seconds) << c.value;
     }
-    ::unsetenv("KESTREL32_RECEIVE_TIMEOUT");
+    environment.unset("KESTREL32_RECEIVE_TIMEOUT");
     EXPECT_EQ(transportSettingsFromSettings().connectTimeout.count(), 60);
 }
 
 TEST(TransportSettings, TotalTimeoutAndAnswerSizeHaveBoundedDefaults) {
+    kestrel::testing::ScopedEnvironment environment;
     TransportSettings defaults = transportSettingsFromSettings();
     EXPECT_EQ(defaults.totalTimeout.count(), 300);
     EXPECT_EQ(defaults.maxResponseBytes, std::size_t{64} << 20);
-    ::setenv("KESTREL32_TOTAL_TIMEOUT", "12", 1);
-    ::setenv("KESTREL32_MAX_RESPONSE_MB", "3", 1);
+    environment.set("KESTREL32_TOTAL_TIMEOUT", "12");
+    environment.set("KESTREL32_MAX_RESPONSE_MB", "3");
     EXPECT_EQ(transportSettingsFromSettings().totalTimeout.count(), 12);
     EXPECT_EQ(transportSettingsFromSettings().maxResponseBytes, std::size_t{3} << 20);
     for (const char* refused : {"0", "-1", "4096", "1.5", "x"}) {
-        ::setenv("KESTREL32_MAX_RESPONSE_MB", refused, 1);
+        environment.set("KESTREL32_MAX_RESPONSE_MB", refused);
         EXPECT_EQ(transportSettingsFromSettings().maxResponseBytes, std::size_t{64} << 20) << refused;
     }
-    ::unsetenv("KESTREL32_TOTAL_TIMEOUT");
-    ::unsetenv("KESTREL32_MAX_RESPONSE_MB");
+    environment.unset("KESTREL32_TOTAL_TIMEOUT");
+    environment.unset("KESTREL32_MAX_RESPONSE_MB");
 }

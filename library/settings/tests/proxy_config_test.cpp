@@ -2,6 +2,7 @@
 #include "settings/host_program_folder.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ TEST(ProxyConfig, UsableWithThreeLinesAndANonBlankFirstLine) {
 }
 
 TEST(ProxyConfig, IsReadFromTheHostProgramsFolder) {
+    kestrel::testing::ScopedEnvironment environment;
     kestrel::testing::TemporaryFolder host;
     EXPECT_FALSE(fncLeProxyConfig(host.path()));  // no file
     host.write("proxy_config.res", "10.0.0.1:8080\r\nana\r\npw\r\n");
@@ -47,9 +49,9 @@ TEST(ProxyConfig, IsReadFromTheHostProgramsFolder) {
     ASSERT_TRUE(config);
     EXPECT_EQ(config->proxy, "10.0.0.1:8080");
 
-    ::setenv("KESTREL32_APP_DIR", host.path().c_str(), 1);
+    environment.set("KESTREL32_APP_DIR", host.path());
     EXPECT_EQ(hostProgramFolder(), host.path());
-    ::unsetenv("KESTREL32_APP_DIR");
+    environment.unset("KESTREL32_APP_DIR");
     // Without the setting: the folder of this test program, not the library's nor the current one.
     EXPECT_EQ(hostProgramFolder(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
 }

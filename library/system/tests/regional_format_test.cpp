@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 
 namespace kestrel {
 namespace {
@@ -40,14 +41,12 @@ TEST(RegionalFormatTest, RefusesTextsThatAreNotWhollyADate) {
 }
 
 TEST(RegionalFormatTest, NeutralOrMissingLocalesGiveTheBrazilianFormats) {
-    const char* saved = std::getenv("LC_ALL");
-    const std::string previous = saved != nullptr ? saved : "";
+    kestrel::testing::ScopedEnvironment environment;
     for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_YY.NOPE"}) {
-        ::setenv("LC_ALL", locale, 1);
+        environment.set("LC_ALL", locale);
         EXPECT_EQ(RegionalFormat::ofEnvironment().format(utc(2031, 7, 9, 8, 7, 6)), "09/07/2031 08:07:06")
             << locale;
     }
-    saved != nullptr ? ::setenv("LC_ALL", previous.c_str(), 1) : ::unsetenv("LC_ALL");
 }
 
 }  // namespace

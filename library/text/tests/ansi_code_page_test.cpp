@@ -1,13 +1,15 @@
 #include "text/ansi_code_page.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 
 #include <cstdlib>
 
 using namespace kestrel;
 
 TEST(AnsiCodePage, Windows1252IsTheDefaultAndRoundTrips) {
-    ::unsetenv("KESTREL32_CODEPAGE");
+    kestrel::testing::ScopedEnvironment environment;
+    environment.unset("KESTREL32_CODEPAGE");
     auto codePage = AnsiCodePage::fromSettings();
     EXPECT_EQ(codePage->name(), "WINDOWS-1252");
     std::string ansi = "Transmiss\xE3o \x80 \xC7\xE9";
@@ -18,20 +20,21 @@ TEST(AnsiCodePage, Windows1252IsTheDefaultAndRoundTrips) {
 }
 
 TEST(AnsiCodePage, SettingChoosesAnyIconvName) {
-    ::setenv("KESTREL32_CODEPAGE", "utf-8", 1);
+    kestrel::testing::ScopedEnvironment environment;
+    environment.set("KESTREL32_CODEPAGE", "utf-8");
     auto utf8 = AnsiCodePage::fromSettings();
     EXPECT_EQ(utf8->fromUtf8("\xC3\xA3\xF0\x9F\x98\x80"), "\xC3\xA3\xF0\x9F\x98\x80");
     EXPECT_EQ(utf8->toUtf8("\xC3\xA3"), "\xC3\xA3");
 
-    ::setenv("KESTREL32_CODEPAGE", "CP850", 1);  // the DOS page: a-tilde is C6 there
+    environment.set("KESTREL32_CODEPAGE", "CP850");  // the DOS page: a-tilde is C6 there
     EXPECT_EQ(AnsiCodePage::fromSettings()->fromUtf8("\xC3\xA3"), "\xC6");
 
-    ::setenv("KESTREL32_CODEPAGE", "SHIFT_JIS", 1);  // a multi-byte page goes through iconv
+    environment.set("KESTREL32_CODEPAGE", "SHIFT_JIS");  // a multi-byte page goes through iconv
     auto japanese = AnsiCodePage::fromSettings();
     EXPECT_EQ(japanese->fromUtf8("a\xE3\x81\x82\xC3\xA3"), "a\x82\xA0?");
     EXPECT_EQ(japanese->toUtf8("a\x82\xA0"), "a\xE3\x81\x82");
 
-    ::setenv("KESTREL32_CODEPAGE", "NO-SUCH-PAGE", 1);
+    environment.set("KESTREL32_CODEPAGE", "NO-SUCH-PAGE");
     EXPECT_THROW(AnsiCodePage::fromSettings(), std::runtime_error);
-    ::unsetenv("KESTREL32_CODEPAGE");
+    environment.unset("KESTREL32_CODEPAGE");
 }
