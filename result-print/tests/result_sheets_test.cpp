@@ -103,6 +103,51 @@ TEST(ResultSheetsInput, RefusesWhatIsNotAResult) {
     EXPECT_TRUE(readResultGuides("<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>").guides.empty());
 }
 
+TEST(ResultSheetsInput, ALayout100GuideFillsTheSameSheetAsALayout200One) {
+    const auto result = readResultGuides(R"(<TResultLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>1</ambiente>
+      <resultado><guia versao="1.00"><situacaoGuia>0</situacaoGuia><c01_UfFavorecida>PE</c01_UfFavorecida>
+        <c02_receita>100099</c02_receita><c25_detalhamentoReceita>000001</c25_detalhamentoReceita>
+        <c26_produto>33</c26_produto><c27_tipoIdentificacaoEmitente>1</c27_tipoIdentificacaoEmitente>
+        <c03_idContribuinteEmitente><CNPJ>12ABC34501DE35</CNPJ></c03_idContribuinteEmitente>
+        <c28_tipoDocOrigem>10</c28_tipoDocOrigem><c04_docOrigem>4512</c04_docOrigem>
+        <c06_valorPrincipal>100.00</c06_valorPrincipal><c07_atualizacaoMonetaria>1.00</c07_atualizacaoMonetaria>
+        <c08_juros>2.00</c08_juros><c09_multa>3.00</c09_multa><c10_valorTotal>106.00</c10_valorTotal>
+        <c14_dataVencimento>2026-06-30</c14_dataVencimento><c29_dataLimitePagamento>2026-07-01</c29_dataLimitePagamento>
+        <c16_razaoSocialEmitente>Emitente</c16_razaoSocialEmitente><c17_inscricaoEstadualEmitente>123</c17_inscricaoEstadualEmitente>
+        <c18_enderecoEmitente>Rua A, 1</c18_enderecoEmitente><c19_municipioEmitente>11606</c19_municipioEmitente>
+        <c20_ufEnderecoEmitente>PE</c20_ufEnderecoEmitente><c21_cepEmitente>50000000</c21_cepEmitente>
+        <c35_idContribuinteDestinatario><CPF>12345678909</CPF></c35_idContribuinteDestinatario>
+        <c37_razaoSocialDestinatario>Maria</c37_razaoSocialDestinatario><c38_municipioDestinatario>06902</c38_municipioDestinatario>
+        <c23_informacoes>texto livre</c23_informacoes><c30_nossoNumero>2026063000000001</c30_nossoNumero>
+        <c05_referencia><mes>06</mes><ano>2026</ano></c05_referencia>
+        <linhaDigitavel>858800000128345609021315012021061515202100010000</linhaDigitavel>
+        <codigoBarras>85880000012345609021310120210615120210001000</codigoBarras></guia></resultado></TResultLote_GNRE>)");
+    ASSERT_EQ(result.guides.size(), 1u);
+    const auto& sheet = result.guides[0].sheet;
+    EXPECT_EQ(sheet.ufFavorecida, "PE");
+    EXPECT_EQ(sheet.emitente.cnpj, "12ABC34501DE35");
+    EXPECT_EQ(sheet.emitente.ie, "123");
+    EXPECT_EQ(sheet.emitente.municipio, "11606");
+    EXPECT_EQ(sheet.emitente.cep, "50000000");
+    EXPECT_EQ(sheet.valorGNRE, "106.00");
+    EXPECT_EQ(sheet.dataLimitePagamento, "2026-07-01");
+    EXPECT_EQ(sheet.nossoNumero, "2026063000000001");
+    EXPECT_EQ(sheet.informacoes, std::vector<std::string>{"texto livre"});
+    ASSERT_EQ(sheet.itens.size(), 1u);
+    const auto& item = sheet.itens[0];
+    EXPECT_EQ(item.documentoOrigemTipo, "10");
+    EXPECT_EQ(item.documentoOrigem, "4512");
+    EXPECT_EQ(item.mes + "/" + item.ano, "06/2026");
+    EXPECT_EQ(item.destinatario.cpf, "12345678909");
+    EXPECT_EQ(item.destinatario.municipio, "06902");
+    std::vector<std::string> amounts;
+    for (const auto& amount : item.valores) {
+        amounts.push_back(amount.tipo + "=" + amount.valor);
+    }
+    // principal, restatement, interest and fine under the types of layout 2.00
+    EXPECT_EQ(amounts, (std::vector<std::string>{"11=100.00", "51=1.00", "41=2.00", "31=3.00"}));
+}
+
 // The payment file's name says what its bytes are; a text that is no base64 is kept as it came.
 TEST(ResultSheetsInput, PaymentFilesAreNamedByTheirKindAndNeverDropped) {
     const auto resultWith = [](const std::string& files) {
