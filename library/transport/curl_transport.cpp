@@ -4,6 +4,7 @@
 #include "transport/connection_key.h"
 #include "transport/curl_outgoing_request.h"
 #include "transport/idle_pool.h"
+#include "transport/transport_rules.h"
 #include "transport/trusted_authorities.h"
 
 #include <curl/curl.h>
@@ -11,7 +12,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <pthread.h>
-#include <strings.h>
 
 #include <chrono>
 #include <cstdio>
@@ -167,14 +167,6 @@ CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
     return CURLE_OK;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && ::strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && startsWithNoCase(a, b);
-}
-
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     if (size * count > exchange.maxBody - exchange.body.size()) {
@@ -232,23 +224,6 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
         static_cast<Exchange*>(user)->statusText = reason;
     }
     return size * count;
-}
-
-// The proxy as a proxy list names it: surrounding blanks are separators there, and the first
-// entry of a blank-separated list is the one used.
-std::string proxyAddress(std::string_view configured) {
-    std::size_t first = configured.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    configured.remove_prefix(first);
-    return std::string(configured.substr(0, configured.find_first_of(" \t")));
-}
-
-void checkScheme(const std::string& url) {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
-        throw TransportError("Invalid url '" + url + "' - only supports 'http' and 'https' schemes");
-    }
 }
 
 // A curl handle kept between calls: its connections stay open and its TLS sessions resumable.
@@ -379,9 +354,7 @@ std::string CurlTransport::post(const PostRequest& request) {
     if (request.beforePost) {
         request.beforePost(outgoing);  // headers in place, no byte of the body sent yet
     }
-    auto failure = [&request](const std::string& reason) {
-        return TransportError(reason + " - URL:" + request.url + " - SOAPAction:" + request.soapAction);
-    };
+    auto failure = [&request](const std::string& reason) { return roadFailure(request, reason); };
 
     TrustedAuthorities trust;
     try {
@@ -469,15 +442,13 @@ std::string CurlTransport::post(const PostRequest& request) {
     if (request.statusObserver) {
         request.statusObserver(status);
     }
-    if (status >= 300 && status != 500) {
-        throw TransportError(exchange.statusText + " (" + std::to_string(status) + ") - '" + request.url +
-                             "'");
+    if (isFailureStatus(status)) {
+        throw statusFailure(exchange.statusText, status, request.url);
     }
     const char* contentType = nullptr;
     curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
-    if (contentType && (equalsNoCase(contentType, "text/plain") || equalsNoCase(contentType, "text/html"))) {
-        throw TransportError(std::string("Received content of invalid Content-Type setting: ") + contentType +
-                             " - SOAP expects \"text/xml\"");
+    if (contentType && isRefusedContentType(contentType)) {
+        throw contentTypeFailure(contentType);
     }
     return std::move(exchange.body);
 }

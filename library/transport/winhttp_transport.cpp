@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "transport/server_chain_check.h"
+#include "transport/transport_rules.h"
 #include "transport/winhttp_failure_text.h"
 #include "transport/winhttp_outgoing_request.h"
 
@@ -55,7 +56,7 @@ public:
     explicit Failures(const PostRequest& request) : request_(request) {}
 
     [[noreturn]] void withReason(const std::string& reason) const {
-        throw TransportError(reason + " - URL:" + request_.url + " - SOAPAction:" + request_.soapAction);
+        throw roadFailure(request_, reason);
     }
     [[noreturn]] void withError(DWORD error) const { withReason(winHttpFailureText(error)); }
     [[noreturn]] void withLastError() const { withError(GetLastError()); }
@@ -63,29 +64,6 @@ public:
 private:
     const PostRequest& request_;
 };
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && startsWithNoCase(a, b);
-}
-
-void checkScheme(const std::string& url) {
-    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
-        throw TransportError("Invalid url '" + url + "' - only supports 'http' and 'https' schemes");
-    }
-}
 
 struct Target {
     std::wstring host;
@@ -113,17 +91,6 @@ Target targetOf(const std::wstring& url, const Failures& fail) {
         target.path = L"/";
     }
     return target;
-}
-
-// The proxy as a proxy list names it: surrounding blanks are separators there, and the first
-// entry of a blank-separated list is the one used (as the curl transport reads it).
-std::string proxyAddress(std::string_view configured) {
-    std::size_t first = configured.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    configured.remove_prefix(first);
-    return std::string(configured.substr(0, configured.find_first_of(" \t")));
 }
 
 // How the session reaches the server: the proxy of proxy_config.res, or the user's system
@@ -423,15 +390,14 @@ std::string WinHttpTransport::post(const PostRequest& request) {
     }
     std::string body = readBody(h, fail);
     checkLength(h, body, fail);
-    if (status >= 300 && status != 500) {
+    if (isFailureStatus(static_cast<long>(status))) {
         std::string statusText = utf8(queryText(h, WINHTTP_QUERY_STATUS_TEXT).value_or(L""));
-        throw TransportError(statusText + " (" + std::to_string(status) + ") - '" + request.url + "'");
+        throw statusFailure(statusText, static_cast<long>(status), request.url);
     }
     if (std::optional<std::wstring> contentType = queryText(h, WINHTTP_QUERY_CONTENT_TYPE)) {
         std::string value = utf8(*contentType);
-        if (equalsNoCase(value, "text/plain") || equalsNoCase(value, "text/html")) {
-            throw TransportError("Received content of invalid Content-Type setting: " + value +
-                                 " - SOAP expects \"text/xml\"");
+        if (isRefusedContentType(value)) {
+            throw contentTypeFailure(value);
         }
     }
     return body;
