@@ -28,6 +28,14 @@ namespace {
 
 constexpr const char* kUserAgent = "kestrel32/" KESTREL32_VERSION;
 
+// What the library offers below TLS 1.3 (whose suites are all AEAD): forward-secret AEAD suites
+// only, ECDHE-RSA with AES-GCM (what the GNRE portal speaks) first. No CBC, SHA-1 MAC or static
+// RSA key exchange, whatever the system's defaults allow.
+constexpr const char* kTls12Suites =
+    "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-CHACHA20-POLY1305:ECDHE-ECDSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384";
+
 // What the TLS set-up of a new connection needs from the call that opens it, and what it saw.
 // It lives as long as the curl handle whose connections refer to it.
 struct TlsSetup {
@@ -407,6 +415,8 @@ std::string CurlTransport::post(const PostRequest& request) {
     // The authorities come from the shared store (setUpTls), never parsed again per connection.
     curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_CIPHER_LIST, kTls12Suites);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.ignoreInvalidCertificates ? 0L : 2L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, setUpTls);

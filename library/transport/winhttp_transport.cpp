@@ -304,6 +304,13 @@ std::string WinHttpTransport::post(const PostRequest& request) {
     if (!session) {
         fail.withLastError();
     }
+    // TLS 1.2 and 1.3 only (the suites are the system's policy). A system that does not know
+    // TLS 1.3 refuses the pair: then TLS 1.2 alone.
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
     const int connectMs = static_cast<int>(settings_.connectTimeout.count() * 1000);
     const int receiveMs = static_cast<int>(settings_.receiveTimeout.count() * 1000);
     WinHttpSetTimeouts(session.get(), connectMs, connectMs, receiveMs, receiveMs);

@@ -473,3 +473,30 @@ TEST_F(CurlTransportTest, CallsFromSeveralThreadsAtOnceAllGoThrough) {
     }
     EXPECT_LE(ports.size(), std::size_t{kThreads * kCallsEach} / 2);  // most calls rode a kept connection
 }
+
+// The offer is TLS 1.2 or later with forward-secret AEAD suites: a server that only speaks CBC,
+// SHA-1 MACs or a static RSA key exchange is refused; the portal's ECDHE-RSA-AES-GCM works.
+TEST_F(CurlTransportTest, OnlyForwardSecretAeadSuitesAreOffered) {
+    const struct {
+        const char* suites;
+        bool accepted;
+    } cases[] = {
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"ECDHE-RSA-AES128-SHA", false},    // CBC with SHA-1
+        {"ECDHE-RSA-AES128-SHA256", false}, // CBC
+        {"AES128-GCM-SHA256", false},       // static RSA key exchange
+        {"AES256-SHA", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suites);
+        HttpsTestServer server(authority().issueServer(), {.tls12Suites = c.suites});
+        server.setHandler([](const RecordedRequest&) { return Reply{.body = "<ok/>"}; });
+        if (c.accepted) {
+            EXPECT_EQ(CurlTransport(settings).post(requestTo(server)), "<ok/>");
+        } else {
+            EXPECT_THAT(failureOf(requestTo(server)), HasSubstr(" - URL:" + server.url(kPath)));
+            EXPECT_TRUE(server.requests().empty());
+        }
+    }
+}

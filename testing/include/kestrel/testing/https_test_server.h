@@ -60,6 +60,9 @@ struct HttpsTestServerOptions {
     std::optional<pki::Certificate> requiredClientCa;
     // An idle kept connection is closed after this long (and stopping waits for it at most this long).
     std::chrono::seconds keepAliveTimeout{1};
+    // When set, the server speaks TLS 1.2 alone and offers only these suites (an OpenSSL cipher
+    // list), as a server of another generation would.
+    std::string tls12Suites;
 };
 
 class HttpsTestServer {
