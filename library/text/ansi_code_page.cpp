@@ -24,6 +24,23 @@ std::string normalized(std::string name) {
     return name;
 }
 
+// The library's texts are NUL-terminated byte strings whose markup, digits and messages are
+// ASCII: a page that gives a byte below 0x80 another meaning (UTF-16 makes NULs of every other
+// byte, EBCDIC moves the letters) would cut or garble every result. The East Asian pages that
+// show 0x5C and 0x7E as the yen (or won) sign and the overline keep them single bytes: accepted.
+void requireAsciiCompatible(const system::CodePageConverter& converter, const std::string& name) {
+    for (int b = 1; b < 0x80; ++b) {
+        char32_t character = 0;
+        const bool single =
+            converter.decodeByte(static_cast<unsigned char>(b), character) == system::CodePageConverter::ByteKind::Character;
+        if (!single || (character != static_cast<char32_t>(b) && b != 0x5C && b != 0x7E)) {
+            throw std::runtime_error("código de página incompatível com ASCII: " + name +
+                                     " (KESTREL32_CODEPAGE precisa de uma página em que os bytes abaixo de 0x80 "
+                                     "sejam ASCII, como WINDOWS-1252 ou UTF-8)");
+        }
+    }
+}
+
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -68,6 +85,7 @@ AnsiCodePage::AnsiCodePage(std::string name) : name_(std::move(name)) {
         return;
     }
     const system::CodePageConverter converter(name_);
+    requireAsciiCompatible(converter, name_);
     singleByte_ = true;
     for (int b = 0; b < 256 && singleByte_; ++b) {
         char32_t character = 0;

@@ -17,7 +17,9 @@ public:
     // The system's ANSI code page on Windows; elsewhere the one named by KESTREL32_CODEPAGE, or
     // Windows-1252 when it is unset or empty.
     static std::shared_ptr<const AnsiCodePage> fromSettings();
-    // Throws std::runtime_error when the system does not know the name. Instances are cached.
+    // Throws std::runtime_error when the system does not know the name, or when the page is not
+    // ASCII-compatible (UTF-16, UTF-32, EBCDIC: a byte below 0x80 that is not its ASCII character
+    // on its own). Instances are cached.
     static std::shared_ptr<const AnsiCodePage> named(const std::string& name);
 
     const std::string& name() const { return name_; }

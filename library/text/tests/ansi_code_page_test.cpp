@@ -38,3 +38,21 @@ TEST(AnsiCodePage, SettingChoosesAnyIconvName) {
     EXPECT_THROW(AnsiCodePage::fromSettings(), std::runtime_error);
     environment.unset("KESTREL32_CODEPAGE");
 }
+
+// The results are NUL-terminated texts with ASCII markup: a page that is not ASCII-compatible would
+// cut them at the first NUL or garble them, so it is refused with a sentence that says why.
+TEST(AnsiCodePage, PagesThatAreNotAsciiCompatibleAreRefused) {
+    for (const char* name : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-7", "IBM037"}) {
+        SCOPED_TRACE(name);
+        try {
+            AnsiCodePage::named(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(std::string(refused.what()).rfind(std::string("código de página incompatível com ASCII: "), 0), 0u)
+                << refused.what();
+        }
+    }
+    for (const char* name : {"WINDOWS-1252", "ISO-8859-1", "CP850", "UTF-8", "SHIFT_JIS", "CP932", "EUC-KR"}) {
+        EXPECT_NO_THROW(AnsiCodePage::named(name)) << name;
+    }
+}
