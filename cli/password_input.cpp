@@ -2,8 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include <openssl/crypto.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "portuguese_cli.h"
+#include "system/bounded_file.h"
 
 namespace kestrel::cli {
 
@@ -57,13 +58,20 @@ std::string readFromTerminal(const std::string& prompt) {
     return withoutLineEnd(std::move(line));
 }
 
+// A password file is a line: a FIFO, a device (/dev/zero has no line end) or a large file is
+// refused before anything of it is kept.
 std::string readFirstLineOfFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text;
+    try {
+        text = system::readBoundedFile(file, system::kSettingsFileLimit);
+    } catch (const system::BoundedFileError& refused) {
+        throw std::runtime_error(std::string("arquivo de senha: ") + refused.what());
+    }
+    if (!text) {
         throw std::runtime_error("não foi possível abrir o arquivo de senha '" + file + "'");
     }
-    std::string line;
-    std::getline(in, line);
+    std::string line = text->substr(0, text->find('\n'));
+    OPENSSL_cleanse(text->data(), text->size());
     return withoutLineEnd(std::move(line));
 }
 

@@ -157,6 +157,9 @@ TEST_F(CertificadosCli, RefusalsLeaveTheStoreAsItWas) {
          "",
          5,
          "não é um certificado PKCS#12"},
+        // a password file or a certificate file that is a device: refused unread
+        {{"importar", pfx, "--senha-arquivo", "/dev/zero"}, "", 5, "'/dev/zero' é um dispositivo"},
+        {{"importar", "/dev/zero", "--senha-arquivo", passwordFile()}, "", 5, "'/dev/zero' é um dispositivo"},
         {{"remover", "0"}, "", 5, "Não existe certificado na linha 0 (o repositório tem 0)."},
         {{"remover", "-1"}, "", 2, "fora do intervalo"},
         {{}, "", 2, "informe o que fazer"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "system/bounded_file.h"
 #include "system/file_replacement.h"
 #include "system/host_path.h"
 
@@ -46,16 +47,19 @@ int parseIntegerValue(std::string_view text) {
 
 std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
     const fs::path file = folder / kDefaultCertificateFileName;
-    std::error_code error;
-    if (folder.empty() || !fs::exists(file, error)) {
+    if (folder.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        throw DefaultCertificateFileError("Não foi possível ler '" + system::displayPath(file) + "'.");
+    std::optional<std::string> text;
+    try {
+        text = system::readBoundedFile(file, system::kSettingsFileLimit);
+    } catch (const system::BoundedFileError& unreadable) {
+        throw DefaultCertificateFileError(unreadable.what());
     }
-    return parseIntegerValue(firstLine(text));
+    if (!text) {
+        return std::nullopt;
+    }
+    return parseIntegerValue(firstLine(*text));
 }
 
 void writeDefaultCertificateRow(const fs::path& folder, int row) {

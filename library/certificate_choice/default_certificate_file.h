@@ -20,7 +20,8 @@ public:
 
 // The row of the file in folder; nullopt when there is no such file or no folder is known (empty). Throws
 // DefaultCertificateFileError ("'abc' is not a valid integer value") when its first line is not an
-// integer or is missing, and when the file cannot be read.
+// integer or is missing, and when the file cannot be read (a FIFO, a device or a folder is never
+// read, nor a file beyond 64 KB).
 std::optional<int> readDefaultCertificateRow(const std::filesystem::path& folder);
 
 // Replaces the file in folder with one holding row. The old file stays whole until the new one is

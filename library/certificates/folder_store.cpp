@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kEntryExtension = ".pem";
 constexpr int kSequenceDigits = 8;
 constexpr int kNameAttempts = 100;  // bounded retries when another import takes the same name
+// A certificate with its chain and key is a few KB; nothing near this is an entry.
+constexpr std::size_t kLargestEntry = 4 * 1024 * 1024;
 
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -63,8 +65,15 @@ struct FileContents {
     mode_t mode = 0;
 };
 
+std::string permissionsText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Never waits (O_NONBLOCK: a FIFO put in the entry's place) and never reads past kLargestEntry.
 FileContents readEntryFile(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         throw StoreError("Não foi possível ler o certificado " + quoted(file) + ": " + systemReason(errno));
     }
@@ -72,9 +81,14 @@ FileContents readEntryFile(const fs::path& file) {
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
     contents.mode = status.st_mode;
+    if (ok && (!S_ISREG(status.st_mode) || static_cast<unsigned long long>(status.st_size) > kLargestEntry)) {
+        ::close(fd);
+        throw StoreError(quoted(file) + (S_ISREG(status.st_mode) ? " tem mais de 4 MB e não é um certificado."
+                                                                   : " não é um arquivo comum."));
+    }
     char buffer[4096];
     ssize_t count = 0;
-    while (ok && (count = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while (ok && contents.text.size() <= kLargestEntry && (count = ::read(fd, buffer, sizeof buffer)) != 0) {
         if (count < 0 && errno != EINTR) {
             ok = false;
         } else if (count > 0) {
@@ -86,13 +100,10 @@ FileContents readEntryFile(const fs::path& file) {
     if (!ok) {
         throw StoreError("Não foi possível ler o certificado " + quoted(file) + ": " + systemReason(error));
     }
+    if (contents.text.size() > kLargestEntry) {
+        throw StoreError(quoted(file) + " tem mais de 4 MB e não é um certificado.");
+    }
     return contents;
-}
-
-std::string permissionsText(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
 }
 
 PemEntry parseNamedEntry(const fs::path& file, std::string_view text, bool withKey) {

@@ -7,6 +7,8 @@
 // to use a key from a file that other users can read; that certificate stays listed, without a key,
 // and the reason travels with it.
 //
+// An entry is read without ever waiting (a FIFO in its place) and only up to 4 MB.
+//
 // An entry that cannot be read at all (damaged, not a certificate, unreadable) is skipped with a
 // warning naming its file, so one bad file never disables the others. Rows count the readable
 // entries only, in import order: the rows after a bad entry move up by one while it is there.

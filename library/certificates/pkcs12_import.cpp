@@ -1,27 +1,29 @@
 #include "certificates/pkcs12_import.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include <openssl/crypto.h>
 
 #include "certificates/pkcs12_file.h"
 #include "certificates/store_error.h"
+#include "system/bounded_file.h"
 
 namespace kestrel::certificates {
 
 namespace {
 
+// A PKCS#12 file is a few KB; a FIFO, a device or a file beyond 4 MB is refused unread.
 std::string readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> bytes;
+    try {
+        bytes = system::readBoundedFile(file, system::kCertificateFileLimit);
+    } catch (const system::BoundedFileError& refused) {
+        throw StoreError(refused.what());
+    }
+    if (!bytes) {
         throw StoreError("Não foi possível abrir o arquivo '" + file.string() + "'.");
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw StoreError("Não foi possível ler o arquivo '" + file.string() + "'.");
-    }
-    return bytes;
+    return std::move(*bytes);
 }
 
 }  // namespace

@@ -1,35 +1,18 @@
 #include "exports/file_form.h"
 
 #include "exchange/line_form.h"
+#include "system/bounded_file.h"
 #include "system/file_replacement.h"
 #include "system/host_path.h"
 
 #include <filesystem>
-#include <system_error>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <system_error>
 
 namespace kestrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> readBytes(const fs::path& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -61,15 +44,26 @@ int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const Te
     // The output named as the input too must not cost the caller its message: it is read
     // first and then replaced by the outcome.
     bool outputIsInput = sArquivoEntrada && fs::equivalent(inputFile, output, error);
-    if (!outputIsInput && fs::exists(fs::symlink_status(output, error)) && !fs::remove(output, error)) {
+    const fs::file_status existing = fs::symlink_status(output, error);
+    if (fs::is_directory(existing)) {
+        return kFileReadOrWriteFailed;  // a folder is never removed to make room for the outcome
+    }
+    if (!outputIsInput && fs::exists(existing) && !fs::remove(output, error)) {
         return kFileReadOrWriteFailed;
     }
-    if (!sArquivoEntrada || !fs::exists(inputFile, error)) {
+    if (!sArquivoEntrada) {
         return kInputFileMissing;
     }
-    std::optional<std::string> input = readBytes(inputFile);
-    if (!input) {
+    // A FIFO, a device or a folder is refused without being waited for, and so is a message
+    // larger than the editors ever open.
+    std::optional<std::string> input;
+    try {
+        input = system::readBoundedFile(inputFile, system::kMessageFileLimit);
+    } catch (const system::BoundedFileError&) {
         return kFileReadOrWriteFailed;
+    }
+    if (!input) {
+        return kInputFileMissing;
     }
     std::string sMensagem = toCrLfLines(untilFirstNul(*input));
     FileOutput outcome = fileOutputFor(textForm(sMensagem), codePage);

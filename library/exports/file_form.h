@@ -5,7 +5,9 @@
 //            unless it is the input file itself, which is read and then replaced by the outcome);
 //        -2  the result is an error text ("-..."): the file holds it as it is, no byte-order mark;
 //        -3  reading the input or writing the output failed: no output file (the outcome is
-//            written beside it under a hidden name and renamed into place once whole).
+//            written beside it under a hidden name and renamed into place once whole). The
+//            input must be a regular file of at most 20 MB (a FIFO or a device is never waited
+//            for); an output name that is a folder is left as it is.
 //
 // How the result is written:
 //   - a payload (declaration + element) is text of the ANSI code page: converted to UTF-8;

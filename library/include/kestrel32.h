@@ -144,7 +144,9 @@ KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem
  *    0  success: the file holds the result as UTF-8 with a byte-order mark;
  *   -1  the input file does not exist (or sArquivoEntrada is NULL); no output file;
  *   -2  the result is an error text ("-..."); the file holds it unconverted;
- *   -3  reading the input or writing the output failed (or sArquivoSaida is NULL).
+ *   -3  reading the input or writing the output failed (or sArquivoSaida is NULL): the
+ *       input is not a regular file (a FIFO or a device is never waited for) or holds
+ *       more than 20 MB, or sArquivoSaida names a folder (which is left as it is).
  *
  * The message is the input file's bytes up to its first NUL byte, unconverted (a
  * byte-order mark included), with every line ended by CR LF. The output file is

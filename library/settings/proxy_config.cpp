@@ -1,8 +1,9 @@
 #include "settings/proxy_config.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "system/bounded_file.h"
+#include "system/warning_once.h"
 
 namespace kestrel {
 namespace {
@@ -49,15 +50,15 @@ std::optional<ProxyConfig> fncLeProxyConfig(const std::filesystem::path& hostPro
     if (hostProgramFolder.empty()) {
         return std::nullopt;
     }
-    std::ifstream file(hostProgramFolder / kProxyConfigFileName, std::ios::binary);
-    if (!file) {
+    std::optional<std::string> text;
+    try {
+        text = system::readBoundedFile(hostProgramFolder / kProxyConfigFileName, system::kSettingsFileLimit);
+    } catch (const system::BoundedFileError& unreadable) {
+        // Not usable, as an unreadable file always was; said once, since every call reads it.
+        system::warnOnce(std::string(unreadable.what()) + " O proxy de proxy_config.res não foi usado.");
         return std::nullopt;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return parseProxyConfig(text);
+    return text ? parseProxyConfig(*text) : std::nullopt;
 }
 
 }  // namespace kestrel

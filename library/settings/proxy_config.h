@@ -23,6 +23,8 @@ struct ProxyConfig {
 std::optional<ProxyConfig> parseProxyConfig(std::string_view text);
 
 // Reads proxy_config.res from the folder; a missing, unreadable or unusable file gives nothing.
+// A name that is not a regular file (a FIFO, a device, a folder) or a file beyond 64 KB is never
+// read: it gives nothing too, with a warning on standard error the first time.
 std::optional<ProxyConfig> fncLeProxyConfig(const std::filesystem::path& hostProgramFolder);
 
 }  // namespace kestrel

@@ -11,6 +11,11 @@ void appendLocked(const std::filesystem::path& file, std::string_view bytes) {
     if (handle == INVALID_HANDLE_VALUE) {
         return;
     }
+    // Only a file on disk takes records: a pipe would hold the call until someone reads it.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return;
+    }
     OVERLAPPED whole{};
     const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != FALSE;
     DWORD written = 0;

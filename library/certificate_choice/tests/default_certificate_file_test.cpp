@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace kestrel {
 namespace {
 
@@ -66,6 +72,19 @@ TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
         }
     }
 }
+
+#ifndef _WIN32
+TEST_F(DefaultCertificateFileTest, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::filesystem::path file = folder().path() / "DefCertificado.res";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_THAT([this] { read(); }, ::testing::ThrowsMessage<DefaultCertificateFileError>(
+                                        ::testing::HasSubstr("é um FIFO (pipe nomeado), não um arquivo comum")));
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_THAT([this] { read(); }, ::testing::ThrowsMessage<DefaultCertificateFileError>(
+                                        ::testing::HasSubstr("é um dispositivo, não um arquivo comum")));
+}
+#endif
 
 TEST_F(DefaultCertificateFileTest, WritesOneLineReplacingTheOldFile) {
     folder().write("DefCertificado.res", "0\r\nlinha antiga\r\n");

@@ -161,6 +161,23 @@ TEST_F(FolderStoreTest, ABadEntryIsSkippedWithAWarningNamingItsFile) {
     EXPECT_THAT(subjectsOf(warned.enumerate()), ::testing::ElementsAre("ALFA"));
 }
 
+// What is no certificate file is never waited for nor read whole: a FIFO under an entry's name
+// stays out of the list, a file of gigabytes is skipped with a warning without being read.
+TEST_F(FolderStoreTest, SpecialOrHugeEntriesAreSkippedAtOnce) {
+    std::vector<std::string> warnings;
+    FolderStore warned(store.folder(), [&](const std::string& warning) { warnings.push_back(warning); });
+    add("ALFA");
+    ASSERT_EQ(::mkfifo((store.folder() / "00000002.pem").c_str(), 0600), 0);
+    const fs::path huge = store.folder() / "00000003.pem";
+    pki::writeFile(huge, authority().issueClient("BRAVO").certificate.toPem(), true);
+    fs::resize_file(huge, 1u << 30);  // the certificate, then a hole up to 1 GB
+    add("CHARLIE");
+
+    EXPECT_THAT(subjectsOf(warned.enumerate()), ::testing::ElementsAre("ALFA", "CHARLIE"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("'" + huge.string() + "' tem mais de 4 MB"));
+}
+
 TEST_F(FolderStoreTest, RemovingARowThatDoesNotExistSaysHowManyThereAre) {
     add("ALFA");
     try {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 using namespace kestrel;
@@ -142,3 +144,65 @@ TEST_F(CallTrace, RecordsOfSeveralProcessesNeverInterleave) {
 }
 
 }  // namespace
+
+// The trace named by a host may be anything; a call never waits for it, and a trace that others
+// could read is told about once.
+class TraceDestination : public TemporaryFolderTest {
+protected:
+    // What the library wrote to standard error while `action` ran.
+    template <typename Action>
+    std::string standardErrorOf(Action action) const {
+        const std::filesystem::path captured = folder().path() / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+        action();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        return readFile(captured);
+    }
+
+    void postTracedTo(const std::filesystem::path& file) const {
+        tracedTransport(std::make_unique<ScriptedTransport>(200, "<r/>", false), file)->post(request());
+    }
+};
+
+TEST_F(TraceDestination, AFifoOrADeviceTakesNoRecordAndNeverHoldsTheCall) {
+    const std::filesystem::path fifo = folder().path() / "fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string told = standardErrorOf([&] {
+        postTracedTo(fifo);  // no reader: opening for writing would wait for one
+        postTracedTo(fifo);
+    });
+    EXPECT_EQ(told, "kestrel32: aviso: o registro KESTREL32_LOG '" + fifo.string() +
+                        "' não é um arquivo comum e não foi gravado; indique um arquivo comum.\n")
+        << "told once";
+
+    // A FIFO that someone reads: it opens, and is still no regular file.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    postTracedTo(fifo);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "a record went into the FIFO";
+    ::close(reader);
+}
+
+TEST_F(TraceDestination, ACreatedTraceIsOwnerOnlyAndAnOpenOneIsToldAbout) {
+    postTracedTo(folder().path() / "novo.log");
+    EXPECT_EQ(std::filesystem::status(folder().path() / "novo.log").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const std::filesystem::path open = folder().write("aberto.log", "");
+    std::filesystem::permissions(open, static_cast<std::filesystem::perms>(0644));
+    const std::string told = standardErrorOf([&] {
+        postTracedTo(open);
+        postTracedTo(open);
+    });
+    EXPECT_EQ(told, "kestrel32: aviso: o registro KESTREL32_LOG '" + open.string() +
+                        "' pode ser lido por outros usuários (permissões 0644) e guarda as mensagens "
+                        "enviadas. Corrija com: chmod 600 '" + open.string() + "'\n");
+    EXPECT_NE(readFile(open).find("=== kestrel32 "), std::string::npos) << "the records still go in";
+}

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #endif
 
 using namespace kestrel;
@@ -102,6 +103,33 @@ TEST_F(FileForm, ReadAndWriteFailuresGiveMinusThree) {
     EXPECT_EQ(runFileForm(input.c_str(), nullptr, nullptr, *AnsiCodePage::named("UTF-8")),
               kFileReadOrWriteFailed);
 }
+
+TEST_F(FileForm, AnOutputNameThatIsAFolderIsLeftAsItIs) {
+    folder().write("lote.xml", "<a/>");
+    std::filesystem::create_directory(folder().path() / "saida");
+    output = folder().file("saida");
+    EXPECT_EQ(run({"<x/>", ResultKind::Payload}), kFileReadOrWriteFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(output)) << "the empty folder was replaced";
+    EXPECT_EQ(received, "") << "nothing was sent for an outcome that had nowhere to go";
+}
+
+#ifndef _WIN32
+// Input names that lead to what is no message file come back as -3 at once, with nothing sent.
+TEST_F(FileForm, AnInputThatIsNoRegularFileOrTooLargeGivesMinusThreeAtOnce) {
+    const std::filesystem::path fifo = folder().path() / "fifo.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path huge = folder().write("enorme.xml", "<TLote_GNRE/>");
+    std::filesystem::resize_file(huge, (20u << 20) + 1);  // one byte past the editors' limit, as a hole
+    for (const std::string& name : {fifo.string(), std::string("/dev/zero"), huge.string()}) {
+        SCOPED_TRACE(name);
+        input = name;
+        received = "never asked";
+        EXPECT_EQ(run({"<x/>", ResultKind::Payload}), kFileReadOrWriteFailed);
+        EXPECT_EQ(received, "never asked");
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+#endif
 
 #ifndef _WIN32  // fork and setrlimit: the Windows replace is checked by the host test
 // A write that stops half way (here a file size limit of 200 bytes, as on a full disk) leaves no

@@ -6,6 +6,11 @@
 #include <kestrel/testing/temporary_folder.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using namespace kestrel;
 
@@ -55,3 +60,21 @@ TEST(ProxyConfig, IsReadFromTheHostProgramsFolder) {
     // Without the setting: the folder of this test program, not the library's nor the current one.
     EXPECT_EQ(hostProgramFolder(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
 }
+
+#ifndef _WIN32
+// A proxy_config.res that is no regular file, or a huge one, is never read: the call goes on at
+// once without a proxy, as for an unreadable file.
+TEST(ProxyConfig, ASpecialOrHugeFileIsNotUsedAndNeverWaitedFor) {
+    kestrel::testing::TemporaryFolder host;
+    const std::filesystem::path file = host.path() / "proxy_config.res";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_FALSE(fncLeProxyConfig(host.path())) << "FIFO";
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
+    EXPECT_FALSE(fncLeProxyConfig(host.path())) << "/dev/zero";
+    std::filesystem::remove(file);
+    host.write("proxy_config.res", "10.0.0.1:8080\r\nana\r\npw\r\n");
+    std::filesystem::resize_file(file, 1536u << 20);  // the lines, then a hole of 1.5 GB
+    EXPECT_FALSE(fncLeProxyConfig(host.path())) << "1.5 GB";
+}
+#endif
