@@ -17,8 +17,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
+// The row's text as a Windows editor may leave it: a UTF-8 byte-order mark before it, blanks
+// (spaces, tabs) around it, CR LF after it.
+std::string rowText(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    text = text.substr(0, text.find_first_of("\r\n"));
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 [[noreturn]] void failWriting(const fs::path& file, const std::system_error& failure) {
@@ -59,7 +70,7 @@ std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
     if (!text) {
         return std::nullopt;
     }
-    return parseIntegerValue(firstLine(*text));
+    return parseIntegerValue(rowText(*text));
 }
 
 void writeDefaultCertificateRow(const fs::path& folder, int row) {

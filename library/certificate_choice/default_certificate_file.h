@@ -1,7 +1,8 @@
 // DefCertificado.res: the default certificate row, kept in the host program's folder.
 //
 // One line with the row number in decimal, then CR LF. The file names a row, not a certificate:
-// adding or removing certificates shifts what it points to.
+// adding or removing certificates shifts what it points to. Read as Windows editors write it: a
+// UTF-8 byte-order mark, blanks around the number and any line end are accepted.
 #pragma once
 
 #include <filesystem>

@@ -39,6 +39,11 @@ bool emptyWhenTrimmed(std::string_view line) {
 }  // namespace
 
 std::optional<ProxyConfig> parseProxyConfig(std::string_view text) {
+    // A Windows editor may save the file as UTF-8 with a byte-order mark: the mark is no part of line 1.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     std::vector<std::string_view> lines = firstLines(text, 3);
     if (lines.size() < 3 || emptyWhenTrimmed(lines[0])) {
         return std::nullopt;

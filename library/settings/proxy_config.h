@@ -19,7 +19,8 @@ struct ProxyConfig {
 
 // The file's text is usable when it has at least three lines (CR LF, CR or LF end a line; a
 // final line break adds no line) and line 1 is not empty once blanks and control characters
-// around it are removed. The values are then taken as they stand.
+// around it are removed. The values are then taken as they stand; a UTF-8 byte-order mark at the
+// start (a Windows editor's) is no part of line 1.
 std::optional<ProxyConfig> parseProxyConfig(std::string_view text);
 
 // Reads proxy_config.res from the folder; a missing, unreadable or unusable file gives nothing.

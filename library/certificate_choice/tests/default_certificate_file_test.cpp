@@ -47,7 +47,9 @@ protected:
 
 TEST_F(DefaultCertificateFileTest, ReadsTheRowOnTheFirstLine) {
     EXPECT_EQ(read(), std::nullopt) << "no file";
-    for (const char* text : {"1", "1\r\n", " 1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n"}) {
+    for (const char* text : {"1", "1\r\n", " 1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n",
+                             // as Windows editors save it
+                             "\xEF\xBB\xBF" "1\r\n", "1 \r\n", "\t1\t\r\n", "\xEF\xBB\xBF 1 \n"}) {
         folder().write("DefCertificado.res", text);
         EXPECT_EQ(read(), 1) << text;
     }
@@ -60,8 +62,8 @@ TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
     } cases[] = {{"abc\r\n", "'abc' is not a valid integer value"},
                  {"", "'' is not a valid integer value"},
                  {"\r\n1\r\n", "'' is not a valid integer value"},
-                 {"1 \r\n", "'1 ' is not a valid integer value"},
-                 {" x\r\n", "' x' is not a valid integer value"}};
+                 {" x \r\n", "'x' is not a valid integer value"},
+                 {"\xEF\xBB\xBF" "1 2\r\n", "'1 2' is not a valid integer value"}};
     for (const auto& c : cases) {
         folder().write("DefCertificado.res", c.text);
         try {

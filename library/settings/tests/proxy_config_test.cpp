@@ -32,6 +32,9 @@ TEST(ProxyConfig, UsableWithThreeLinesAndANonBlankFirstLine) {
         {"proxy:3128\nuser", false, "", "", ""},
         {"  \t\nuser\nsecret\n", false, "", "", ""},  // blank first line
         {"\x01\x1F \nuser\nsecret\n", false, "", "", ""},
+        // As a Windows editor saves it: a byte-order mark first, CR LF.
+        {"\xEF\xBB\xBFproxy:3128\r\nuser\r\nsecret\r\n", true, "proxy:3128", "user", "secret"},
+        {"\xEF\xBB\xBF \r\nuser\r\nsecret\r\n", false, "", "", ""},
         {"", false, "", "", ""},
     };
     for (const Case& c : cases) {
