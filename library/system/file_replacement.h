@@ -8,7 +8,9 @@
 namespace kestrel::system {
 
 // Throws std::system_error (the system's reason) when the file cannot be written; the old file
-// then stays as it was and no hidden file is left behind.
+// then stays as it was and no hidden file is left behind. On POSIX systems the new file gets the
+// mode that the process's umask allows (0644 with the usual 022, 0600 with 077), as any file the
+// host creates.
 void replaceFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace kestrel::system

@@ -129,6 +129,21 @@ TEST_F(FileForm, AnInputThatIsNoRegularFileOrTooLargeGivesMinusThreeAtOnce) {
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
+
+// The outcome holds taxpayers' data: it gets the mode the host's umask allows, like any file the
+// host creates, never more.
+TEST_F(FileForm, TheOutputFollowsTheUmask) {
+    folder().write("lote.xml", "<a/>");
+    for (mode_t mask : {022, 027, 077}) {
+        const mode_t previous = ::umask(mask);
+        const int code = run({"<x/>", ResultKind::Payload});
+        ::umask(previous);
+        ASSERT_EQ(code, kFileFormOk);
+        EXPECT_EQ(std::filesystem::status(output).permissions(),
+                  static_cast<std::filesystem::perms>(0666 & ~mask))
+            << "umask " << std::oct << mask;
+    }
+}
 #endif
 
 #ifndef _WIN32  // fork and setrlimit: the Windows replace is checked by the host test
