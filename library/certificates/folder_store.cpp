@@ -63,12 +63,18 @@ std::string entryName(unsigned long sequence) {
 struct FileContents {
     std::string text;
     mode_t mode = 0;
+    uid_t owner = 0;
 };
 
 std::string permissionsText(mode_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
     return text;
+}
+
+// The user whose files the store trusts, and root, who can change any file anyway (as ssh).
+bool trustedOwner(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
 }
 
 // Never waits (O_NONBLOCK: a FIFO put in the entry's place) and never reads past kLargestEntry.
@@ -81,6 +87,7 @@ FileContents readEntryFile(const fs::path& file) {
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
     contents.mode = status.st_mode;
+    contents.owner = status.st_uid;
     if (ok && (!S_ISREG(status.st_mode) || static_cast<unsigned long long>(status.st_size) > kLargestEntry)) {
         ::close(fd);
         throw StoreError(quoted(file) + (S_ISREG(status.st_mode) ? " tem mais de 4 MB e não é um certificado."
@@ -106,6 +113,21 @@ FileContents readEntryFile(const fs::path& file) {
     return contents;
 }
 
+// Why an entry that others could have written is not used; empty when only its owner could.
+// Whoever can change an entry decides which certificate its row presents.
+std::string untrustedEntry(const fs::path& file, const FileContents& contents) {
+    if (!trustedOwner(contents.owner)) {
+        return "O certificado em " + quoted(file) + " pertence a outro usuário (uid " +
+               std::to_string(contents.owner) + ") e por isso não é usado. Importe-o de novo com: kestrel " +
+               "certificados importar";
+    }
+    if ((contents.mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "O certificado em " + quoted(file) + " pode ser alterado por outros usuários (permissões " +
+               permissionsText(contents.mode) + ") e por isso não é usado. Corrija com: chmod 600 " + quoted(file);
+    }
+    return {};
+}
+
 PemEntry parseNamedEntry(const fs::path& file, std::string_view text, bool withKey) {
     try {
         return parseEntry(text, withKey);
@@ -116,15 +138,18 @@ PemEntry parseNamedEntry(const fs::path& file, std::string_view text, bool withK
 
 StoredCertificate loadEntry(const fs::path& file) {
     FileContents contents = readEntryFile(file);
+    const std::string untrusted = untrustedEntry(file, contents);
     const bool keyInFile = hasPrivateKeyBlock(contents.text);
     const bool keyExposed = keyInFile && (contents.mode & (S_IRWXG | S_IRWXO)) != 0;
-    PemEntry entry = parseNamedEntry(file, contents.text, keyInFile && !keyExposed);
+    PemEntry entry = parseNamedEntry(file, contents.text, keyInFile && !keyExposed && untrusted.empty());
     OPENSSL_cleanse(contents.text.data(), contents.text.size());
 
     StoredCertificate stored;
     stored.file = file;
     stored.certificateChainPem = encodeCertificateChain(*entry.certificate, entry.chain);
-    if (keyExposed) {
+    if (!untrusted.empty()) {
+        stored.keyProblem = untrusted;  // listed in its row, so the rows after it keep theirs
+    } else if (keyExposed) {
         stored.keyProblem = "A chave privada em " + quoted(file) +
                             " pode ser acessada por outros usuários (permissões " +
                             permissionsText(contents.mode) +
@@ -199,12 +224,38 @@ FolderStore::FolderStore(fs::path folder, WarningSink warn)
     }
 }
 
+// A store that others can change is refused as a whole, as ssh refuses such a folder: an entry
+// added, removed or renamed there changes which certificate every later row means. A folder that
+// its group can change is used, with a warning that says how to close it.
+void FolderStore::checkFolderTrust() const {
+    struct stat status {};
+    if (::stat(folder_.c_str(), &status) != 0) {
+        return;
+    }
+    const std::string why = "; quem pode alterá-lo escolhe o certificado de cada linha.";
+    if (!trustedOwner(status.st_uid)) {
+        throw StoreError("O repositório de certificados " + quoted(folder_) + " pertence a outro usuário (uid " +
+                         std::to_string(status.st_uid) + ") e por isso não é usado" + why);
+    }
+    const std::string fix = " Corrija com: chmod 700 " + quoted(folder_);
+    if ((status.st_mode & S_IWOTH) != 0) {
+        throw StoreError("O repositório de certificados " + quoted(folder_) +
+                         " pode ser alterado por qualquer usuário (permissões " + permissionsText(status.st_mode) +
+                         ") e por isso não é usado" + why + fix);
+    }
+    if ((status.st_mode & S_IWGRP) != 0) {
+        warn_("o repositório de certificados " + quoted(folder_) + " pode ser alterado pelo grupo (permissões " +
+              permissionsText(status.st_mode) + ")" + why + fix);
+    }
+}
+
 std::vector<fs::path> FolderStore::entryFiles() const {
     std::vector<fs::path> files;
     std::error_code error;
     if (!fs::exists(folder_, error)) {
         return files;
     }
+    checkFolderTrust();
     fs::directory_iterator it(folder_, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         if (isEntryName(it->path().filename()) && it->is_regular_file()) {

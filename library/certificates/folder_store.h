@@ -5,7 +5,10 @@
 // gives the import order and removing an entry leaves the others' order as it was. The folder is
 // created owner-only (0700) and entries are written owner-only (0600). Like ssh, the store refuses
 // to use a key from a file that other users can read; that certificate stays listed, without a key,
-// and the reason travels with it.
+// and the reason travels with it. The same goes for an entry that others can write or that belongs
+// to another user (root aside): whoever can change it chooses the certificate of its row. A store
+// folder owned by another user or writable by anyone is refused whole (StoreError); one writable by
+// its group is used with a warning that says how to fix it.
 //
 // An entry is read without ever waiting (a FIFO in its place) and only up to 4 MB.
 //
@@ -66,6 +69,10 @@ public:
     std::filesystem::path remove(std::size_t row);
 
 private:
+    // Throws StoreError for a folder owned by another user or writable by anyone; warns for one
+    // that its group can write.
+    void checkFolderTrust() const;
+
     std::filesystem::path folder_;
     WarningSink warn_;
 };

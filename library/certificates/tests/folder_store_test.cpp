@@ -161,6 +161,62 @@ TEST_F(FolderStoreTest, ABadEntryIsSkippedWithAWarningNamingItsFile) {
     EXPECT_THAT(subjectsOf(warned.enumerate()), ::testing::ElementsAre("ALFA"));
 }
 
+// Whoever can change the store chooses which certificate a row presents: a store folder others can
+// write is refused whole, an entry others can write is listed in its row but not used.
+TEST_F(FolderStoreTest, AStoreOrEntryThatOthersCanChangeIsNotUsed) {
+    std::vector<std::string> warnings;
+    FolderStore warned(store.folder(), [&](const std::string& warning) { warnings.push_back(warning); });
+    add("ALFA");
+    add("BRAVO");
+    const fs::path folder = store.folder();
+    for (mode_t mode : {0777u, 0703u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+        EXPECT_THAT([&] { warned.enumerate(); },
+                    ::testing::ThrowsMessage<StoreError>(::testing::AllOf(
+                        HasSubstr("pode ser alterado por qualquer usuário"),
+                        HasSubstr("Corrija com: chmod 700 '" + folder.string() + "'"))));
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);  // its group: used, and told how to close it
+    EXPECT_EQ(warned.enumerate().size(), 2u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("pode ser alterado pelo grupo (permissões 0770)"));
+    EXPECT_THAT(warnings[0], HasSubstr("Corrija com: chmod 700 '" + folder.string() + "'"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);  // others may read the folder, as ssh allows
+    warnings.clear();
+    EXPECT_EQ(warned.enumerate().size(), 2u);
+    EXPECT_TRUE(warnings.empty());
+
+    const fs::path first = store.entryFiles().at(0);
+    for (mode_t mode : {0620u, 0602u, 0622u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(first.c_str(), mode), 0);
+        std::vector<StoredCertificate> entries = warned.enumerate();
+        ASSERT_EQ(entries.size(), 2u) << "the entry keeps its row";
+        EXPECT_FALSE(entries[0].hasPrivateKey());
+        EXPECT_THAT(entries[0].keyProblem, HasSubstr("pode ser alterado por outros usuários"));
+        EXPECT_THAT(entries[0].keyProblem, HasSubstr("chmod 600 '" + first.string() + "'"));
+        EXPECT_TRUE(entries[1].hasPrivateKey());
+    }
+}
+
+TEST_F(FolderStoreTest, AStoreOrEntryOfAnotherUserIsNotUsed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    constexpr uid_t kAnotherUser = 4321;
+    add("ALFA");
+    const fs::path entry = store.entryFiles().at(0);
+    ASSERT_EQ(::chown(entry.c_str(), kAnotherUser, static_cast<gid_t>(-1)), 0);
+    StoredCertificate stored = std::move(store.enumerate().at(0));
+    EXPECT_FALSE(stored.hasPrivateKey());
+    EXPECT_THAT(stored.keyProblem, HasSubstr("pertence a outro usuário (uid 4321)"));
+
+    ASSERT_EQ(::chown(store.folder().c_str(), kAnotherUser, static_cast<gid_t>(-1)), 0);
+    EXPECT_THAT([&] { store.enumerate(); },
+                ::testing::ThrowsMessage<StoreError>(HasSubstr("pertence a outro usuário (uid 4321)")));
+}
+
 // What is no certificate file is never waited for nor read whole: a FIFO under an entry's name
 // stays out of the list, a file of gigabytes is skipped with a warning without being read.
 TEST_F(FolderStoreTest, SpecialOrHugeEntriesAreSkippedAtOnce) {
