@@ -140,12 +140,7 @@ void TesseraWindow::saveGuidePdfs() {
     if (!folder) {
         return;
     }
-    QStringList lines = SaveGuidePdfs(currentResponse()->document().toBytes(), *folder);
-    const TXMLResultado resultado = TXMLTResultLote_GNRE(*currentResponse()).resultado();
-    if (resultado.child(QStringLiteral("arquivoPagamento")).exists()) {
-        lines += SavePaymentFile(resultado.arquivoPagamento(), *folder);
-    }
-    for (const QString& line : lines) {
+    for (const QString& line : SaveGuidePdfs(currentResponse()->document().toBytes(), *folder)) {
         appendLog(QStringLiteral(" - ") + line);
     }
 }

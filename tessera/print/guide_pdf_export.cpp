@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <optional>
 #include <stdexcept>
 
 namespace kestrel::tessera {
@@ -24,6 +23,39 @@ void WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
         throw std::runtime_error("não foi possível gravar " + path.string() + ": " +
                                  file.errorString().toStdString());
     }
+}
+
+// The payment files of the result beside the PDFs, apart from them so that a guide the renderer
+// refuses does not keep the clerk from the file the bank takes.
+QStringList SavePaymentFiles(const QByteArray& result, const QString& folder) {
+    QStringList lines;
+    try {
+        const auto guides =
+            result_print::readResultGuides(std::string_view(result.constData(), result.size()));
+        if (guides.paymentFiles.empty()) {
+            return lines;
+        }
+        if (!QDir().mkpath(folder)) {
+            return {QStringLiteral("Não foi possível criar a pasta %1.").arg(folder)};
+        }
+        const auto written = result_print::writePaymentFiles(
+            guides, std::filesystem::path(folder.toStdString()), "arquivoPagamento", WriteWhole);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const auto& payment = guides.paymentFiles[i];
+            const QString path = Text(written[i].path.string());
+            lines << (payment.decoded
+                          ? QStringLiteral("Arquivo de pagamento gravado: %1 (%2 bytes)")
+                                .arg(path)
+                                .arg(payment.bytes.size())
+                          : QStringLiteral(
+                                "Arquivo de pagamento gravado como veio, sem decodificar (o texto de "
+                                "arquivoPagamento não é base64): %1")
+                                .arg(path));
+        }
+    } catch (const std::exception& error) {
+        lines << QStringLiteral("Arquivo de pagamento não gravado: %1").arg(Text(error.what()));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -53,44 +85,8 @@ QStringList SaveGuidePdfs(const QByteArray& result, const QString& folder) {
     } catch (const std::exception& error) {  // unreadable result, refused sheet or file error
         lines << QStringLiteral("PDFs das guias não gravados: %1").arg(Text(error.what()));
     }
+    lines += SavePaymentFiles(result, folder);
     return lines;
-}
-
-namespace {
-
-// The payment file's own kind, by its first bytes; text when it is none of the others.
-QString PaymentFileName(std::string_view bytes) {
-    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
-        return QStringLiteral("arquivoPagamento.zip");
-    }
-    if (bytes.substr(0, 5) == "%PDF-") {
-        return QStringLiteral("arquivoPagamento.pdf");
-    }
-    return QStringLiteral("arquivoPagamento.txt");
-}
-
-}  // namespace
-
-QStringList SavePaymentFile(const QString& arquivoPagamento, const QString& folder) {
-    try {
-        if (!QDir().mkpath(folder)) {
-            return {QStringLiteral("Não foi possível criar a pasta %1.").arg(folder)};
-        }
-        const std::string text = arquivoPagamento.toStdString();
-        const std::optional<std::string> decoded = result_print::decodeBase64(text);
-        if (!decoded || arquivoPagamento.trimmed().isEmpty()) {
-            const QString path = QDir(folder).filePath(QStringLiteral("arquivoPagamento-base64.txt"));
-            WriteWhole(path.toStdString(), text);
-            return {QStringLiteral("Arquivo de pagamento gravado como veio, sem decodificar (o texto de "
-                                   "arquivoPagamento não é base64): %1")
-                        .arg(path)};
-        }
-        const QString path = QDir(folder).filePath(PaymentFileName(*decoded));
-        WriteWhole(path.toStdString(), *decoded);
-        return {QStringLiteral("Arquivo de pagamento gravado: %1 (%2 bytes)").arg(path).arg(decoded->size())};
-    } catch (const std::exception& error) {
-        return {QStringLiteral("Arquivo de pagamento não gravado: %1").arg(Text(error.what()))};
-    }
 }
 
 }  // namespace kestrel::tessera
