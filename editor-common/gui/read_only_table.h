@@ -16,6 +16,16 @@
 
 namespace kestrel::editor {
 
+// Ctrl+C copies the cell in focus, as in a spreadsheet.
+inline void CopyCellOnCtrlC(QAbstractItemView* view) {
+    auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QShortcut::activated, view, [view] {
+        if (view->currentIndex().isValid()) {
+            QGuiApplication::clipboard()->setText(view->currentIndex().data().toString());
+        }
+    });
+}
+
 inline QTableWidget* NewReadOnlyTable(const QString& objectName, const QStringList& headers,
                                       QWidget* parent) {
     auto* table = new QTableWidget(0, int(headers.size()), parent);
@@ -27,13 +37,7 @@ inline QTableWidget* NewReadOnlyTable(const QString& objectName, const QStringLi
     table->verticalHeader()->setVisible(false);
     table->setWordWrap(false);  // one line per row; a long text is elided, and copied whole
     table->horizontalHeader()->setStretchLastSection(true);
-    // Ctrl+C copies the cell in focus, as in a spreadsheet.
-    auto* copy = new QShortcut(QKeySequence::Copy, table, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    QObject::connect(copy, &QShortcut::activated, table, [table] {
-        if (const QTableWidgetItem* item = table->currentItem()) {
-            QGuiApplication::clipboard()->setText(item->text());
-        }
-    });
+    CopyCellOnCtrlC(table);
     return table;
 }
 
@@ -56,18 +60,20 @@ inline void SetTableLines(QTableWidget* table, const QList<QStringList>& lines) 
     }
 }
 
-// The texts of every line, for tests and copies.
-inline QList<QStringList> TableLines(const QTableWidget& table) {
+// The texts of every line of a table's model, for tests and copies.
+inline QList<QStringList> TableLines(const QAbstractItemModel& model) {
     QList<QStringList> lines;
-    for (int row = 0; row < table.rowCount(); ++row) {
+    for (int row = 0; row < model.rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < table.columnCount(); ++column) {
-            const QTableWidgetItem* item = table.item(row, column);
-            cells.append(item == nullptr ? QString() : item->text());
+        for (int column = 0; column < model.columnCount(); ++column) {
+            cells.append(model.index(row, column).data().toString());
         }
         lines.append(cells);
     }
     return lines;
+}
+inline QList<QStringList> TableLines(const QAbstractItemView& table) {
+    return TableLines(*table.model());
 }
 
 }  // namespace kestrel::editor

@@ -3,41 +3,22 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/read_only_table.h"
+#include "gui/result_guides_model.h"
 
 namespace kestrel::tessera {
 
 namespace {
-
-const QStringList kColumns{"Guia",
-                           "Situação",
-                           "UF",
-                           "Receita",
-                           "Valor",
-                           "Vencimento",
-                           "Nosso número",
-                           "Linha digitável",
-                           "PIX copia e cola",
-                           "Motivos da rejeição"};
-
-QStringList Line(const GuideSummary& guide) {
-    return {QString::number(guide.number),
-            guide.situacao,
-            guide.uf,
-            guide.receita,
-            guide.valor,
-            guide.vencimento,
-            guide.nossoNumero,
-            guide.linhaDigitavel,
-            guide.qrcodePayload,
-            guide.motivos.join(QStringLiteral("; "))};
-}
 
 QPushButton* Button(const QString& text, const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -54,7 +35,19 @@ ResultGuidesTab::ResultGuidesTab(QWidget* parent) : QWidget(parent) {
     contents_ =
         new QLabel(QStringLiteral("Abra um resultado (TResultLote_GNRE) para ver as suas guias."), this);
     contents_->setObjectName(QStringLiteral("LabelResumoResultado"));
-    table_ = editor::NewReadOnlyTable(QStringLiteral("GridGuiasResultado"), kColumns, this);
+    model_ = new ResultGuidesModel(this);
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("GridGuiasResultado"));
+    table_->setModel(model_);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->setVisible(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Widths from the first lines only: measuring thousands of guides would stall the window.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
+    editor::CopyCellOnCtrlC(table_);
     fields_ = editor::NewReadOnlyTable(QStringLiteral("GridCamposGuia"),
                                        {"Campo da guia selecionada", "Valor"}, this);
 
@@ -79,43 +72,48 @@ ResultGuidesTab::ResultGuidesTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
-    connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row == previous || row < 0) {
-            return;
-        }
-        showFields(row);
-        if (!quiet_) {
-            emit guideSelected(row);
-        }
-    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (!current.isValid()) {
+                    return;
+                }
+                showFields(current.row());
+                if (!quiet_) {
+                    emit guideSelected(current.row());
+                }
+            });
 }
 
-void ResultGuidesTab::showResult(const TXMLTResultLote_GNRE& result, int selected) {
+ResultGuidesView ViewOfResult(const TXMLTResultLote_GNRE& result) {
+    return {SummarizeGuides(result), ResultContents(result), ResultNews(result)};
+}
+
+const QList<GuideSummary>& ResultGuidesTab::guides() const {
+    return model_->guides();
+}
+
+void ResultGuidesTab::showResult(const TXMLTResultLote_GNRE& result, ResultGuidesView view, int selected) {
     quiet_ = true;
     result_ = result;
-    guides_ = SummarizeGuides(result);
-    contents_->setText(ResultContents(result));
-    QList<QStringList> lines;
-    for (const GuideSummary& guide : guides_) {
-        lines.append(Line(guide));
+    contents_->setText(view.contents);
+    model_->setGuides(std::move(view.guides));
+    table_->resizeColumnsToContents();
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        table_->setColumnWidth(column, std::min(table_->columnWidth(column), 320));
     }
-    table_->setCurrentCell(-1, -1);
-    editor::SetTableLines(table_, lines);
     editor::SetTableLines(fields_, {});
-    if (selected >= 0 && selected < guides_.size()) {
-        table_->setCurrentCell(selected, 0);
-    }
+    selectGuide(selected);
     quiet_ = false;
 }
 
 void ResultGuidesTab::selectGuide(int index) {
-    if (index >= 0 && index < table_->rowCount()) {
-        table_->setCurrentCell(index, 0);
+    if (index >= 0 && index < model_->rowCount()) {
+        table_->setCurrentIndex(model_->index(index, 0));
     }
 }
 
 int ResultGuidesTab::selectedGuide() const {
-    return table_->currentRow();
+    return table_->currentIndex().isValid() ? table_->currentIndex().row() : -1;
 }
 
 void ResultGuidesTab::showFields(int index) {
@@ -130,12 +128,12 @@ void ResultGuidesTab::showFields(int index) {
 
 void ResultGuidesTab::copy(const QString& what, QString GuideSummary::*field) {
     const int index = selectedGuide();
-    if (index < 0 || index >= guides_.size()) {
+    if (index < 0 || index >= guides().size()) {
         emit logLine(
             QStringLiteral(" - Selecione uma guia na aba \"Guias do resultado\" para copiar %1.").arg(what));
         return;
     }
-    const GuideSummary& guide = guides_[index];
+    const GuideSummary& guide = guides()[index];
     const QString text = guide.*field;
     // "a linha digitável" -> "linha digitável"
     const QString name = what.mid(what.indexOf(u' ') + 1);

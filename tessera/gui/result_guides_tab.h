@@ -8,26 +8,38 @@
 #include "result/result_guides.h"
 
 class QLabel;
+class QTableView;
 class QTableWidget;
 
 namespace kestrel::tessera {
 
-// The "Guias do resultado" tab: one line per guide of the open result (situação, UF,
-// receita, valor, vencimento, nosso número, linha digitável, PIX copia e cola and the
-// reasons of a refusal), the line of what else the result holds, every value of the
-// selected guide, and buttons that copy its linha digitável and PIX text.
+class ResultGuidesModel;
+
+// What the tab shows of one result, made from it where the grids are filled (on a worker for a
+// large file), so that the window only lays it out.
+struct ResultGuidesView {
+    QList<GuideSummary> guides;
+    QString contents;  // ResultContents
+    QList<NewsItem> news;
+};
+ResultGuidesView ViewOfResult(const TXMLTResultLote_GNRE& result);
+
+// The "Guias do resultado" tab: one line per guide of the open result (situação, UF, receita,
+// valor, vencimento, nosso número, linha digitável, PIX copia e cola and the reasons of a
+// refusal), the line of what else the result holds, every value of the selected guide, and
+// buttons that copy its linha digitável and PIX text.
 class ResultGuidesTab : public QWidget {
     Q_OBJECT
 public:
     explicit ResultGuidesTab(QWidget* parent = nullptr);
 
-    // Shows `result`, with `selected` (0-based; the last guide is what the grids hold after
-    // an open) selected without guideSelected being emitted.
-    void showResult(const TXMLTResultLote_GNRE& result, int selected);
+    // Shows `result` as `view` describes it, with `selected` (0-based; the last guide is what the
+    // grids hold after an open) selected without guideSelected being emitted.
+    void showResult(const TXMLTResultLote_GNRE& result, ResultGuidesView view, int selected);
     // Selects a guide as a click on its line does. Index outside the lines: nothing.
     void selectGuide(int index);
     int selectedGuide() const;
-    const QList<GuideSummary>& guides() const { return guides_; }
+    const QList<GuideSummary>& guides() const;
 
 signals:
     // The user chose another guide (0-based).
@@ -41,9 +53,9 @@ private:
     void copy(const QString& what, QString GuideSummary::*field);
 
     std::optional<TXMLTResultLote_GNRE> result_;
-    QList<GuideSummary> guides_;
+    ResultGuidesModel* model_ = nullptr;
     QLabel* contents_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    QTableView* table_ = nullptr;
     QTableWidget* fields_ = nullptr;
     bool quiet_ = false;  // selection changes made by showResult
 };

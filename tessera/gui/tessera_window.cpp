@@ -100,15 +100,25 @@ QTabWidget* TesseraWindow::buildGuidesAndNewsTabs() {
     return pages;
 }
 
+struct TesseraWindow::PreparedView {
+    xmlNodePtr root = nullptr;
+    ResultGuidesView view;
+};
+
 void TesseraWindow::responseBound() {
     const TXMLTResultLote_GNRE result(*currentResponse());
-    // After an open the grids hold the last guide, so that is the one selected.
-    guides_->showResult(result, result.resultado().count() - 1);
+    // Made by the fill, unless it failed part way or filled another file.
+    ResultGuidesView view =
+        prepared_ && prepared_->root == result.element() ? std::move(prepared_->view) : ViewOfResult(result);
+    prepared_.reset();
     QList<QStringList> lines;
-    for (const NewsItem& item : ResultNews(result)) {
+    for (const NewsItem& item : view.news) {
         lines.append({item.publicacao, item.titulo, item.texto});
     }
     editor::SetTableLines(news_, lines);
+    // After an open the grids hold the last guide, so that is the one selected.
+    const int last = int(view.guides.size()) - 1;
+    guides_->showResult(result, std::move(view), last);
 }
 
 void TesseraWindow::showGuide(int index) {
@@ -225,8 +235,12 @@ editor::GridFill TesseraWindow::requestFill(const editor::GridRows& rows) {
 }
 
 editor::GridFill TesseraWindow::responseFill(const editor::GridRows& rows) {
-    return [grids = resultGrids(rows)](const xml::XmlNode& response) mutable {
-        FillResultGrids(grids, TXMLTResultLote_GNRE(response));
+    prepared_ = std::make_shared<PreparedView>();
+    return [grids = resultGrids(rows), prepared = prepared_](const xml::XmlNode& response) mutable {
+        const TXMLTResultLote_GNRE result(response);
+        FillResultGrids(grids, result);
+        prepared->view = ViewOfResult(result);
+        prepared->root = result.element();
     };
 }
 

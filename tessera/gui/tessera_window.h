@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "gui/editor_window.h"
 
 class QTabWidget;
@@ -13,6 +15,7 @@ namespace kestrel::tessera {
 
 struct ResultGrids;
 class ResultGuidesTab;
+struct ResultGuidesView;
 
 // The batch result query editor: composes, saves and opens TConsLote_GNRE
 // queries on the request tab and shows TResultLote_GNRE results on the
@@ -65,6 +68,10 @@ private:
     editor::KeyValueGrid* campoExtra_ = nullptr;
     ResultGuidesTab* guides_ = nullptr;
     QTableWidget* news_ = nullptr;
+    // What the guides tab shows of the result being filled, made where the grids are filled (on a
+    // worker for a large file), and the root it was made from.
+    struct PreparedView;
+    std::shared_ptr<PreparedView> prepared_;
     // What "1.Novo" did to the values typed, logged after its success line.
     QStringList composeNotes_;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,9 @@ class ResultGuidesTabTest : public QObject {
     Q_OBJECT
 private:
     QTableWidget* table(const char* name) { return Named<QTableWidget>(*window_, name); }
+    // The list of guides and what it shows.
+    QTableView* guides() { return Named<QTableView>(*window_, "GridGuiasResultado"); }
+    int guideLines() { return guides()->model()->rowCount(); }
     void openResult(const QByteArray& bytes) {
         const QString path = WriteFile(dir_, QString("resultado%1.xml").arg(++files_), bytes);
         QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, "ButtonAbrirRetorno"));
@@ -49,7 +53,7 @@ private:
         QVERIFY(OpenThroughDialog(*window_, *dialogs_, SharedFile(QString("samples/") + name),
                                   "ButtonAbrirRetorno"));
     }
-    void choose(int row) { table("GridGuiasResultado")->setCurrentCell(row, 3); }
+    void choose(int row) { guides()->setCurrentIndex(guides()->model()->index(row, 3)); }
     QString guia(const char* key) { return Grid(*window_, "ValueListEditor2")->value(key); }
     QString item(const char* key) { return Grid(*window_, "ValueListEditor9")->value(key); }
     // "path=value" of each line of the selected guide's fields.
@@ -76,10 +80,10 @@ private slots:
         QCOMPARE(pages->tabText(0), QString("Guias do resultado"));
         QCOMPARE(pages->tabText(1), QString("Notícias"));
         QVERIFY(window_->pageControl()->widget(2)->isAncestorOf(pages));
-        QCOMPARE(table("GridGuiasResultado")->rowCount(), 0);
+        QCOMPARE(guideLines(), 0);
         QStringList headers;
-        for (int column = 0; column < table("GridGuiasResultado")->columnCount(); ++column) {
-            headers.append(table("GridGuiasResultado")->horizontalHeaderItem(column)->text());
+        for (int column = 0; column < guides()->model()->columnCount(); ++column) {
+            headers.append(guides()->model()->headerData(column, Qt::Horizontal).toString());
         }
         QCOMPARE(headers,
                  QStringList({"Guia", "Situação", "UF", "Receita", "Valor", "Vencimento", "Nosso número",
@@ -90,7 +94,7 @@ private slots:
         openResult(testing::kThreeGuidesResult);
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
         const QString processed = "0 - Processada com sucesso";
-        QCOMPARE(TableLines(*table("GridGuiasResultado")),
+        QCOMPARE(TableLines(*guides()),
                  QList<QStringList>({
                      {"1", processed, "BA", "100099", "150.00", "2026-12-20", "2600000000000101",
                       "856200000011500000292028606302600006000000010108", kPixBa, ""},
@@ -102,7 +106,7 @@ private slots:
         QCOMPARE(Named<QLabel>(*window_, "LabelResumoResultado")->text(),
                  QString("3 guias; PDF das guias do portal: não; arquivo de pagamento: sim; 2 notícias"));
         // The grids hold the last guide, and that is the one selected.
-        QCOMPARE(table("GridGuiasResultado")->currentRow(), 2);
+        QCOMPARE(guides()->currentIndex().row(), 2);
         QCOMPARE(guia("UfFavorecida"), QString("PE"));
         QCOMPARE(TableLines(*table("GridNoticias")),
                  QList<QStringList>({{"2026-12-01 09:00:00", "Primeira", "Texto um"},
@@ -155,7 +159,7 @@ private slots:
     void refusedGuidesShowWhyTheyWereRefused() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
         openSample("constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml");
-        const QList<QStringList> lines = TableLines(*table("GridGuiasResultado"));
+        const QList<QStringList> lines = TableLines(*guides());
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0][9], QString());
         QCOMPARE(lines[1][1], QString("1 - Invalidada pelo Portal"));
@@ -181,11 +185,11 @@ private slots:
         openResult(
             "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente></TConsLote_GNRE>");
         QCOMPARE(LogTexts(*window_).last(), kLog.loadFailed);
-        QCOMPARE(table("GridGuiasResultado")->rowCount(), 3);
+        QCOMPARE(guideLines(), 3);
         openResult(
             "<TResultLote_GNRE "
             "xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente></TResultLote_GNRE>");
-        QCOMPARE(table("GridGuiasResultado")->rowCount(), 0);
+        QCOMPARE(guideLines(), 0);
         QCOMPARE(table("GridNoticias")->rowCount(), 0);
     }
 
@@ -195,7 +199,7 @@ private slots:
             "<guia><ufFavorecida>SP</ufFavorecida><c39_camposExtras><campoExtra><valor>x</valor></campoExtra>"
             "</c39_camposExtras></guia><guia><ufFavorecida>MG</ufFavorecida></guia></resultado></"
             "TResultLote_GNRE>");
-        QCOMPARE(table("GridGuiasResultado")->rowCount(), 2);
+        QCOMPARE(guideLines(), 2);
         choose(0);
         QCOMPARE(
             LogTexts(*window_).last(),

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include <libxml/parser.h>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,10 +101,10 @@ private:
         const QByteArray bytes = ReadFile(original);
         QVERIFY(OpenThroughDialog(*window_, *dialogs_, original, "ButtonAbrirRetorno"));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
-        auto* guides = Named<QTableWidget>(*window_, "GridGuiasResultado");
-        QCOMPARE(guides->rowCount(), GuiaElements(bytes));
-        for (int row = 0; row < guides->rowCount(); ++row) {
-            guides->setCurrentCell(row, 0);
+        auto* guides = Named<QTableView>(*window_, "GridGuiasResultado");
+        QCOMPARE(guides->model()->rowCount(), GuiaElements(bytes));
+        for (int row = 0; row < guides->model()->rowCount(); ++row) {
+            guides->setCurrentIndex(guides->model()->index(row, 0));
         }
         const QByteArray held = window_->currentResponse()->document().toBytes();
         QCOMPARE(XmlDifference(bytes, held), QString());

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -675,10 +675,10 @@ private slots:
         QCOMPARE(grid("ValueListEditor5")->value("Valor"), QString("NF 1000"));
         QCOMPARE(grid("ValueListEditor9")->value("NumeroControle"), QString("1000"));
         // Every guide is listed beside the grids once the load is done, the last one selected.
-        auto* guides = Named<QTableWidget>(*window_, "GridGuiasResultado");
-        QCOMPARE(guides->rowCount(), 1000);
-        QCOMPARE(guides->currentRow(), 999);
-        QCOMPARE(guides->item(0, 6)->text(), QString("1"));
+        auto* guides = Named<QTableView>(*window_, "GridGuiasResultado");
+        QCOMPARE(guides->model()->rowCount(), 1000);
+        QCOMPARE(guides->currentIndex().row(), 999);
+        QCOMPARE(guides->model()->index(0, 6).data().toString(), QString("1"));
         QCOMPARE(window_->preview()->shownPath(), path);
         QVERIFY(window_->preview()->toPlainText().contains("  <resultado>\n    <guia versao=\"2.00\">\n"));
     }
