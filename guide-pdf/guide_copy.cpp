@@ -311,8 +311,9 @@ void drawPix(cairo_t* cr, double top, const GuideSheet& sheet, const QrSymbol& q
     const auto place = qrPlacement(0, qr.size);
     const double module = place.size / qr.size;
     const double symbolTop = top + place.top;
-    showFitted(cr, kQrColumnLeft, symbolTop - 6, "Pagamento via PIX", kPageWidth - kMargin - kQrColumnLeft, kFont,
-               7, true);
+    // The label's descenders stay out of the quiet zone above the symbol.
+    showFitted(cr, kQrColumnLeft, symbolTop - 7.5, "Pagamento via PIX", kPageWidth - kMargin - kQrColumnLeft, kFont,
+               6.5, true);
     for (int row = 0; row < qr.size; ++row) {
         for (int column = 0; column < qr.size; ++column) {
             if (qr.isDark(row, column)) {
