@@ -1,0 +1,366 @@
+#include "diagnosis_steps.h"
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "certificate_choice/default_certificate_file.h"
+#include "certificates/folder_store.h"
+#include "certificates/store_location.h"
+#include "diagnosis.h"
+#include "exit_codes.h"
+#include "network_probe.h"
+#include "settings/host_program_folder.h"
+#include "settings/library_settings.h"
+#include "settings/proxy_config.h"
+
+namespace kestrel::cli {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+struct Proxy {
+    Endpoint server;
+    std::string userName;
+    std::string password;  // a secret: never printed
+    std::string source;    // where it came from
+};
+
+struct Settings {
+    int ambiente = 2;
+    Endpoint target;
+    std::string hostVariable;
+    std::string caFile;
+    std::optional<Proxy> proxy;
+    std::optional<int> certificateRow;
+    std::string rowSource;
+    std::chrono::seconds timeout{15};
+};
+
+class DiagnosisSteps {
+public:
+    DiagnosisSteps(std::optional<int> ambiente, std::optional<int> row)
+        : ambienteOption_(ambiente), rowOption_(row) {}
+
+    int run(std::ostream& out) {
+        // A server that drops the connection (one refusing a certificate) must not end the program
+        // with SIGPIPE while TLS writes its closing alert.
+        ::signal(SIGPIPE, SIG_IGN);
+        int number = 0;
+        bool failed = false;
+        auto report = [&](const DiagnosisStep& step) {
+            out << stepLine(++number, step) << "\n";
+            out.flush();
+            failed = failed || step.outcome == StepOutcome::Failure;
+        };
+        const auto settings = settingsStep();
+        report(settings);
+        if (settings.outcome == StepOutcome::Failure) {
+            for (const char* name : {"nome", "TCP", "TLS", "certificado do cliente", "proxy"}) {
+                report({name, StepOutcome::Skipped, "depende das configurações", ""});
+            }
+            return kDiagnosisFailed;
+        }
+        const auto& via = settings_.proxy ? settings_.proxy->server : settings_.target;
+        const auto name = nameStep(via);
+        report(name);
+        const auto tcp = name.outcome == StepOutcome::Failure
+                             ? DiagnosisStep{"TCP", StepOutcome::Skipped, "o nome não foi resolvido", ""}
+                             : tcpStep(via);
+        report(tcp);
+        std::optional<std::string> proxyFailure;
+        if (tcp.outcome != StepOutcome::Failure && tcp.outcome != StepOutcome::Skipped && settings_.proxy) {
+            proxyFailure = tunnel();
+        }
+        const bool connected = tcp.outcome == StepOutcome::Ok && !proxyFailure;
+        report(connected ? tlsStep()
+                         : DiagnosisStep{"TLS", StepOutcome::Skipped,
+                                         proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP", ""});
+        report(certificateStep(connected));
+        report(proxyStep(tcp.outcome, proxyFailure));
+        out << (failed ? "diagnóstico: há problemas; corrija o primeiro passo com FALHA e rode de novo\n"
+                       : "diagnóstico: tudo certo; nenhuma mensagem foi enviada\n");
+        return failed ? kDiagnosisFailed : kSuccess;
+    }
+
+private:
+    DiagnosisStep settingsStep() {
+        DiagnosisStep step{"configurações", StepOutcome::Ok, "", ""};
+        settings_.ambiente = ambienteOption_.value_or(2);
+        if (settings_.ambiente != 1 && settings_.ambiente != 2) {
+            return {step.name, StepOutcome::Failure, "--ambiente " + std::to_string(settings_.ambiente),
+                    "use 1 (produção) ou 2 (homologação)"};
+        }
+        settings_.hostVariable =
+            settings_.ambiente == 1 ? "KESTREL32_HOST_PRODUCAO" : "KESTREL32_HOST_HOMOLOGACAO";
+        // The settings a call reads, read by the library's own functions.
+        const GnreHosts hosts = gnreHostsFromSettings();
+        const TransportSettings transport = transportSettingsFromSettings();
+        settings_.target = splitHostPort(settings_.ambiente == 1 ? hosts.producao : hosts.homologacao);
+        step.detail = std::string(settings_.ambiente == 1 ? "produção" : "homologação") + ", " +
+                      settings_.target.host + ":" + settings_.target.port;
+        // The library's connection time-out, but never more than the diagnosis's own 15 s.
+        settings_.timeout = std::min(settings_.timeout, transport.connectTimeout);
+        settings_.caFile = transport.extraCaFile;
+        if (!settings_.caFile.empty()) {
+            std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(settings_.caFile.c_str(), "r"),
+                                                               &std::fclose);
+            X509* first = file ? PEM_read_X509(file.get(), nullptr, nullptr, nullptr) : nullptr;
+            if (first == nullptr) {
+                return {
+                    step.name, StepOutcome::Failure,
+                    "KESTREL32_CA_FILE=" + settings_.caFile + " não é um arquivo PEM de certificados legível",
+                    "corrija o caminho ou o conteúdo (certificados de AC em PEM)"};
+            }
+            X509_free(first);
+            step.detail += ", ACs do sistema e de " + settings_.caFile;
+        } else {
+            step.detail += ", ACs do sistema";
+        }
+        const fs::path folder = hostProgramFolder();
+        if (const auto proxy = fncLeProxyConfig(folder)) {
+            settings_.proxy = Proxy{splitHostPort(trimmed(proxy->proxy)), proxy->userName, proxy->password,
+                                    (folder / kProxyConfigFileName).string()};
+        } else if (const auto variable = environmentValue("https_proxy").empty()
+                                             ? environmentValue("HTTPS_PROXY")
+                                             : environmentValue("https_proxy");
+                   !variable.empty()) {
+            std::string server = variable;
+            if (const auto scheme = server.find("://"); scheme != std::string::npos) {
+                server = server.substr(scheme + 3);
+            }
+            if (const auto at = server.rfind('@'); at != std::string::npos) {
+                server = server.substr(at + 1);  // credentials in the variable are not shown
+            }
+            if (!server.empty() && server.back() == '/') {
+                server.pop_back();
+            }
+            settings_.proxy = Proxy{splitHostPort(server), "", "", "variável https_proxy"};
+        }
+        if (settings_.proxy) {
+            step.detail += ", proxy " + settings_.proxy->server.host + ":" + settings_.proxy->server.port;
+        }
+        if (rowOption_) {
+            settings_.certificateRow = rowOption_;
+            settings_.rowSource = "--certificado";
+        } else {
+            const fs::path file = folder / kDefaultCertificateFileName;
+            try {
+                settings_.certificateRow = readDefaultCertificateRow(folder);
+                settings_.rowSource = file.string();
+            } catch (const DefaultCertificateFileError& error) {
+                // The words the library answers a call with, after the file's name.
+                return {step.name, StepOutcome::Failure,
+                        file.string() + " não começa com um número de linha (" + error.what() + ")",
+                        "grave só o número da linha (kestrel certificados listar), por exemplo: printf "
+                        "'0\\r\\n'"};
+            }
+        }
+        step.detail += settings_.certificateRow
+                           ? ", certificado da linha " + std::to_string(*settings_.certificateRow) + " (" +
+                                 settings_.rowSource + ")"
+                           : ", certificado escolhido na janela";
+        return step;
+    }
+
+    DiagnosisStep nameStep(const Endpoint& via) {
+        Resolution resolution = resolveName(via);
+        if (!resolution.addresses) {
+            return {"nome", StepOutcome::Failure, via.host + ": " + resolution.error,
+                    settings_.proxy
+                        ? "confira o proxy (linha 1 do proxy_config.res ou https_proxy)"
+                        : "confira o nome em " + settings_.hostVariable +
+                              " e o DNS desta máquina; se a rede exige proxy, configure o proxy_config.res"};
+        }
+        addresses_ = std::move(resolution.addresses);
+        return {"nome", StepOutcome::Ok, via.host + " → " + resolution.firstAddress, ""};
+    }
+
+    DiagnosisStep tcpStep(const Endpoint& via) {
+        Connection connection = connectTcp(addresses_.get(), settings_.timeout);
+        if (connection.socket) {
+            socket_ = std::move(connection.socket);
+            return {"TCP", StepOutcome::Ok,
+                    "conectado a " + via.host + ":" + via.port + " em " +
+                        std::to_string(connection.elapsed.count()) + " ms",
+                    ""};
+        }
+        return {"TCP", StepOutcome::Failure, via.host + ":" + via.port + ": " + connection.error,
+                settings_.proxy
+                    ? "o proxy não atende nessa porta: confira o proxy_config.res"
+                    : "o serviço não atende nessa porta ou um firewall bloqueia a saída; confira " +
+                          settings_.hostVariable + " ou configure o proxy da rede"};
+    }
+
+    // CONNECT host:port through the proxy; the failure, if any.
+    std::optional<std::string> tunnel() {
+        const auto& proxy = *settings_.proxy;
+        Tunnel opened = openTunnel(socket_.get(), settings_.target, proxy.userName, proxy.password);
+        proxyStatus_ = opened.status;
+        return opened.failure;
+    }
+
+    DiagnosisStep tlsStep() {
+        auto context = newClientContext(settings_.caFile);
+        Handshake shaken = handshake(context.get(), socket_.get(), settings_.target.host);
+        const long verifyResult = shaken.verifyResult;
+        const std::string& failure = shaken.failure;
+        const std::string& agreed = shaken.agreed;
+        Ssl& ssl = shaken.ssl;
+        if (!ssl && shaken.serverTrusted) {
+            return {"TLS", StepOutcome::Ok,
+                    agreed +
+                        "certificado do servidor confiável; sem certificado do cliente o servidor encerra o "
+                        "aperto de mão (" +
+                        failure + "), como o Portal GNRE faz",
+                    ""};
+        }
+        if (!ssl) {
+            if (verifyResult != X509_V_OK) {
+                const std::string reason = X509_verify_cert_error_string(verifyResult);
+                const bool hostName = verifyResult == X509_V_ERR_HOSTNAME_MISMATCH;
+                return {"TLS", StepOutcome::Failure, "o certificado do servidor foi recusado: " + reason,
+                        hostName
+                            ? "o certificado não é do host " + settings_.target.host + ": confira " +
+                                  settings_.hostVariable
+                            : "o servidor usa uma AC que esta máquina não conhece: ponha a cadeia da AC dele "
+                              "(para o Portal GNRE, a AC raiz do certificado do site) em KESTREL32_CA_FILE"};
+            }
+            return {"TLS", StepOutcome::Failure,
+                    "o aperto de mão falhou" + (failure.empty() ? "" : ": " + failure),
+                    "o servidor não fala TLS nessa porta ou recusou a conexão; confira host e porta"};
+        }
+        const X509* server = SSL_get0_peer_certificate(ssl.get());
+        std::string who;
+        if (server != nullptr) {
+            char name[256] = "";
+            X509_NAME_oneline(X509_get_issuer_name(server), name, sizeof name);
+            who = ", certificado do servidor emitido por " + std::string(name);
+        }
+        SSL_shutdown(ssl.get());
+        who = who.empty() ? who : who.substr(2) + ", ";  // after the protocol and suite
+        return {"TLS", StepOutcome::Ok, agreed + who + "confiável", ""};
+    }
+
+    DiagnosisStep certificateStep(bool connected) {
+        const DiagnosisStep none{"certificado do cliente", StepOutcome::Failure, "", ""};
+        std::vector<certificates::StoredCertificate> entries;
+        const auto folder = certificates::userStoreLocation();
+        try {
+            entries = certificates::FolderStore(folder).enumerate();
+        } catch (const std::exception& error) {
+            return {none.name, StepOutcome::Failure,
+                    "o repositório " + folder.string() + " não pode ser lido: " + error.what(),
+                    "confira as permissões da pasta (0700) ou KESTREL32_CERT_STORE"};
+        }
+        if (entries.empty()) {
+            return {none.name, StepOutcome::Failure, "nenhum certificado em " + folder.string(),
+                    "importe o e-CNPJ A1: kestrel certificados importar ARQUIVO.pfx"};
+        }
+        const int row = settings_.certificateRow.value_or(0);
+        if (row < 0 || static_cast<std::size_t>(row) >= entries.size()) {
+            return {none.name, StepOutcome::Failure,
+                    "a linha " + std::to_string(row) + " (" + settings_.rowSource +
+                        ") não existe; o repositório tem " + std::to_string(entries.size()),
+                    "escolha uma linha de kestrel certificados listar"};
+        }
+        const auto& entry = entries[static_cast<std::size_t>(row)];
+        DiagnosisStep step = clientCertificateStep(*entry.certificate, entry.hasPrivateKey(),
+                                                   entry.keyProblem, row, std::chrono::system_clock::now());
+        if (!settings_.certificateRow) {
+            step.detail +=
+                " (sem índice nem DefCertificado.res a biblioteca abre a janela; conferida a linha 0)";
+        }
+        if (step.outcome != StepOutcome::Failure && connected && !settings_.proxy) {
+            serverVerdict(entry, step);
+        }
+        return step;
+    }
+
+    // Presents the certificate in a new handshake and waits briefly for the server's refusal.
+    void serverVerdict(const certificates::StoredCertificate& entry, DiagnosisStep& step) {
+        const auto tcp = tcpStep(settings_.target);
+        if (tcp.outcome != StepOutcome::Ok) {
+            return;
+        }
+        auto context = newClientContext(settings_.caFile);
+        if (!presentClientCertificate(context.get(), entry.certificate.get(), entry.privateKeyPem)) {
+            return;
+        }
+        Handshake shaken = handshake(context.get(), socket_.get(), settings_.target.host);
+        std::string failure = shaken.failure;
+        if (shaken.ssl) {
+            failure = alertAfterHandshake(shaken.ssl.get(), socket_.get()).value_or(failure);
+        }
+        if (!failure.empty()) {
+            step.outcome = StepOutcome::Failure;
+            step.detail += "; o servidor recusou este certificado (" + failure + ")";
+            step.fix =
+                "o servidor não aceita a AC que emitiu o certificado ou o certificado em si: use um e-CNPJ "
+                "ICP-Brasil válido, com o CNPJ habilitado no ambiente";
+        } else {
+            step.detail += "; o servidor aceitou o certificado no TLS";
+        }
+    }
+
+    DiagnosisStep proxyStep(StepOutcome tcp, const std::optional<std::string>& failure) {
+        if (!settings_.proxy) {
+            return {"proxy", StepOutcome::Ok, "nenhum (conexão direta)", ""};
+        }
+        const auto& proxy = *settings_.proxy;
+        const std::string where = proxy.server.host + ":" + proxy.server.port + " (" + proxy.source + ")" +
+                                  (proxy.userName.empty() ? "" : ", com usuário");
+        if (tcp != StepOutcome::Ok) {
+            return {"proxy", StepOutcome::Skipped, where + ": sem conexão com o proxy", ""};
+        }
+        if (failure) {
+            // 407 is the standard answer; some proxies (tinyproxy) answer 401.
+            const bool credentials =
+                failure->find(" 407") != std::string::npos || failure->find(" 401") != std::string::npos;
+            return {"proxy", StepOutcome::Failure, where + ": " + *failure,
+                    credentials
+                        ? "usuário ou senha do proxy recusados: confira as linhas 2 e 3 do proxy_config.res"
+                        : "o proxy não deixa passar para " + settings_.target.host + ":" +
+                              settings_.target.port + "; peça a liberação ao administrador da rede"};
+        }
+        return {"proxy", StepOutcome::Ok, where + ": túnel aberto (" + proxyStatus_ + ")", ""};
+    }
+
+    std::optional<int> ambienteOption_;
+    std::optional<int> rowOption_;
+    Settings settings_;
+    AddressList addresses_{nullptr, &::freeaddrinfo};
+    Socket socket_;
+    std::string proxyStatus_;
+};
+
+}  // namespace
+
+int runDiagnosis(std::optional<int> ambiente, std::optional<int> row, std::ostream& out) {
+    return DiagnosisSteps(ambiente, row).run(out);
+}
+
+}  // namespace kestrel::cli
