@@ -187,6 +187,7 @@ StateRules readStateRules(std::string_view configBytes) {
         r.exigeDataVencimento = content(child(node, "exigeDataVencimento"));
         r.exigeDataPagamento = content(child(node, "exigeDataPagamento"));
         r.exigeConvenio = content(child(node, "exigeConvenio"));
+        r.exigeValorFecp = content(child(node, "exigeValorFecp"));
         r.exigeCamposAdicionais = content(child(node, "exigeCamposAdicionais"));
         for (const xmlNode* field : children(child(node, "camposAdicionais"), "campoAdicional")) {
             AdditionalField extra;

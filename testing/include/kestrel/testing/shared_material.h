@@ -35,6 +35,21 @@ inline std::string sharedGnreFolderMissing() {
            " (schemas e exemplos públicos da GNRE; veja \"A pasta shared/\" no README)";
 }
 
+// <shared>/nfe: the NF-e schemas and sample invoices, whether it exists or not.
+inline std::filesystem::path sharedNfeFolder() {
+    return sharedGnreFolder().parent_path() / "nfe";
+}
+
+inline bool haveSharedNfeFolder() {
+    std::error_code error;
+    return std::filesystem::is_directory(sharedNfeFolder() / "samples", error);
+}
+
+inline std::string sharedNfeFolderMissing() {
+    return "ignorado: falta a pasta " + sharedNfeFolder().lexically_normal().string() +
+           " (schemas e exemplos públicos de NF-e)";
+}
+
 }  // namespace kestrel::testing
 
 // At the top of a gtest test (or in SetUp) that reads the shared material.
@@ -50,5 +65,13 @@ inline std::string sharedGnreFolderMissing() {
     do {                                                                  \
         if (!::kestrel::testing::haveSharedGnreFolder()) {                \
             QSKIP(::kestrel::testing::sharedGnreFolderMissing().c_str()); \
+        }                                                                 \
+    } while (false)
+
+// At the top of a gtest test that reads the shared NF-e samples.
+#define KESTREL_GTEST_SKIP_WITHOUT_SHARED_NFE()                           \
+    do {                                                                  \
+        if (!::kestrel::testing::haveSharedNfeFolder()) {                 \
+            GTEST_SKIP() << ::kestrel::testing::sharedNfeFolderMissing(); \
         }                                                                 \
     } while (false)

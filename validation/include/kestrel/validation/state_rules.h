@@ -40,6 +40,7 @@ struct RevenueRules {
     std::string exigeDataVencimento;
     std::string exigeDataPagamento;
     std::string exigeConvenio;
+    std::string exigeValorFecp;  // the poverty fund value: N not taken, S optional, O required
     std::string exigeCamposAdicionais;
     std::vector<AdditionalField> camposAdicionais;
     std::vector<std::string> tiposGnre;  // the guide kinds (tipoGnre) this revenue allows; empty: any

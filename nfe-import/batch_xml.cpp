@@ -1,0 +1,160 @@
+#include "kestrel/nfe_import/batch_xml.h"
+
+#include <algorithm>
+
+namespace kestrel::nfe_import {
+namespace {
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class Writer {
+public:
+    explicit Writer(int depth) : depth_(depth) {}
+    void open(const std::string& name, const std::string& attributes = {}) {
+        line("<" + name + attributes + ">");
+        ++depth_;
+    }
+    void close(const std::string& name) {
+        --depth_;
+        line("</" + name + ">");
+    }
+    // An element with text; an empty value writes nothing.
+    void leaf(const std::string& name, const std::string& value, const std::string& attributes = {}) {
+        if (!value.empty()) {
+            line("<" + name + attributes + ">" + escaped(value) + "</" + name + ">");
+        }
+    }
+    std::string text() const { return text_; }
+
+private:
+    void line(const std::string& content) { text_ += std::string(2 * depth_, ' ') + content + "\n"; }
+    int depth_;
+    std::string text_;
+};
+
+void identification(Writer& w, const GuideParty& party) {
+    w.open("identificacao");
+    w.leaf("CNPJ", party.cnpj);
+    w.leaf("CPF", party.cpf);
+    w.leaf("IE", party.ie);
+    w.close("identificacao");
+}
+
+void item(Writer& w, const GuideItem& item) {
+    w.open("item");
+    w.leaf("receita", item.receita);
+    w.leaf("detalhamentoReceita", item.detalhamentoReceita);
+    w.leaf("documentoOrigem", item.documentoOrigem, " tipo=\"" + escaped(item.documentoOrigemTipo) + "\"");
+    w.leaf("produto", item.produto);
+    if (!item.mes.empty()) {
+        w.open("referencia");
+        w.leaf("periodo", item.periodo);
+        w.leaf("mes", item.mes);
+        w.leaf("ano", item.ano);
+        w.leaf("parcela", item.parcela);
+        w.close("referencia");
+    }
+    w.leaf("dataVencimento", item.dataVencimento);
+    for (const auto& value : item.valores) {
+        w.leaf("valor", formatCents(value.amount), " tipo=\"" + value.tipo + "\"");
+    }
+    w.leaf("convenio", item.convenio);
+    if (item.destinatario) {
+        w.open("contribuinteDestinatario");
+        identification(w, *item.destinatario);
+        w.leaf("razaoSocial", item.destinatario->razaoSocial);
+        w.leaf("municipio", item.destinatario->municipio);
+        w.close("contribuinteDestinatario");
+    }
+    if (!item.camposExtras.empty()) {
+        w.open("camposExtras");
+        for (const auto& [codigo, valor] : item.camposExtras) {
+            w.open("campoExtra");
+            w.leaf("codigo", codigo);
+            w.leaf("valor", valor);
+            w.close("campoExtra");
+        }
+        w.close("camposExtras");
+    }
+    w.close("item");
+}
+
+std::size_t guidesPerBatch(const std::vector<ImportedGuide>& guides, const RulesByUf& rules) {
+    std::size_t limit = kMaxGuidesPerBatch;
+    for (const auto& guide : guides) {
+        const auto state = rules.find(guide.ufFavorecida);
+        if (state != rules.end() && state->second.qtdMaximas.guiasPorLote && *state->second.qtdMaximas.guiasPorLote > 0) {
+            limit = std::min(limit, static_cast<std::size_t>(*state->second.qtdMaximas.guiasPorLote));
+        }
+    }
+    return limit;
+}
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">\n  <guias>\n";
+const std::string kTail = "  </guias>\n</TLote_GNRE>\n";
+
+}  // namespace
+
+std::string guideXml(const ImportedGuide& guide, std::size_t number) {
+    Writer w(2);
+    w.open("TDadosGNRE", " versao=\"2.00\"");
+    w.leaf("ufFavorecida", guide.ufFavorecida);
+    w.leaf("tipoGnre", guide.tipoGnre);
+    w.open("contribuinteEmitente");
+    identification(w, guide.emitente);
+    w.leaf("razaoSocial", guide.emitente.razaoSocial);
+    w.leaf("endereco", guide.emitente.endereco);
+    w.leaf("municipio", guide.emitente.municipio);
+    w.leaf("uf", guide.emitente.uf);
+    w.leaf("cep", guide.emitente.cep);
+    w.leaf("telefone", guide.emitente.telefone);
+    w.close("contribuinteEmitente");
+    w.open("itensGNRE");
+    for (const auto& entry : guide.itens) {
+        item(w, entry);
+    }
+    w.close("itensGNRE");
+    w.leaf("valorGNRE", formatCents(guide.valorGNRE()));
+    w.leaf("dataPagamento", guide.dataPagamento);
+    w.leaf("identificadorGuia", std::to_string(number));
+    w.close("TDadosGNRE");
+    return w.text();
+}
+
+std::vector<std::string> batchesXml(const std::vector<ImportedGuide>& guides, const RulesByUf& rules) {
+    const std::size_t perBatch = guidesPerBatch(guides, rules);
+    std::vector<std::string> batches;
+    std::string body;
+    std::size_t count = 0;
+    for (const auto& guide : guides) {
+        const std::string next = guideXml(guide, count + 1);
+        if (count > 0 && (count == perBatch || kHead.size() + body.size() + next.size() + kTail.size() > kMaxBatchBytes)) {
+            batches.push_back(kHead + body + kTail);
+            body.clear();
+            count = 0;
+            body += guideXml(guide, 1);
+        } else {
+            body += next;
+        }
+        ++count;
+    }
+    if (count > 0) {
+        batches.push_back(kHead + body + kTail);
+    }
+    return batches;
+}
+
+}  // namespace kestrel::nfe_import
