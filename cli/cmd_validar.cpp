@@ -17,10 +17,10 @@
 #include <kestrel/validation/state_rules_input.h>
 
 #include "commands.h"
-#include "config_uf_cache.h"
 #include "exit_codes.h"
 #include "message_check.h"
 #include "portuguese_cli.h"
+#include "state_rules_files.h"
 
 namespace kestrel::cli {
 namespace {
@@ -105,33 +105,8 @@ private:
         if (configFiles_.empty() && !keptConfig_) {
             return std::nullopt;
         }
-        RulesByUf rules;
-        if (keptConfig_) {
-            const int ambiente = parseInteger("--ambiente", ambiente_, 1, 2);
-            std::vector<std::string> problems;
-            rules = keptStateRules(ambiente, problems);
-            for (const auto& problem : problems) {
-                environment.err << "kestrel: configuração guardada ignorada: " << problem << "\n";
-            }
-            if (rules.empty()) {
-                throw UsageError("--config-uf-guardada: nenhuma configuração guardada em " +
-                                 configUfCacheFolder(ambiente).string() +
-                                 " (use kestrel config-uf CONSULTA.xml --uf N --guardar)");
-            }
-        }
-        for (const auto& file : configFiles_) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            if (!in || !(bytes << in.rdbuf())) {
-                throw UsageError("--config-uf: não foi possível ler " + file);
-            }
-            try {
-                mergeStateRules(rules, validation::readStateRules(bytes.str()));
-            } catch (const validation::RulesInputError& error) {
-                throw UsageError("--config-uf " + file + ": " + error.what());
-            }
-        }
-        return rules;
+        const int ambiente = keptConfig_ ? parseInteger("--ambiente", ambiente_, 1, 2) : 2;
+        return loadStateRules(configFiles_, keptConfig_, ambiente, environment.err);
     }
 
     static int checkRules(const std::string& file, const std::string& bytes, const RulesByUf& rules,

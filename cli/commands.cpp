@@ -12,6 +12,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeConfigUfCommand());
     commands.push_back(makeConsultaGuiasCommand());
     commands.push_back(makeGuiaPdfCommand());
+    commands.push_back(makeGuiasDaNfeCommand());
     commands.push_back(makeCertificadosCommand());
     commands.push_back(makeDiagnosticarCommand());
     commands.push_back(makeValidarCommand());

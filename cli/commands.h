@@ -17,5 +17,6 @@ std::unique_ptr<Command> makeEsquemasCommand();
 std::unique_ptr<Command> makeEnviarCommand();
 std::unique_ptr<Command> makeConsultaGuiasCommand();
 std::unique_ptr<Command> makeGuiaPdfCommand();
+std::unique_ptr<Command> makeGuiasDaNfeCommand();
 
 }  // namespace kestrel::cli

@@ -72,6 +72,13 @@ public:
         for (const auto& warning : nfe_.warnings) {
             note("", warning);
         }
+        if (nfe_.cStat && *nfe_.cStat != "100" && *nfe_.cStat != "150") {
+            note("", "aviso: o protocolo da NF-e tem cStat " + *nfe_.cStat + ", não 100/150 (autorizada)");
+        }
+        if (!choices_.ambiente.empty() && nfe_.tpAmb != choices_.ambiente) {
+            note("", "aviso: NF-e do ambiente " + nfe_.tpAmb + " (tpAmb), e o pedido é para o ambiente " +
+                         choices_.ambiente);
+        }
         if (const auto reason = invoiceExcluded()) {
             noGuide(*reason);
             return;
@@ -298,40 +305,40 @@ private:
         }
         bool cut = false;
         party.razaoSocial = firstCharacters(emit.nome, 60, cut);
-        log(tax_, "razaoSocial", party.razaoSocial, Source::Invoice, cut ? "emit/xNome, cortado em 60" : "emit/xNome");
+        log(tax_, "contribuinteEmitente/razaoSocial", party.razaoSocial, Source::Invoice, cut ? "emit/xNome, cortado em 60" : "emit/xNome");
         std::string street = emit.logradouro;
         street += emit.numero.empty() ? "" : ", " + emit.numero;
         street += emit.bairro.empty() ? "" : " - " + emit.bairro;
         party.endereco = firstCharacters(street, 60, cut);
         if (!party.endereco.empty()) {
-            log(tax_, "endereco", party.endereco, Source::Invoice,
+            log(tax_, "contribuinteEmitente/endereco", party.endereco, Source::Invoice,
                 std::string("emit/enderEmit xLgr, nro, xBairro") + (cut ? ", cortado em 60" : ""));
         }
-        party.municipio = municipality(emit.codigoMunicipio, "emit/enderEmit/cMun");
+        party.municipio = municipality("contribuinteEmitente/municipio", emit.codigoMunicipio, "emit/enderEmit/cMun");
         party.uf = emit.uf;
-        log(tax_, "uf", emit.uf, Source::Invoice, "emit/enderEmit/UF");
+        log(tax_, "contribuinteEmitente/uf", emit.uf, Source::Invoice, "emit/enderEmit/UF");
         if (emit.cep.size() == 8 && isDigits(emit.cep)) {
             party.cep = emit.cep;
-            log(tax_, "cep", emit.cep, Source::Invoice, "emit/enderEmit/CEP");
+            log(tax_, "contribuinteEmitente/cep", emit.cep, Source::Invoice, "emit/enderEmit/CEP");
         }
         const std::string phone = digitsOf(emit.telefone);
         if (phone.size() >= 6 && phone.size() <= 11) {
             party.telefone = phone;
-            log(tax_, "telefone", phone, Source::Invoice, "emit/enderEmit/fone");
+            log(tax_, "contribuinteEmitente/telefone", phone, Source::Invoice, "emit/enderEmit/fone");
         } else if (!emit.telefone.empty()) {
-            log(tax_, "telefone", "", Source::Note, "emit/enderEmit/fone '" + emit.telefone + "' não tem 6 a 11 dígitos; omitido");
+            log(tax_, "contribuinteEmitente/telefone", "", Source::Note, "emit/enderEmit/fone '" + emit.telefone + "' não tem 6 a 11 dígitos; omitido");
         }
         return party;
     }
 
     // The GNRE municipality: the IBGE code without its two UF digits.
-    std::string municipality(const std::string& code, const std::string& element) {
+    std::string municipality(const std::string& field, const std::string& code, const std::string& element) {
         if (code.size() == 7 && isDigits(code)) {
-            log(tax_, "municipio", code.substr(2), Source::Invoice, element + " sem os 2 dígitos da UF");
+            log(tax_, field, code.substr(2), Source::Invoice, element + " sem os 2 dígitos da UF");
             return code.substr(2);
         }
         if (!code.empty()) {
-            log(tax_, "municipio", "", Source::Note, element + " '" + code + "' não é um código IBGE; omitido");
+            log(tax_, field, "", Source::Note, element + " '" + code + "' não é um código IBGE; omitido");
         }
         return {};
     }
@@ -455,7 +462,11 @@ private:
         }
         const Party& dest = nfe_.dest;
         GuideParty party;
-        if (!dest.cnpj.empty()) {
+        if (const auto corrected = choice(item.receita, "contribuinteDestinatario.CPF")) {
+            party.cpf = *corrected;
+            log(tax_, "contribuinteDestinatario/CPF", *corrected, Source::UserChoice,
+                "--escolha " + uf_ + ":contribuinteDestinatario.CPF, em vez de dest/CPF '" + dest.cpf + "'");
+        } else if (!dest.cnpj.empty()) {
             party.cnpj = dest.cnpj;
             log(tax_, "contribuinteDestinatario/CNPJ", dest.cnpj, Source::Invoice, "dest/CNPJ");
         } else if (dest.cpf.size() == 11 && isDigits(dest.cpf)) {
@@ -475,7 +486,7 @@ private:
         party.razaoSocial = firstCharacters(dest.nome, 60, cut);
         log(tax_, "contribuinteDestinatario/razaoSocial", party.razaoSocial, Source::Invoice,
             cut ? "dest/xNome, cortado em 60" : "dest/xNome");
-        party.municipio = municipality(dest.codigoMunicipio, "dest/enderDest/cMun");
+        party.municipio = municipality("contribuinteDestinatario/municipio", dest.codigoMunicipio, "dest/enderDest/cMun");
         if (r == nullptr) {
             log(tax_, "contribuinteDestinatario", "", Source::Default, "sem configuração da UF: informado");
         }

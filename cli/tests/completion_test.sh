@@ -21,7 +21,7 @@ check() {
     got=$(complete_line "$1")
     [ "$got" = "$2" ] || { echo "FALHOU: '$1' completou '$got', esperado '$2'" >&2; exit 1; }
 }
-check "kestrel " "enviar lote resultado config-uf consulta-guias guia-pdf certificados diagnosticar validar esquemas"
+check "kestrel " "enviar lote resultado config-uf consulta-guias guia-pdf guias-da-nfe certificados diagnosticar validar esquemas"
 check "kestrel conf" "config-uf"
 check "kestrel lote x.xml --uf b" "BA"
 check "kestrel lote x.xml --forma " "texto arquivo"

@@ -53,10 +53,11 @@ struct ImportChoices {
     std::string fixedDate;  // AAAA-MM-DD, for DueDate::Fixed
     std::string today;      // AAAA-MM-DD, the caller's clock
     FcpPlacement fcp = FcpPlacement::Unset;
+    std::string ambiente;   // "1" production, "2" homologation: an NF-e of the other one is warned of
     bool withIest = false;  // guides also for an emitter registered in the destination state
     // By UF: field -> value. A field may name its receita: "100099.produto" before "produto".
     // Fields: documentoOrigem (its tipo), produto, detalhamentoReceita, periodo, parcela, convenio,
-    // campoExtra.<codigo>.
+    // campoExtra.<codigo>, contribuinteDestinatario.CPF (a correction of the invoice's).
     std::map<std::string, std::map<std::string, std::string>> byUf;
 };
 

@@ -1,0 +1,43 @@
+#include "state_rules_files.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <kestrel/validation/state_rules_input.h>
+
+#include "config_uf_cache.h"
+#include "portuguese_cli.h"
+
+namespace kestrel::cli {
+
+std::map<std::string, validation::StateRules> loadStateRules(const std::vector<std::string>& configFiles,
+                                                             bool keptConfig, int ambiente, std::ostream& err) {
+    std::map<std::string, validation::StateRules> rules;
+    if (keptConfig) {
+        std::vector<std::string> problems;
+        rules = keptStateRules(ambiente, problems);
+        for (const auto& problem : problems) {
+            err << "kestrel: configuração guardada ignorada: " << problem << "\n";
+        }
+        if (rules.empty()) {
+            throw UsageError("--config-uf-guardada: nenhuma configuração guardada em " +
+                             configUfCacheFolder(ambiente).string() +
+                             " (use kestrel config-uf CONSULTA.xml --uf N --guardar)");
+        }
+    }
+    for (const auto& file : configFiles) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        if (!in || !(bytes << in.rdbuf())) {
+            throw UsageError("--config-uf: não foi possível ler " + file);
+        }
+        try {
+            mergeStateRules(rules, validation::readStateRules(bytes.str()));
+        } catch (const validation::RulesInputError& error) {
+            throw UsageError("--config-uf " + file + ": " + error.what());
+        }
+    }
+    return rules;
+}
+
+}  // namespace kestrel::cli
