@@ -82,15 +82,7 @@ TEST_F(GuiasDaNfe, NoGuideDueAndAChoiceNeededHaveTheirOwnExitCodes) {
               std::string::npos)
         << none.out;
 
-    kestrel::nfe_import::testing::NfeBuilder substitution;
-    substitution.destUf = "RJ";
-    substitution.destMun = "3304557";
-    substitution.indFinal = "0";
-    substitution.indIEDest = "1";
-    substitution.destCpf = "";
-    substitution.destCnpj = "44555666000181";
-    substitution.destIe = "12345678";
-    substitution.items = {{"150.00", "", "", ""}};
+    const auto substitution = kestrel::nfe_import::testing::NfeBuilder::substitutionToRio({{"150.00", "", "", ""}});
     const auto nfe = folder().write("st.xml", substitution.xml()).string();
     const auto choice = kestrel({"guias-da-nfe", nfe, "--config-uf", config("RJ"), "--saida", batch()});
     EXPECT_EQ(choice.exitCode, 14) << choice.out << choice.err;

@@ -191,15 +191,7 @@ TEST(GuidesFromSamples, AFaultyRecipientIsReportedNotSent) {
 TEST(GuidesFromBuiltInvoices, SubstitutionWithItsFcpNeverMergedWithTheDifal) {
     // RJ: 100099 asks for a product from its list and takes no FCP value; 100129 exists.
     const auto rules = simulatorRules({"RJ"});
-    NfeBuilder nfe;
-    nfe.destUf = "RJ";
-    nfe.destMun = "3304557";
-    nfe.indFinal = "0";
-    nfe.indIEDest = "1";
-    nfe.destCpf = "";
-    nfe.destCnpj = "44555666000181";
-    nfe.destIe = "12345678";
-    nfe.items = {{"100.00", "20.00", "", ""}, {"50.50", "", "", ""}};
+    const auto nfe = NfeBuilder::substitutionToRio({{"100.00", "20.00", "", ""}, {"50.50", "", "", ""}});
     auto choices = choicesFor();
     auto first = importGuides({readInvoice(nfe.xml())}, rules, choices);
     ASSERT_EQ(first.needed.size(), 1u);

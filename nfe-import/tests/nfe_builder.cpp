@@ -60,4 +60,17 @@ std::string NfeBuilder::xml() const {
            "</cStat></infProt></protNFe></nfeProc>";
 }
 
+NfeBuilder NfeBuilder::substitutionToRio(std::vector<NfeItem> items) {
+    NfeBuilder nfe;
+    nfe.destUf = "RJ";
+    nfe.destMun = "3304557";
+    nfe.indFinal = "0";
+    nfe.indIEDest = "1";
+    nfe.destCpf = "";
+    nfe.destCnpj = "44555666000181";
+    nfe.destIe = "12345678";
+    nfe.items = std::move(items);
+    return nfe;
+}
+
 }  // namespace kestrel::nfe_import::testing

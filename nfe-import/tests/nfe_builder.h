@@ -27,6 +27,9 @@ struct NfeBuilder {
     std::string cStat = "100";
 
     std::string xml() const;
+
+    // A sale with ST from SP to a taxpayer in RJ who buys for resale.
+    static NfeBuilder substitutionToRio(std::vector<NfeItem> items);
 };
 
 }  // namespace kestrel::nfe_import::testing
