@@ -12,9 +12,9 @@
 #include <libxml/tree.h>
 
 #include "editor_gui_test_support.h"
+#include "message_samples.h"
 #include "gui/marimba_window.h"
 #include "schema_errors.h"
-#include "xml/gnre_namespace.h"
 #include "xml_equivalence.h"
 
 namespace kestrel::marimba {
@@ -28,57 +28,6 @@ const QString kReceiptSchema = QStringLiteral("xsd/v2.13-2025/lote_gnre_recibo_v
 
 QString ProjectFile(const QString& relative) {
     return QStringLiteral(KESTREL_SOURCE_DIR "/") + relative;
-}
-
-xmlNodePtr FindGnreElement(xmlNodePtr node, const QByteArray& name) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
-            xmlStrEqual(node->ns->href, BAD_CAST xml::kGnreNamespace) &&
-            xmlStrEqual(node->name, BAD_CAST name.constData())) {
-            return node;
-        }
-        if (xmlNodePtr inside = FindGnreElement(node->children, name)) {
-            return inside;
-        }
-    }
-    return nullptr;
-}
-
-// The message `root` of `path`: the file itself when that is its root, else the element cut out
-// of its SOAP envelope into a file of `dir`, as the library hands it over. Empty when the file
-// holds no such message.
-QString MessageFile(const QString& path, const QByteArray& root, const QTemporaryDir& dir) {
-    xmlDocPtr document = xmlReadFile(path.toLocal8Bit().constData(), nullptr, XML_PARSE_NONET);
-    if (document == nullptr) {
-        return QString();
-    }
-    QString message;
-    if (xmlNodePtr element = FindGnreElement(xmlDocGetRootElement(document), root)) {
-        if (element == xmlDocGetRootElement(document)) {
-            message = path;
-        } else {
-            xmlDocPtr payload = xmlNewDoc(BAD_CAST "1.0");
-            xmlDocSetRootElement(payload, xmlDocCopyNode(element, payload, 1));
-            xmlReconciliateNs(payload, xmlDocGetRootElement(payload));
-            message = dir.filePath(QFileInfo(path).completeBaseName() + "-payload.xml");
-            xmlSaveFileEnc(message.toLocal8Bit().constData(), payload, "UTF-8");
-            xmlFreeDoc(payload);
-        }
-    }
-    xmlFreeDoc(document);
-    return message;
-}
-
-// Every shared sample that holds a `root` message, by file name.
-QStringList SharedSamples(const QByteArray& root) {
-    QStringList samples;
-    const QDir folder(SharedFile("samples"));
-    for (const QString& name : folder.entryList({"*.xml"}, QDir::Files, QDir::Name)) {
-        if (ReadFile(folder.filePath(name)).contains(":" + root) || ReadFile(folder.filePath(name)).contains("<" + root)) {
-            samples.append(name);
-        }
-    }
-    return samples;
 }
 
 // A batch of at least `count` guides: the guides of `batch` over and over.
