@@ -3,10 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,12 +13,12 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <libxml/parser.h>
 
 #include "gui/about_text.h"
 #include "gui/append_log.h"
+#include "gui/background_task.h"
 #include "gui/file_dialogs.h"
 #include "gui/info_tab.h"
 #include "gui/key_value_grid.h"
@@ -99,12 +97,7 @@ EditorWindow::EditorWindow(EditorTexts texts, QWidget* parent)
 EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::rememberFile(const QString& path) {
-    constexpr int kRecentFiles = 8;
-    recentFiles_.removeAll(path);
-    recentFiles_.prepend(path);
-    while (recentFiles_.size() > kRecentFiles) {
-        recentFiles_.removeLast();
-    }
+    recentFiles_.remember(path);
 }
 
 void EditorWindow::openRecentFile(const QString& path, Page tab) {
@@ -116,19 +109,7 @@ void EditorWindow::addRecentFilesMenu(const QString& buttonName, Page tab) {
     if (button == nullptr) {
         return;
     }
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(button, &QPushButton::customContextMenuRequested, this, [this, button, tab](const QPoint& where) {
-        QMenu menu(button);
-        menu.addSection(QStringLiteral("Arquivos recentes"));
-        if (recentFiles_.isEmpty()) {
-            menu.addAction(QStringLiteral("(nenhum arquivo aberto ou salvo ainda)"))->setEnabled(false);
-        }
-        for (const QString& path : recentFiles_) {
-            connect(menu.addAction(path), &QAction::triggered, this,
-                    [this, path, tab] { openRecentFile(path, tab); });
-        }
-        menu.exec(button->mapToGlobal(where));
-    });
+    attachRecentFilesMenu(button, recentFiles_, [this, tab](const QString& path) { openRecentFile(path, tab); });
 }
 
 void EditorWindow::addShortcuts() {
@@ -338,20 +319,17 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     const GridFill fillResponse = responseFill(*rows);
     const QString requestRoot = texts_.requestRoot;
     const QString responseRoot = texts_.responseRoot;
-    auto* watcher = new QFutureWatcher<BackgroundLoad>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, open, target] {
-        watcher->deleteLater();
+    auto loaded = [this, open, target](BackgroundLoad load) {
         if (open != openCount_) {
             return;
         }
         loadingStatus_->setText(QStringLiteral("Preenchendo as grades e a pré-visualização..."));
         statusBar()->repaint();
-        const BackgroundLoad load = watcher->future().takeResult();
         applyLoaded(load.file, target, &load);
         loadUnderWay_ = false;
         hideBusyStatus();
-    });
-    watcher->setFuture(QtConcurrent::run([=] {
+    };
+    runInBackground(this, [=] {
         BackgroundLoad load{xml::LoadXmlFile(path), rows, nullptr, QString()};
         if (load.file.failure) {
             return load;
@@ -367,7 +345,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
             load.fillFailure = std::current_exception();  // the window binds again and reports it
         }
         return load;
-    }));
+    }, std::move(loaded));
 }
 
 bool EditorWindow::opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
@@ -518,25 +496,25 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
     ++validationsUnderWay_;
     showBusyStatus(QStringLiteral("Validando o arquivo %1 (%2 MB)... A janela continua disponível.")
                        .arg(QDir::toNativeSeparators(*file), Megabytes(size)));
-    auto* watcher = new QFutureWatcher<std::optional<Validation>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, what, path = *file] {
-        watcher->deleteLater();
+    auto validated = [this, what, path = *file](const std::optional<Validation>& validation) {
         --validationsUnderWay_;
-        const std::optional<Validation> validation = watcher->future().takeResult();
         if (validation) {
             logValidation(*validation, what);
         } else {
             appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + path);
         }
         hideBusyStatus();
-    });
-    watcher->setFuture(QtConcurrent::run([path = *file]() -> std::optional<Validation> {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        return Validate(in.readAll());
-    }));
+    };
+    runInBackground(
+        this,
+        [path = *file]() -> std::optional<Validation> {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) {
+                return std::nullopt;
+            }
+            return Validate(in.readAll());
+        },
+        std::move(validated));
 }
 
 void EditorWindow::logValidation(const Validation& validation, const QString& what) {

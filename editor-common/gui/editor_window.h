@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gui/grid_rows.h"
+#include "gui/recent_files.h"
 #include "xml/xml_file_load.h"
 #include "xml/xml_node.h"
 
@@ -82,7 +83,7 @@ public:
     // Files opened or saved while the program runs, the latest first (at most 8; the editors keep no
     // settings file). A right click on "Abrir" lists them; openRecentFile opens one as that tab's
     // "Abrir" would.
-    const QStringList& recentFiles() const { return recentFiles_; }
+    const QStringList& recentFiles() const { return recentFiles_.paths(); }
     void openRecentFile(const QString& path, Page tab);
 
 public slots:
@@ -172,7 +173,7 @@ private:
     QHBoxLayout* responseButtons_ = nullptr;
     std::optional<xml::XmlNode> currentMessage_;
     std::optional<xml::XmlNode> currentResponse_;
-    QStringList recentFiles_;
+    RecentFiles recentFiles_;
     // The file behind each tab's document: the last file saved, opened or tried; none
     // after "1.Novo" until the message is saved.
     std::optional<QString> messageFile_;
