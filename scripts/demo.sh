@@ -48,7 +48,7 @@ imported=$("$kestrel" certificados importar "$out/certificado/empresa-teste.pfx"
     --senha-arquivo "$out/certificado/senha" 2>>"$out/kestrel.log") ||
     fail "não foi possível importar o certificado de teste: $(tail -n 1 "$out/kestrel.log")"
 say "$imported"
-"$kestrel" certificados listar 2>>"$out/kestrel.log" | grep -q "^0 .* Yes$" ||
+"$kestrel" certificados listar 2>>"$out/kestrel.log" | grep "^0 .* Yes$" >/dev/null ||
     fail "o certificado de teste não ficou na linha 0 do repositório (veja demo-output/kestrel.log)"
 say "AC de teste: demo-output/certificado/ac-teste.pem; repositório: demo-output/certificados"
 

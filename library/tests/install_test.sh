@@ -14,7 +14,7 @@ test -f "$work/prefix/include/kestrel32.h"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 cc -std=c99 -Wall -Werror ${KESTREL_HOST_CFLAGS:-} "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/by-pkg-config"
-LD_LIBRARY_PATH="$libdir" "$work/by-pkg-config" | grep -q "^-3 ERRO: Valor do par"
+LD_LIBRARY_PATH="$libdir" "$work/by-pkg-config" | grep "^-3 ERRO: Valor do par" >/dev/null
 
 timeout 120 cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_C_FLAGS="${KESTREL_HOST_CFLAGS:-}" >/dev/null

@@ -9,6 +9,8 @@ consumer="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FALHOU: $*" >&2; exit 1; }
+# Pipes end in `grep … >/dev/null`, not `grep -q`: grep -q stops reading at its first match, and
+# under pipefail the writer's SIGPIPE would then fail a check that passed.
 
 (cd "$build" && timeout 240 cpack -G DEB -B "$work/dist" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log" >&2; fail "cpack"; }
@@ -22,22 +24,22 @@ done
 
 # The guides' PIX QR code is drawn by libqrencode in kestrel guia-pdf, gnre-sim and tessera.
 for package in kestrel kestrel-editores; do
-    dpkg-deb -f "$(ls "$work/dist/${package}_"*.deb)" Depends | grep -q 'libqrencode4' ||
+    dpkg-deb -f "$(ls "$work/dist/${package}_"*.deb)" Depends | grep 'libqrencode4' >/dev/null ||
         fail "$package não depende de libqrencode4"
 done
 
 root="$work/root"
 lib=$(find "$root" -name 'libkestrel32.so.0' -printf '%h\n' | head -n1)
 [ -n "$lib" ] || fail "libkestrel32.so.0 não está nos pacotes"
-objdump -p "$lib/libkestrel32.so.0" | grep -q 'SONAME *libkestrel32\.so\.0$' || fail "SONAME não é libkestrel32.so.0"
-dpkg -c "$(ls "$work/dist"/libkestrel32-0_*.deb)" | grep -q 'libkestrel32\.so$' && fail "libkestrel32.so no pacote de execução"
+objdump -p "$lib/libkestrel32.so.0" | grep 'SONAME *libkestrel32\.so\.0$' >/dev/null || fail "SONAME não é libkestrel32.so.0"
+dpkg -c "$(ls "$work/dist"/libkestrel32-0_*.deb)" | grep 'libkestrel32\.so$' >/dev/null && fail "libkestrel32.so no pacote de execução"
 test -L "$lib/libkestrel32.so" || fail "o -dev não traz o link libkestrel32.so"
 test -f "$lib/libkestrel32-qt.so" || fail "libkestrel32-qt.so não está no libkestrel32-qt"
 
 # The installed kestrel: its version, and a call through the installed library found by its SONAME.
 version=$("$root/usr/bin/kestrel" --version) || fail "kestrel --version"
-echo "$version" | grep -q '^kestrel [0-9]' || fail "kestrel --version: $version"
-"$root/usr/bin/gnre-sim" --version | grep -q '^gnre-sim [0-9]' || fail "gnre-sim --version"
+echo "$version" | grep '^kestrel [0-9]' >/dev/null || fail "kestrel --version: $version"
+"$root/usr/bin/gnre-sim" --version | grep '^gnre-sim [0-9]' >/dev/null || fail "gnre-sim --version"
 echo '<TConsultaConfigUf/>' >"$work/consulta.xml"
 set +e
 LD_LIBRARY_PATH="$lib" "$root/usr/bin/kestrel" config-uf "$work/consulta.xml" --uf 29 --ambiente 3 2>"$work/err"
@@ -48,7 +50,7 @@ set -e
 # A C host built through the installed pkg-config file, run against the installed library.
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 cc -std=c99 -Wall -Werror ${KESTREL_HOST_CFLAGS:-} "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/host"
-LD_LIBRARY_PATH="$lib" "$work/host" | grep -q '^-3 ERRO: Valor do par' || fail "o programa C não rodou"
+LD_LIBRARY_PATH="$lib" "$work/host" | grep '^-3 ERRO: Valor do par' >/dev/null || fail "o programa C não rodou"
 
 # Man pages, completion, the editors' entries, icons and file types.
 for file in usr/share/man/man1/kestrel.1.gz usr/share/man/man1/gnre-sim.1.gz \
@@ -77,12 +79,12 @@ done
 for example in lote-exemplo.xml cenario-exemplo.xml; do
     test -f "$root/usr/share/doc/kestrel/examples/$example" || fail "falta o exemplo $example"
 done
-"$root/usr/bin/gnre-sim" --help | grep -q "$root/usr/share/doc/kestrel/examples/cenario-exemplo.xml" ||
+"$root/usr/bin/gnre-sim" --help | grep "$root/usr/share/doc/kestrel/examples/cenario-exemplo.xml" >/dev/null ||
     fail "gnre-sim --help não aponta o exemplo instalado"
 grep -q '\./build/' "$root/usr/share/doc/kestrel/README.md" && fail "o README instalado fala de ./build/"
 grep -q '/usr/share/doc/kestrel/examples' "$root/usr/share/doc/kestrel/README.md" ||
     fail "o README instalado não aponta os exemplos instalados"
-dpkg-deb -f "$(ls "$work/dist"/libkestrel32-dev_*.deb)" Depends | grep -q 'pkg-config' ||
+dpkg-deb -f "$(ls "$work/dist"/libkestrel32-dev_*.deb)" Depends | grep 'pkg-config' >/dev/null ||
     fail "libkestrel32-dev não depende de pkg-config"
 
 echo "pacotes gerados, desempacotados e usados: ok"
