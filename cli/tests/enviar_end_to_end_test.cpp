@@ -227,4 +227,31 @@ TEST_F(EnviarEndToEnd, KeptStateConfigurationsCheckABatchOffline) {
     EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
 }
 
+TEST_F(EnviarEndToEnd, FromAnNfeToItsPrintedGuide) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_NFE();
+    const auto query = local_.write("consulta-ba.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+                                                           gnre_sim::testing::configQuery("BA") + "\n");
+    ASSERT_EQ(kestrel({"config-uf", query.string(), "--uf", "29", "--guardar"}).exitCode, 0);
+
+    // SP to BA, DIFAL 40.00 with FCP 20.00; the sample's fictitious CPF is replaced by a valid one,
+    // and the due date is unique to this run, since the portal answers an equal batch with its earlier receipt.
+    const auto lote = local_.path() / "lote.xml";
+    const auto made = kestrel({"guias-da-nfe", (kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string(),
+                               "--config-uf-guardada", "--esquemas", gnre_sim::testing::xsdDir().string(),
+                               "--escolha", "BA:contribuinteDestinatario.CPF=12345678909", "--vencimento", "hoje",
+                               "--saida", lote.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+
+    const auto sent = kestrel({"enviar", lote.string(), "--uf", "29", "--aguardar", "--intervalo", "0.2",
+                               "--tentativas", "100", "--tempo-maximo", "60"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_NE(sent.out.find("lote processado"), std::string::npos) << sent.out;
+
+    const auto printed = kestrel({"guia-pdf", (local_.path() / "lote-resultado.xml").string(), "--saida",
+                                  (local_.path() / "guias").string()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    EXPECT_TRUE(fs::exists(local_.path() / "guias" / "guia-1.pdf")) << printed.out;
+}
+
 }  // namespace
