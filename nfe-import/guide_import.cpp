@@ -63,7 +63,7 @@ std::string joined(const std::vector<std::string>& list) {
 class InvoiceImport {
 public:
     InvoiceImport(const Invoice& invoice, const RulesByUf& rules, const ImportChoices& choices, ImportResult& out)
-        : nfe_(invoice), choices_(choices), out_(out), uf_(invoice.dest.uf) {
+        : nfe_(invoice), choices_(choices), out_(out), uf_(invoice.destinatario.uf) {
         const auto found = rules.find(uf_);
         state_ = found == rules.end() ? nullptr : &found->second;
     }
@@ -105,13 +105,13 @@ private:
             return "NF-e " + std::string(kinds[nfe_.finNFe[0] - '0']) + " (finNFe " + nfe_.finNFe +
                    "): não gera guia por operação";
         }
-        if (nfe_.dest.uf == "EX" || !nfe_.dest.idEstrangeiro.empty()) {
+        if (nfe_.destinatario.uf == "EX" || !nfe_.destinatario.idEstrangeiro.empty()) {
             return "destinatário no exterior (UF EX): não há UF favorecida";
         }
         if (nfe_.idDest != "2") {
             return "operação não interestadual (idDest " + nfe_.idDest + ")";
         }
-        if (nfe_.emit.uf == nfe_.dest.uf) {
+        if (nfe_.emitente.uf == nfe_.destinatario.uf) {
             return "emitente e destinatário na mesma UF (" + uf_ + ")";
         }
         return std::nullopt;
@@ -179,8 +179,8 @@ private:
     }
 
     void importTax(const Tax& tax) {
-        if (!nfe_.emit.iest.empty() && !choices_.withIest) {
-            reason(tax.label + ": o emitente é inscrito na UF de destino (emit/IEST " + nfe_.emit.iest +
+        if (!nfe_.emitente.iest.empty() && !choices_.withIest) {
+            reason(tax.label + ": o emitente é inscrito na UF de destino (emit/IEST " + nfe_.emitente.iest +
                    ") e recolhe por apuração; peça a guia por operação se quiser");
             return;
         }
@@ -286,7 +286,7 @@ private:
     }
 
     GuideParty emitter() {
-        const Party& emit = nfe_.emit;
+        const Party& emit = nfe_.emitente;
         GuideParty party;
         if (!emit.cnpj.empty()) {
             party.cnpj = emit.cnpj;
@@ -460,7 +460,7 @@ private:
         if (r != nullptr && r->exigeContribuinteDestinatario != "S") {
             return;
         }
-        const Party& dest = nfe_.dest;
+        const Party& dest = nfe_.destinatario;
         GuideParty party;
         if (const auto corrected = choice(item.receita, "contribuinteDestinatario.CPF")) {
             party.cpf = *corrected;

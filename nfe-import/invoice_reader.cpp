@@ -225,8 +225,8 @@ Invoice readInvoice(std::string_view bytes) {
     invoice.finNFe = at(ide, {"finNFe"});
     invoice.idDest = at(ide, {"idDest"});
     invoice.indFinal = at(ide, {"indFinal"});
-    invoice.emit = readParty(child(infNFe, "emit"), "enderEmit");
-    invoice.dest = readParty(child(infNFe, "dest"), "enderDest");
+    invoice.emitente = readParty(child(infNFe, "emit"), "enderEmit");
+    invoice.destinatario = readParty(child(infNFe, "dest"), "enderDest");
     invoice.indIEDest = at(infNFe, {"dest", "indIEDest"});
     const xmlNode* icmsTot = child(child(infNFe, "total"), "ICMSTot");
     if (icmsTot == nullptr) {

@@ -25,23 +25,23 @@ TEST(InvoiceReader, ReadsTheThreePublicSamples) {
     EXPECT_EQ(toBahia.chave, "35151258716523000119550010000000011001800826");
     EXPECT_EQ(toBahia.numero, "1");
     EXPECT_EQ(toBahia.dataEmissao, "2015-12-17");
-    EXPECT_EQ(toBahia.emit.cnpj, "58716523000119");
-    EXPECT_EQ(toBahia.emit.uf, "SP");
-    EXPECT_EQ(toBahia.dest.cpf, "02456422287");
-    EXPECT_EQ(toBahia.dest.uf, "BA");
+    EXPECT_EQ(toBahia.emitente.cnpj, "58716523000119");
+    EXPECT_EQ(toBahia.emitente.uf, "SP");
+    EXPECT_EQ(toBahia.destinatario.cpf, "02456422287");
+    EXPECT_EQ(toBahia.destinatario.uf, "BA");
     EXPECT_EQ(toBahia.totals.vICMSUFDest, 4000);
     EXPECT_EQ(toBahia.totals.vFCPUFDest, 2000);
     ASSERT_FALSE(toBahia.warnings.empty());
     EXPECT_NE(toBahia.warnings.front().find("3.10"), std::string::npos);
 
     const Invoice toSaoPaulo = readInvoice(sample("nfe_4.0.xml"));
-    EXPECT_EQ(toSaoPaulo.emit.iest, "0914567891113");
+    EXPECT_EQ(toSaoPaulo.emitente.iest, "0914567891113");
     EXPECT_EQ(toSaoPaulo.totals.vICMSUFDest, 245);
     EXPECT_EQ(toSaoPaulo.cStat, "100");
 
     const Invoice noGuide = readInvoice(sample("nfe_layout4_com_prot.xml"));
     EXPECT_EQ(noGuide.indFinal, "0");
-    EXPECT_EQ(noGuide.dest.ie, "112006603110");
+    EXPECT_EQ(noGuide.destinatario.ie, "112006603110");
     EXPECT_EQ(noGuide.cStat, "100");
 }
 

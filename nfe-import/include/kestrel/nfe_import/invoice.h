@@ -50,7 +50,7 @@ struct Invoice {
     std::string modelo, serie, numero;
     std::string dataEmissao;  // AAAA-MM-DD of dhEmi (dEmi in older layouts)
     std::string tpAmb, finNFe, idDest, indFinal, indIEDest;
-    Party emit, dest;
+    Party emitente, destinatario;  // emit and dest
     TaxAmounts totals;
     TaxAmounts itemSums;
     int itemCount = 0;
