@@ -220,6 +220,14 @@ QPushButton* EditorWindow::addResponseButton(const QString& text, const QString&
     return button;
 }
 
+QPushButton* EditorWindow::addRequestButton(const QString& text, const QString& objectName) {
+    QPushButton* button = addButton(requestButtons_, text, objectName);
+    // Before the stretch that closes the bar.
+    requestButtons_->removeWidget(button);
+    requestButtons_->insertWidget(requestButtons_->count() - 1, button);
+    return button;
+}
+
 QStringList EditorWindow::requestReady(const xml::XmlNode& /*message*/, bool /*opened*/) {
     return {};
 }

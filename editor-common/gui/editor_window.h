@@ -101,6 +101,8 @@ protected:
     QVBoxLayout* responseArea() const { return responseArea_; }
     // Adds a response-tab button before "Limpar Campos".
     QPushButton* addResponseButton(const QString& text, const QString& objectName);
+    // Adds a request-tab button after "Validar".
+    QPushButton* addRequestButton(const QString& text, const QString& objectName);
     FileDialogs& fileDialogs() const { return *dialogs_; }
 
     // A new, empty request document; the frame sets its encoding to "UTF-8"

@@ -1,6 +1,9 @@
 #include "gui/marimba_window.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
@@ -8,6 +11,8 @@
 
 #include "batch/batch_composition.h"
 #include "batch/batch_log.h"
+#include "batch/nfe_guides.h"
+#include "gui/file_dialogs.h"
 #include "gnre/lote_gnre_v200.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
@@ -113,6 +118,36 @@ void MarimbaWindow::addGuides(const gnre::TXMLTLote_GNRE& guides) {
     changeBatch([&](BatchEditor& batch) { batch.appendGuides(ReadGuides(guides)); });
 }
 
+void MarimbaWindow::importNfe() {
+    const auto path = fileDialogs().askOpenPath(this);
+    if (!path) {
+        return;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        appendLog(QStringLiteral("Não foi possível ler %1").arg(*path));
+        return;
+    }
+    const QByteArray bytes = file.read(NfeBytesToRead());
+    const auto found = GuidesFromNfe(bytes, QFileInfo(*path).fileName(), QDate::currentDate().toString(Qt::ISODate));
+    for (const auto& line : found.log) {
+        appendLog(line);
+    }
+    try {
+        for (const auto& batch : found.batches) {
+            QTemporaryFile written;
+            const auto size = static_cast<qint64>(batch.size());
+            if (!written.open() || written.write(batch.data(), size) != size || !written.flush()) {
+                appendLog(QStringLiteral("Não foi possível preparar as guias da NF-e: %1").arg(written.errorString()));
+                return;
+            }
+            addGuides(gnre::OpenBatchDocument(written.fileName()));
+        }
+    } catch (const std::exception& error) {
+        appendLog(QStringLiteral("Guias da NF-e não adicionadas: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
 void MarimbaWindow::buildRequestTab() {
     version_ = new KeyValueGrid("ValueListEditor7", {{"Versao", "2.00"}});
     version_->setFixedHeight(kVersionGridHeight);
@@ -208,6 +243,7 @@ void MarimbaWindow::buildResponseTab() {
     responseArea()->addWidget(pages, 1);
     // Present on the tab, with no action.
     addResponseButton("Testa Retorno", "ButtonTestaRetorno");
+    connect(addRequestButton("Importar NF-e", "ButtonImportarNfe"), &QPushButton::clicked, this, &MarimbaWindow::importNfe);
 }
 
 BatchGrids MarimbaWindow::batchGrids(const editor::GridRows& rows) const {

@@ -28,6 +28,9 @@ public:
     // Puts every guide of `guides` after the last guide of the batch in the grids and shows the
     // first of them; the next "1.Novo" composes them with the others.
     void addGuides(const gnre::TXMLTLote_GNRE& guides);
+    // "Importar NF-e": the guides an NF-e chosen in the open dialog makes due, added as addGuides
+    // does; the log says where each field came from, what is missing and why no guide is due.
+    void importNfe();
     // The batch the request tab holds (the entries in view as the grids last showed them).
     const BatchEditor& batch() const { return batch_; }
 

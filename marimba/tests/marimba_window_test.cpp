@@ -79,6 +79,28 @@ private slots:
     }
     void cleanup() { window_.reset(); }
 
+    void importNfeAddsTheGuidesItMakesDue() {
+        KESTREL_QSKIP_WITHOUT_SHARED_NFE();
+        const int before = static_cast<int>(window_->batch().guides().size());
+        // SP to BA, DIFAL 40.00 and FCP 20.00: one guide of 60.00.
+        dialogs_->answerOpen(QString::fromStdString(
+            (kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string()));
+        QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
+        const QStringList log = LogTexts(*window_);
+        QVERIFY2(log.contains("Guia importada da NF-e 1: BA, receita 100102, DIFAL, valor 60.00"),
+                 qPrintable(log.join('\n')));
+        QVERIFY(log.filter("emit/CNPJ").size() == 1);
+        QCOMPARE(grid("ValueListEditor2")->value("UfFavorecida"), QString("BA"));
+
+        // An invoice that makes no guide due adds none and says why.
+        dialogs_->answerOpen(QString::fromStdString(
+            (kestrel::testing::sharedNfeFolder() / "samples" / "nfe_layout4_com_prot.xml").string()));
+        QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
+        QVERIFY(LogTexts(*window_).last().startsWith("NF-e 26: nenhuma guia devida"));
+    }
+
     void windowShowsTheBatchAndReceiptTabs() {
         QCOMPARE(window_->windowTitle(), QString("Demo de GNRE"));
         QTabWidget* pages = window_->pageControl();

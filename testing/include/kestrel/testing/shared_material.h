@@ -75,3 +75,11 @@ inline std::string sharedNfeFolderMissing() {
             GTEST_SKIP() << ::kestrel::testing::sharedNfeFolderMissing(); \
         }                                                                 \
     } while (false)
+
+// At the top of a QtTest function that reads the shared NF-e samples.
+#define KESTREL_QSKIP_WITHOUT_SHARED_NFE()                               \
+    do {                                                                 \
+        if (!::kestrel::testing::haveSharedNfeFolder()) {                \
+            QSKIP(::kestrel::testing::sharedNfeFolderMissing().c_str()); \
+        }                                                                \
+    } while (false)
