@@ -3,13 +3,16 @@
 #   1. N LoteRecepcao calls from one host process through kestrel32, against one curl process
 #      sending the same N POSTs over a kept connection (same body, headers, client certificate
 #      and trust: the system's CA bundle plus the simulator's CA);
-#   2. one call from a fresh host process, against one fresh curl process doing one POST;
+#   2. one call from a fresh host process, against one fresh curl process doing one POST with the
+#      same trust (ONE_CALL_ROUNDS rounds, 9 unless set, interleaved; best and median of each);
 #   3. the simulator's answer time for GnreResultadoLote on a kept connection (median of M).
-# Each side runs three times, alternating; the fastest round counts. Prints the wall and CPU
-# times and their ratios from this one run.
+# The 200 calls run three times on each side, alternating; the fastest round counts. Prints the
+# wall and CPU times and their ratios from this one run.
 #
 #   scripts/bench-calls.sh [BUILD_DIR (build-release)] [N (200)] [M (50)]
 # BUILD_DIR needs kestrel, kestrel32, gnre-sim and kestrel32_calls_benchmark (KESTREL_BUILD_BENCHMARKS=ON).
+# BASELINE_LIBRARY=path/libkestrel32.so adds that build of the library to the one-call rounds, to
+# compare a change with what it replaces on the same machine at the same moment.
 set -euo pipefail
 
 build=$(realpath "${1:-build-release}")
@@ -77,8 +80,27 @@ best_of_three() {  # best_of_three COMMAND...: "wall cpu"
 mapfile -t urls < <(discarding "$calls" "${endpoint[0]}")
 read -r library_ms library_cpu < <(best_of_three "$host" chamar "$library" "$batch" "$calls")
 read -r curl_ms curl_cpu < <(best_of_three curl_post "$work/lote.xml" "${endpoint[1]}" "${urls[@]}")
-read -r one_library_ms one_library_cpu < <(best_of_three "$host" chamar "$library" "$batch" 1)
-read -r one_curl_ms one_curl_cpu < <(best_of_three curl_post "$work/lote.xml" "${endpoint[1]}" -o /dev/null "${endpoint[0]}")
+
+# One fresh process per round, the sides interleaved round by round: "wall cpu" lines per side.
+timed() {  # timed COMMAND...: "wall cpu" in ms
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time "$@" > /dev/null 2>> "$work/errors"; } 2>&1) || { cat "$work/errors" >&2; exit 1; }
+  awk '{ printf "%.0f %.0f\n", $1 * 1000, ($2 + $3) * 1000 }' <<< "$times"
+}
+for ((round = 0; round < ${ONE_CALL_ROUNDS:-9}; round++)); do
+  timed "$host" chamar "$library" "$batch" 1 >> "$work/one-library"
+  timed curl_post "$work/lote.xml" "${endpoint[1]}" -o /dev/null "${endpoint[0]}" >> "$work/one-curl"
+  if [ -n "${BASELINE_LIBRARY:-}" ]; then
+    timed "$host" chamar "$(realpath "$BASELINE_LIBRARY")" "$batch" 1 >> "$work/one-baseline"
+  fi
+done
+best_and_median() {  # best_and_median FILE: "best_wall median_wall best_cpu"
+  sort -n "$1" | awk '{ w[NR] = $1; c[NR] = $2 } END {
+    b = c[1]; for (i = 2; i <= NR; i++) if (c[i] < b) b = c[i]
+    printf "%d %d %d\n", w[1], w[int((NR + 1) / 2)], b }'
+}
+read -r one_library_ms one_library_median one_library_cpu < <(best_and_median "$work/one-library")
+read -r one_curl_ms one_curl_median one_curl_cpu < <(best_and_median "$work/one-curl")
 
 # The answer time of GnreResultadoLote over one kept connection: every transfer but the first.
 printf '<TConsLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>2</ambiente><numeroRecibo>%s</numeroRecibo></TConsLote_GNRE>' \
@@ -92,8 +114,15 @@ answer_max_ms=$(awk 'END { printf "%.2f", $1 * 1000 }' "$work/answer-times")
 
 awk -v n="$calls" -v l="$library_ms" -v c="$curl_ms" -v ol="$one_library_ms" -v oc="$one_curl_ms" \
   -v lc="$library_cpu" -v cc="$curl_cpu" -v olc="$one_library_cpu" -v occ="$one_curl_cpu" \
+  -v olm="$one_library_median" -v ocm="$one_curl_median" -v rounds="${ONE_CALL_ROUNDS:-9}" \
   -v m="$queries" -v a="$answer_ms" -v amax="$answer_max_ms" 'BEGIN {
   printf "%d calls, one process:   kestrel32 %.0f ms (CPU %.0f ms), curl %.0f ms (CPU %.0f ms), kestrel32/curl %.2fx wall\n", n, l, lc, c, cc, l / c
-  printf "one call, new process:   kestrel32 %.0f ms (CPU %.0f ms), curl %.0f ms (CPU %.0f ms), kestrel32/curl %.2fx wall\n", ol, olc, oc, occ, ol / oc
+  printf "one call, new process (%d rounds): kestrel32 best %.0f ms, median %.0f ms (CPU %.0f ms); curl best %.0f ms, median %.0f ms (CPU %.0f ms); kestrel32/curl %.2fx best, %.2fx median (goal <= 0.6x)\n", rounds, ol, olm, olc, oc, ocm, occ, ol / oc, olm / ocm
   printf "GnreResultadoLote answer on a kept connection (%d queries): median %.2f ms, max %.2f ms\n", m - 1, a, amax
 }'
+if [ -n "${BASELINE_LIBRARY:-}" ]; then
+  read -r base_ms base_median base_cpu < <(best_and_median "$work/one-baseline")
+  awk -v b="$base_ms" -v bm="$base_median" -v bc="$base_cpu" -v oc="$one_curl_ms" -v ocm="$one_curl_median" 'BEGIN {
+    printf "one call, baseline library: best %.0f ms, median %.0f ms (CPU %.0f ms); baseline/curl %.2fx best, %.2fx median\n", b, bm, bc, b / oc, bm / ocm
+  }'
+fi

@@ -1,5 +1,6 @@
 #include "transport/trusted_authorities.h"
 
+#include <dirent.h>
 #include <openssl/err.h>
 #include <sys/stat.h>
 
@@ -40,18 +41,51 @@ struct Stamps {
     }
 };
 
+// A name as c_rehash and update-ca-certificates make them: eight hex digits, a dot, a digit.
+bool isHashedName(const char* name) {
+    int i = 0;
+    for (; i < 8; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return name[i] == '.' && name[i + 1] >= '0' && name[i + 1] <= '9';
+}
+
+// Whether the folder can answer lookups by subject: it holds at least one hashed name.
+bool isHashedFolder(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
+    if (!folder) {
+        return false;
+    }
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (isHashedName(entry->d_name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<X509_STORE> readStore(const TrustSources& sources) {
     std::shared_ptr<X509_STORE> store(X509_STORE_new(), X509_STORE_free);
     if (!store) {
         throw std::bad_alloc();
     }
-    if (!sources.systemBundle.empty() && X509_STORE_load_file(store.get(), sources.systemBundle.c_str()) != 1) {
+    // A hashed folder (Debian keeps the bundle's certificates in one) is searched by subject only
+    // when a handshake asks for an issuer, so a call opens the one or two files of its chain instead
+    // of parsing every certificate of the bundle first. The bundle is read only without such a folder.
+    bool folderUsed = isHashedFolder(sources.systemDirectory) &&
+                      X509_STORE_load_path(store.get(), sources.systemDirectory.c_str()) == 1;
+    ERR_clear_error();
+    if (!folderUsed && !sources.systemBundle.empty() &&
+        X509_STORE_load_file(store.get(), sources.systemBundle.c_str()) != 1) {
         ERR_clear_error();
         throw TrustSourceError("Não foi possível ler os certificados confiáveis do sistema (" +
                                sources.systemBundle + ")");
-    }
-    if (!sources.systemDirectory.empty() && X509_STORE_load_path(store.get(), sources.systemDirectory.c_str()) != 1) {
-        ERR_clear_error();  // a missing folder only means nothing is found there
     }
     if (!sources.extraFile.empty() && X509_STORE_load_file(store.get(), sources.extraFile.c_str()) != 1) {
         ERR_clear_error();

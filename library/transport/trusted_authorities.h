@@ -1,7 +1,9 @@
-// The authorities a server certificate is checked against: the system's bundle and directory
-// (libcurl's defaults) plus the extra file of KESTREL32_CA_FILE. Parsing the bundle costs more
-// than a whole exchange on a kept connection, so a process reads it once and again only when
-// one of the files changes; every connection of the process shares the one store.
+// The authorities a server certificate is checked against: the system's (libcurl's default hashed
+// folder, or its bundle when there is no such folder) plus the extra file of KESTREL32_CA_FILE.
+// The folder is searched by subject while a handshake looks for an issuer, so the first call of a
+// process reads only the files of its chain; parsing the whole bundle (about 145 certificates)
+// would cost more than the rest of that call. A process sets the store up once and again only
+// when one of the files changes; every connection of the process shares the one store.
 #pragma once
 
 #include <openssl/x509_vfy.h>
@@ -14,7 +16,7 @@
 namespace kestrel {
 
 struct TrustSources {
-    std::string systemBundle;     // empty: none
+    std::string systemBundle;     // read only when systemDirectory holds no hashed name; empty: none
     std::string systemDirectory;  // hashed certificate folder, looked up lazily; empty: none
     std::string extraFile;        // empty: none
 };
