@@ -18,6 +18,7 @@
 #include <kestrel/nfe_import/batch_xml.h>
 #include <kestrel/nfe_import/decision_report.h>
 #include <kestrel/nfe_import/guide_import.h>
+#include <kestrel/nfe_import/invoice_schema.h>
 #include <kestrel/validation/state_rules_input.h>
 
 #include "commands.h"
@@ -80,6 +81,10 @@ public:
                          "Gera a guia por operação mesmo quando o emitente é inscrito na UF de destino (emit/IEST)");
         command.add_option("--relatorio", report_, "Grava também o registro das decisões neste arquivo")
             ->type_name("ARQUIVO");
+        command.add_option("--esquemas-nfe", nfeSchemaFolder_,
+                           "Pasta de um pacote de esquemas da NF-e (PL_009, PL_010...): cada NF-e é conferida "
+                           "por ele, como aviso")
+            ->type_name("PASTA");
         command.add_option("--esquemas", schemaFolder_, "Pasta com os .xsd da GNRE, em vez dos pacotes instalados")
             ->type_name("PASTA");
         command.footer(
@@ -104,6 +109,7 @@ public:
                 environment.err << "kestrel: não foi possível ler " << file << "\n";
                 return kFileError;
             }
+            warnOfSchema(file, bytes.str(), environment);
             try {
                 invoices.push_back(nfe_import::readInvoice(bytes.str()));
             } catch (const nfe_import::InvoiceError& error) {
@@ -167,6 +173,25 @@ private:
         return choices;
     }
 
+    // The NF-e's own schema, as a warning: an invoice that misses it on details still has its guides.
+    void warnOfSchema(const std::string& file, const std::string& bytes, const CommandEnvironment& environment) const {
+        if (nfeSchemaFolder_.empty()) {
+            return;
+        }
+        try {
+            const auto check = nfe_import::checkInvoiceSchema(bytes, nfeSchemaFolder_);
+            if (check.problems.empty()) {
+                environment.out << file << ": NF-e válida pelo esquema " << check.schemaFile.string() << "\n";
+            }
+            for (const auto& problem : check.problems) {
+                environment.out << file << ": aviso: esquema da NF-e (" << check.schemaFile.filename().string()
+                                << "), " << problem << "\n";
+            }
+        } catch (const nfe_import::InvoiceError& error) {
+            environment.out << file << ": aviso: NF-e não conferida pelo esquema: " << error.what() << "\n";
+        }
+    }
+
     int writeBatches(const std::vector<std::string>& batches, const nfe_import::RulesByUf& rules,
                      const CommandEnvironment& environment) const {
         auto schemas = validation::SchemaSource::installed();
@@ -211,6 +236,7 @@ private:
     bool withIest_ = false;
     std::string report_;
     std::string schemaFolder_;
+    std::string nfeSchemaFolder_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include <libxml/parser.h>
+#include <kestrel/gnre_xml/untrusted_xml.h>
 #include <libxml/tree.h>
 
 #include <cctype>
@@ -11,10 +11,6 @@ namespace kestrel::nfe_import {
 namespace {
 
 constexpr std::string_view kNfeNamespace = "http://www.portalfiscal.inf.br/nfe";
-
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 
 bool named(const xmlNode* node, std::string_view name) {
     return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
@@ -87,22 +83,24 @@ Party readParty(const xmlNode* node, std::string_view addressName) {
     return party;
 }
 
-std::unique_ptr<xmlDoc, DocFree> parseSafely(std::string_view bytes) {
+gnre_xml::XmlDocPtr parseSafely(std::string_view bytes) {
     if (bytes.size() > kMaxInvoiceBytes) {
         throw InvoiceError("o arquivo tem mais de " + std::to_string(kMaxInvoiceBytes / (1024 * 1024)) +
                            " MB; uma NF-e não é tão grande");
     }
-    // No NOENT (entities are never expanded), no DTDLOAD, no network.
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "nfe.xml",
-                                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                    XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
-    if (!doc) {
+    auto parsed = gnre_xml::parseUntrustedXml(bytes, "nfe.xml");
+    switch (parsed.refusal) {
+    case gnre_xml::XmlRefusal::None:
+        return std::move(parsed.doc);
+    case gnre_xml::XmlRefusal::Doctype:
+        throw InvoiceError("o XML traz uma declaração DOCTYPE, que uma NF-e não tem; arquivo recusado");
+    case gnre_xml::XmlRefusal::NotWellFormed:
+        throw InvoiceError("não é um XML bem formado" +
+                           (parsed.firstReport ? " (linha " + std::to_string(parsed.firstReport->line) + ")"
+                                               : std::string()));
+    default:
         throw InvoiceError("não é um XML bem formado");
     }
-    if (doc->intSubset != nullptr || doc->extSubset != nullptr) {
-        throw InvoiceError("o XML traz uma declaração DOCTYPE, que uma NF-e não tem; arquivo recusado");
-    }
-    return doc;
 }
 
 // The NFe element: the root itself, or nfeProc/NFe.

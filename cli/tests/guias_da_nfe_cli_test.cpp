@@ -76,11 +76,13 @@ TEST_F(GuiasDaNfe, TheBahiaSampleMakesAValidBatchOnceItsFictitiousCpfIsCorrected
 }
 
 TEST_F(GuiasDaNfe, NoGuideDueAndAChoiceNeededHaveTheirOwnExitCodes) {
-    const auto none = kestrel({"guias-da-nfe", nfeSample("nfe_layout4_com_prot.xml"), "--saida", batch()});
+    const auto none = kestrel({"guias-da-nfe", nfeSample("nfe_layout4_com_prot.xml"), "--saida", batch(),
+                               "--esquemas-nfe", (kestrel::testing::sharedNfeFolder() / "xsd" / "PL_009_V4").string()});
     EXPECT_EQ(none.exitCode, 15) << none.out << none.err;
     EXPECT_NE(none.out.find("NF-e 26: nenhuma guia devida — sem DIFAL: não é venda a consumidor final (indFinal 0)"),
               std::string::npos)
         << none.out;
+    EXPECT_NE(none.out.find("NF-e válida pelo esquema"), std::string::npos) << none.out;
 
     const auto substitution = kestrel::nfe_import::testing::NfeBuilder::substitutionToRio({{"150.00", "", "", ""}});
     const auto nfe = folder().write("st.xml", substitution.xml()).string();

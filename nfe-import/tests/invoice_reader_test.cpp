@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <kestrel/nfe_import/invoice.h>
+#include <kestrel/nfe_import/invoice_schema.h>
 #include <kestrel/testing/shared_material.h>
 
 #include "nfe_builder.h"
@@ -94,6 +95,49 @@ TEST(InvoiceReader, AmountsAreExactCents) {
         EXPECT_THROW(parseCents(bad), InvoiceError) << bad;
     }
     EXPECT_EQ(formatCents(5), "0.05");
+}
+
+}  // namespace
+}  // namespace kestrel::nfe_import
+
+namespace kestrel::nfe_import {
+namespace {
+
+std::filesystem::path package(const char* name) {
+    return kestrel::testing::sharedNfeFolder() / "xsd" / name;
+}
+
+TEST(InvoiceSchema, TheSamplesAgainstBothPackages) {
+    KESTREL_GTEST_SKIP_WITHOUT_SHARED_NFE();
+    for (const char* name : {"PL_009_V4", "PL_010_V1.30"}) {
+        if (!std::filesystem::exists(package(name) / "DFeTiposBasicos_v1.00.xsd") &&
+            std::string(name) == "PL_010_V1.30") {
+            // The shared copy of PL_010 lacks a file its main schema includes: the check says which.
+            try {
+                checkInvoiceSchema(sample("nfe_layout4_com_prot.xml"), package(name));
+                ADD_FAILURE() << "an incomplete package was used";
+            } catch (const InvoiceError& error) {
+                EXPECT_NE(std::string(error.what()).find("DFeTiposBasicos_v1.00.xsd"), std::string::npos) << error.what();
+            }
+            continue;
+        }
+        const auto valid = checkInvoiceSchema(sample("nfe_layout4_com_prot.xml"), package(name));
+        EXPECT_EQ(valid.schemaFile.filename(), "procNFe_v4.00.xsd");
+        EXPECT_TRUE(valid.problems.empty()) << name << ": " << valid.problems.front();
+    }
+    // The DIFAL sample to SP misses PL_009 on details (a 12-digit CPF among them): a warning to show.
+    const auto faulty = checkInvoiceSchema(sample("nfe_4.0.xml"), package("PL_009_V4"));
+    ASSERT_FALSE(faulty.problems.empty());
+    bool namesTheCpf = false;
+    for (const auto& problem : faulty.problems) {
+        namesTheCpf = namesTheCpf || problem.find("CPF") != std::string::npos;
+    }
+    EXPECT_TRUE(namesTheCpf) << faulty.problems.front();
+    // A built bare NFe takes the NFe schema (and misses it: it has only what the guides need).
+    const auto bare = checkInvoiceSchema(testing::NfeBuilder().xml(), package("PL_009_V4"));
+    EXPECT_EQ(bare.schemaFile.filename(), "nfe_v4.00.xsd");
+    EXPECT_FALSE(bare.problems.empty());
+    EXPECT_THROW(checkInvoiceSchema(sample("NFe.xml"), kestrel::testing::sharedNfeFolder()), InvoiceError);
 }
 
 }  // namespace
