@@ -44,24 +44,31 @@ public:
         command.add_option("--uf", uf_, "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
             ->type_name("UF");
         command.add_option("--ambiente", ambiente_, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
-        command.add_option("--certificado", certificate_, "Linha do certificado do cliente a usar")
-            ->type_name("INDICE");
-        command.add_option("--versao-dados", versaoDados_, "Texto de versaoDados (padrão 2.00)")
-            ->type_name("VERSAO");
-        command.add_flag(
+        repeatable_.push_back(
+            command.add_option("--certificado", certificate_, "Linha do certificado do cliente a usar")
+                ->type_name("INDICE"));
+        repeatable_.push_back(
+            command.add_option("--versao-dados", versaoDados_, "Texto de versaoDados (padrão 2.00)")
+                ->type_name("VERSAO"));
+        repeatable_.push_back(command.add_flag(
             "--aguardar", wait_,
             "Consulta o GnreResultadoLote até o lote ser processado, respeitando o tempoEstimadoProc "
-            "do recibo, e grava o resultado ao lado do lote");
+            "do recibo, e grava o resultado ao lado do lote"));
         command.add_flag(
             "--reenviar", resend_,
             "Envia de novo um lote recusado ou em situação desconhecida (confira antes no Portal GNRE)");
-        command.add_option("--tentativas", tries_, "Número máximo de consultas com --aguardar (padrão 30)")
-            ->type_name("N");
-        command.add_option("--intervalo", interval_, "Segundos entre consultas com --aguardar (padrão 5)")
-            ->type_name("SEGUNDOS");
-        command
-            .add_option("--tempo-maximo", limit_, "Segundos no máximo esperando com --aguardar (padrão 600)")
-            ->type_name("SEGUNDOS");
+        repeatable_.push_back(
+            command
+                .add_option("--tentativas", tries_, "Número máximo de consultas com --aguardar (padrão 30)")
+                ->type_name("N"));
+        repeatable_.push_back(
+            command
+                .add_option("--intervalo", interval_, "Segundos entre consultas com --aguardar (padrão 5)")
+                ->type_name("SEGUNDOS"));
+        repeatable_.push_back(command
+                                  .add_option("--tempo-maximo", limit_,
+                                              "Segundos no máximo esperando com --aguardar (padrão 600)")
+                                  ->type_name("SEGUNDOS"));
         command.footer(
             "Registro dos envios: $KESTREL_ENVIOS ou ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios.\n"
             "Códigos de saída: 0 recebido (ou processado, com --aguardar); 8 lote recusado pelo portal; 12 "
@@ -83,6 +90,7 @@ public:
             certificate_.empty() ? std::nullopt
                                  : std::optional(parseInteger("--certificado", certificate_, -1, INT32_MAX));
         const int tries = parseInteger("--tentativas", tries_, 1, 1000);
+        repeated_ = givenOptions();
         const double interval = seconds("--intervalo", interval_);
         const double limit = seconds("--tempo-maximo", limit_);
 
@@ -133,6 +141,22 @@ private:
         double interval;
         double limit;
     };
+
+    // The options of this run besides the batch, --uf, --ambiente and --reenviar, as words of
+    // the command line, for the commands the advice suggests.
+    std::vector<std::string> givenOptions() const {
+        std::vector<std::string> words;
+        for (const CLI::Option* option : repeatable_) {
+            if (option->count() == 0) {
+                continue;
+            }
+            words.push_back(option->get_name());
+            if (option->get_type_size_max() > 0) {  // a flag has no value of its own
+                words.insert(words.end(), option->results().begin(), option->results().end());
+            }
+        }
+        return words;
+    }
 
     static double seconds(std::string_view option, const std::string& text) {
         try {
@@ -196,7 +220,7 @@ private:
                 entry.description = text;
                 call.store.save(entry);
                 call.environment.err << "kestrel: " << oneLineOf(text) << "\n";
-                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return kUnknownSituation;
             case CallOutcome::Answered:
                 break;
@@ -223,7 +247,7 @@ private:
             entry.state = SendState::Refused;
             call.store.save(entry);
             out << "kestrel: recibo gravado em " << entry.receiptFile << "\n";
-            call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+            call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
             return kServiceRefusal;
         }
         entry.state = SendState::Received;
@@ -243,21 +267,21 @@ private:
         return line;
     }
 
-    static int reportReceived(const Call& call, const JournalEntry& entry) {
-        call.environment.out << "kestrel: " << nextStepAdvice(entry) << "\n";
+    int reportReceived(const Call& call, const JournalEntry& entry) const {
+        call.environment.out << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
         return kSuccess;
     }
 
-    static int report(const Call& call, const JournalEntry& entry) {
+    int report(const Call& call, const JournalEntry& entry) const {
         switch (entry.state) {
             case SendState::Processed:
-                call.environment.out << "kestrel: " << nextStepAdvice(entry) << "\n";
+                call.environment.out << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return kSuccess;
             case SendState::Refused:
-                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return kServiceRefusal;
             default:
-                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return kUnknownSituation;
         }
     }
@@ -287,7 +311,7 @@ private:
             const auto result = readResultAnswer(text);
             if (!result) {
                 call.environment.err << "kestrel: a consulta do resultado falhou: " << oneLineOf(text) << "\n"
-                                     << "kestrel: " << nextStepAdvice(entry) << "\n";
+                                     << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return text.starts_with('-') ? exitCodeOfResult(text, "TResultLote_GNRE") : kNoServiceMessage;
             }
             if (result->code == "400" || result->code == "401") {
@@ -308,7 +332,7 @@ private:
             if (result->code == "404") {
                 entry.state = SendState::Resend;
                 call.store.save(entry);
-                call.environment.err << "kestrel: " << nextStepAdvice(entry) << "\n";
+                call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
                 return kServiceRefusal;
             }
             call.environment.err << "kestrel: o portal respondeu à consulta com a situação " << result->code
@@ -321,6 +345,8 @@ private:
         return kStillProcessing;
     }
 
+    std::vector<const CLI::Option*> repeatable_;
+    std::vector<std::string> repeated_;
     std::string batch_;
     std::string uf_;
     std::string ambiente_ = "2";

@@ -1,7 +1,11 @@
 #include "send_journal.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
+
+#include "failure_before_sending.h"
 
 namespace kestrel::cli {
 namespace {
@@ -136,26 +140,52 @@ CallOutcome outcomeOfSendText(std::string_view text) {
     if (!text.starts_with('-')) {
         return CallOutcome::Answered;
     }
-    // Failures before any byte of the request left this machine.
-    for (const std::string_view before :
-         {"não pôde ser resolvido", "Não foi possível estabelecer conexão", "certificado do servidor",
-          "autoridade de certificação", "erro de segurança no canal seguro"}) {
-        if (text.find(before) != std::string_view::npos) {
-            return CallOutcome::NotSent;
-        }
+    if (failedBeforeTheRequestLeft(text)) {
+        return CallOutcome::NotSent;
     }
     return CallOutcome::Unknown;
 }
 
-std::string nextStepAdvice(const JournalEntry& e) {
+namespace {
+
+// A word the shell takes as it stands: quoted when it holds anything but the usual path letters.
+std::string shellWord(std::string_view word) {
+    const bool plain = !word.empty() && std::ranges::all_of(word, [](unsigned char c) {
+        return std::isalnum(c) ||
+               std::string_view("/._-+:,=@%").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+    if (plain) {
+        return std::string(word);
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string sendCommand(const JournalEntry& e, const std::vector<std::string>& options,
+                        std::string_view last) {
+    std::string command = "kestrel enviar " + shellWord(e.batchFile) + " --uf " + std::to_string(e.uf) +
+                          " --ambiente " + std::to_string(e.ambiente);
+    for (const auto& option : options) {
+        if (option != last) {
+            command += " " + shellWord(option);
+        }
+    }
+    return command + " " + std::string(last);
+}
+
+}  // namespace
+
+std::string nextStepAdvice(const JournalEntry& e, const std::vector<std::string>& options) {
     switch (e.state) {
         case SendState::Sending:
         case SendState::Unknown:
             return "situação desconhecida: o lote pode ter chegado ao portal e não foi reenviado.\n"
                    "Próximo passo: confira no Portal GNRE (consulta de lotes/guias do CNPJ) se o lote foi "
-                   "recebido; se tiver certeza de que não foi, envie de novo com: kestrel enviar " +
-                   e.batchFile + " --uf " + std::to_string(e.uf) + " --ambiente " +
-                   std::to_string(e.ambiente) + " --reenviar";
+                   "recebido; se tiver certeza de que não foi, envie de novo com: " +
+                   sendCommand(e, options, "--reenviar");
         case SendState::NotSent:
             return "o lote não chegou ao serviço; rode o mesmo comando de novo para enviá-lo";
         case SendState::Refused:
@@ -163,9 +193,8 @@ std::string nextStepAdvice(const JournalEntry& e) {
                    (e.description.empty() ? "" : ": " + e.description) +
                    "); corrija-o e envie o arquivo corrigido (o mesmo arquivo só é reenviado com --reenviar)";
         case SendState::Received:
-            return "lote recebido, recibo " + e.receipt + "; para obter o resultado: kestrel enviar " +
-                   e.batchFile + " --uf " + std::to_string(e.uf) + " --ambiente " +
-                   std::to_string(e.ambiente) + " --aguardar";
+            return "lote recebido, recibo " + e.receipt +
+                   "; para obter o resultado: " + sendCommand(e, options, "--aguardar");
         case SendState::Processed:
             return "lote já processado (situação " + e.code +
                    (e.description.empty() ? "" : ": " + e.description) + "); resultado em " + e.resultFile;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrel::cli {
 
@@ -56,7 +57,9 @@ NextStep nextStep(const std::optional<JournalEntry>& found, bool resendAsked);
 enum class CallOutcome { NotSent, Unknown, Answered };
 CallOutcome outcomeOfSendText(std::string_view resultText);
 
-// The next step told to the user for a record, in Portuguese (one or two lines).
-std::string nextStepAdvice(const JournalEntry& entry);
+// The next step told to the user for a record, in Portuguese (one or two lines). A command it
+// suggests repeats the batch, its UF and environment, then `options`: the other arguments of the
+// run, one word each (--certificado and its index, --versao-dados...), so that it runs as printed.
+std::string nextStepAdvice(const JournalEntry& entry, const std::vector<std::string>& options = {});
 
 }  // namespace kestrel::cli

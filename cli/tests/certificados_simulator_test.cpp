@@ -3,6 +3,7 @@
 // from the test CA it is given.
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -44,9 +45,11 @@ protected:
 
     std::string passwordFile() const { return folder().file("senha.txt"); }
 
-    ProcessResult kestrel(const std::vector<std::string>& arguments) const {
+    ProcessResult kestrel(const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& changed = {}) const {
         ProcessOptions options;
-        options.environment = {{"KESTREL32_CERT_STORE", folder().file("MY")},
+        options.environment = {{"KESTREL_ENVIOS", folder().file("envios")},
+                               {"KESTREL32_CERT_STORE", folder().file("MY")},
                                {"KESTREL32_APP_DIR", folder().file("app")},
                                {"KESTREL32_UI", "headless"},
                                {"KESTREL32_LIBRARY", KESTREL32_LIBRARY_FILE},
@@ -55,6 +58,9 @@ protected:
                                {"KESTREL32_CONNECT_TIMEOUT", "5"},
                                {"KESTREL32_RECEIVE_TIMEOUT", "5"},
                                {"KESTREL32_CODEPAGE", "UTF-8"}};
+        for (const auto& [name, value] : changed) {
+            options.environment[name] = value;
+        }
         options.timeLimit = 60s;
         return runProcess(kKestrel, arguments, options);
     }
@@ -119,6 +125,143 @@ TEST_F(CertificadosWithSimulator, OnlyTheCertificateOfTheSimulatorsCaGetsThrough
                           "cancelado."));
     EXPECT_THAT(without.err,
                 HasSubstr("kestrel: -1 ERRO: Exception disparada durante transmissão. Mensagem: "));
+}
+
+// kestrel enviar against a gnre-sim that demands a client certificate: every failure before the
+// request left this machine leaves the batch "not sent", and the next run sends it.
+class EnviarWithSimulator : public CertificadosWithSimulator {
+protected:
+    std::string batch() const {
+        return folder()
+            .write("lote.xml", readFile(fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml"))
+            .string();
+    }
+    long storedBatches() const {
+        const fs::path stored = folder().path() / "estado" / "lotes";
+        return fs::exists(stored) ? std::distance(fs::directory_iterator(stored), fs::directory_iterator())
+                                  : 0;
+    }
+    std::string journalState() const {
+        for (const auto& entry : fs::directory_iterator(folder().path() / "envios")) {
+            if (entry.path().extension() == ".envio") {
+                const auto text = readFile(entry.path());
+                const auto at = text.find("estado=");
+                return text.substr(at + 7, text.find('\n', at) - at - 7);
+            }
+        }
+        return "";
+    }
+    void restartSimulator(const std::string& clientCa, const std::vector<std::string>& extra = {}) {
+        simulator_.reset();
+        fs::remove(folder().path() / "porta");
+        startSimulator(clientCa, extra);
+    }
+};
+
+TEST_F(EnviarWithSimulator, EveryFailureBeforeTheRequestLeftLeavesTheBatchForTheNextRun) {
+    const std::string trusted = createAndImport("confiavel");  // row 0
+    const std::string strange = createAndImport("estranha");   // row 1: another CA
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
+    const auto lote = batch();
+    const std::vector<std::string> send{"enviar", lote, "--uf", "29"};
+    const auto withCertificate = [&](const std::string& row) {
+        auto arguments = send;
+        arguments.insert(arguments.end(), {"--certificado", row});
+        return arguments;
+    };
+    const auto port = std::to_string(port_);
+
+    struct Failure {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* reason;
+    };
+    std::vector<Failure> failures = {
+        {"no client certificate",
+         send,
+         {},
+         "O servidor exige um certificado do cliente e nenhum foi apresentado"},
+        {"a certificate of another CA",
+         withCertificate("1"),
+         {},
+         "O servidor não aceitou o certificado do cliente"},
+        {"the server's CA unknown",
+         withCertificate("0"),
+         {{"KESTREL32_CA_FILE", strange}},
+         "A autoridade de certificação do servidor é inválida ou desconhecida"},
+        {"a name that does not resolve",
+         withCertificate("0"),
+         {{"KESTREL32_HOST_HOMOLOGACAO", "gnre-sim.invalid:" + port}},
+         "O nome ou o endereço do servidor não pôde ser resolvido"},
+    };
+    std::unique_ptr<kestrel::testing::LocalProxy> proxy;
+    if (kestrel::testing::LocalProxy::available()) {
+        proxy = std::make_unique<kestrel::testing::LocalProxy>("usuario", "senha123");
+        failures.push_back({"the proxy refusing its password",
+                            withCertificate("0"),
+                            {},
+                            "O proxy recusou"});  // tinyproxy answers 401, not 407
+    }
+    const auto proxyConfig = folder().path() / "app" / "proxy_config.res";
+    for (const auto& failure : failures) {
+        if (std::string_view(failure.reason).starts_with("O proxy")) {
+            kestrel::pki::writeFile(proxyConfig, proxy->address() + "\r\nusuario\r\nerrada99\r\n", true);
+        }
+        const ProcessResult refused = kestrel(failure.arguments, failure.environment);
+        fs::remove(proxyConfig);
+        EXPECT_EQ(refused.exitCode, 4) << failure.what << "\n" << refused.out << refused.err;
+        EXPECT_THAT(refused.err, HasSubstr(failure.reason)) << failure.what;
+        EXPECT_THAT(refused.err, HasSubstr("kestrel: o lote não foi enviado")) << failure.what;
+        EXPECT_EQ(journalState(), "nao-enviado") << failure.what;
+        EXPECT_EQ(storedBatches(), 0) << failure.what;
+    }
+
+    // Nothing listens on the port: the connection is refused.
+    simulator_.reset();
+    const ProcessResult closed = kestrel(withCertificate("0"));
+    EXPECT_EQ(closed.exitCode, 4) << closed.err;
+    EXPECT_THAT(closed.err, HasSubstr("Não foi possível estabelecer conexão com o servidor"));
+    EXPECT_EQ(journalState(), "nao-enviado");
+
+    ASSERT_NO_FATAL_FAILURE(restartSimulator(trusted));
+    const ProcessResult sent = kestrel(withCertificate("0"));
+    EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    EXPECT_THAT(sent.out, HasSubstr("lote recebido pelo portal, recibo "));
+    EXPECT_EQ(journalState(), "recebido");
+    EXPECT_EQ(storedBatches(), 1);
+}
+
+TEST_F(EnviarWithSimulator, ADropAfterTheRequestLeftIsUnknownAndTheAdviceRunsAsPrinted) {
+    const std::string trusted = createAndImport("confiavel");
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted, {"--falha", "GnreLoteRecepcao=derrubar"}));
+    const auto lote = batch();
+    const std::vector<std::string> send{"enviar",        lote, "--uf",           "29",
+                                        "--certificado", "0",  "--versao-dados", "2.00"};
+
+    const ProcessResult dropped = kestrel(send);
+    EXPECT_EQ(dropped.exitCode, 12) << dropped.out << dropped.err;
+    EXPECT_THAT(dropped.err, HasSubstr("situação desconhecida"));
+    const std::string advised =
+        "kestrel enviar " + lote + " --uf 29 --ambiente 2 --certificado 0 --versao-dados 2.00 --reenviar";
+    EXPECT_THAT(dropped.err, HasSubstr(advised));
+    EXPECT_EQ(journalState(), "desconhecida");
+
+    const ProcessResult again = kestrel(send);
+    EXPECT_EQ(again.exitCode, 12) << again.out << again.err;
+    EXPECT_THAT(again.out, HasSubstr("nada foi reenviado"));
+
+    // The advised command, word for word, sends the batch once the service answers again.
+    ASSERT_NO_FATAL_FAILURE(restartSimulator(trusted));
+    std::vector<std::string> words;
+    std::istringstream line(advised.substr(std::string("kestrel ").size()));
+    for (std::string word; line >> word;) {
+        words.push_back(word);
+    }
+    const ProcessResult resent = kestrel(words);
+    EXPECT_EQ(resent.exitCode, 0) << resent.out << resent.err;
+    EXPECT_THAT(resent.out, HasSubstr("lote recebido pelo portal, recibo "));
+    EXPECT_EQ(journalState(), "recebido");
 }
 
 // With <conferirCertificado> in the scenario, a batch is received only when the CNPJ in the

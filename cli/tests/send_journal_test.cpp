@@ -49,7 +49,8 @@ TEST(SendJournal, OnlyFailuresBeforeTheRequestLeftCountAsNotSent) {
          CallOutcome::NotSent},
         {"-1 ERRO: Exception disparada durante transmissão. Mensagem: A autoridade de certificação do "
          "servidor é "
-         "inválida ou desconhecida",
+         "inválida ou desconhecida: acrescente o certificado dessa autoridade ao arquivo PEM de "
+         "KESTREL32_CA_FILE - URL:https://x",
          CallOutcome::NotSent},
         {"-1 ERRO: Exception disparada durante transmissão. Mensagem: A operação excedeu o tempo limite",
          CallOutcome::Unknown},
@@ -62,6 +63,29 @@ TEST(SendJournal, OnlyFailuresBeforeTheRequestLeftCountAsNotSent) {
     };
     for (const auto& [text, outcome] : cases) {
         EXPECT_EQ(outcomeOfSendText(text), outcome) << text;
+    }
+}
+
+TEST(SendJournal, TheSuggestedCommandRepeatsTheRunsOptionsAndRunsAsPrinted) {
+    JournalEntry entry{"0123abcd", "/home/ana/notas de maio/lote d'água.xml", 29, 2, SendState::Unknown};
+    const std::vector<std::string> options{"--certificado", "0", "--versao-dados", "2.00", "--aguardar"};
+    EXPECT_NE(nextStepAdvice(entry, options)
+                  .find("kestrel enviar '/home/ana/notas de maio/lote d'\\''água.xml' --uf 29 --ambiente 2 "
+                        "--certificado 0 --versao-dados 2.00 --aguardar --reenviar"),
+              std::string::npos)
+        << nextStepAdvice(entry, options);
+
+    entry.batchFile = "/home/ana/lote.xml";
+    entry.state = SendState::Received;
+    entry.receipt = "2600000001";
+    // --aguardar is named once, whether or not this run had it.
+    for (const auto& given : {options, std::vector<std::string>{"--certificado", "0"}}) {
+        const auto advice = nextStepAdvice(entry, given);
+        EXPECT_NE(advice.find("kestrel enviar /home/ana/lote.xml --uf 29 --ambiente 2 --certificado 0"),
+                  std::string::npos)
+            << advice;
+        EXPECT_EQ(advice.find("--aguardar"), advice.rfind("--aguardar")) << advice;
+        EXPECT_TRUE(advice.ends_with(" --aguardar")) << advice;
     }
 }
 
