@@ -150,7 +150,7 @@ void walk(const xmlNode* node, const xmlNode* message, std::vector<Finding>& fin
 
 void explainAlphanumericCnpjRefusals(std::vector<Finding>& schemaFindings) {
     static const std::regex kDigitsOnlyRefusal(
-        R"(^o valor '([^']*)' não está no formato exigido \(padrão \[0-9\]\{14\}\)$)");
+        R"(^o valor '([^']*)' não está no formato exigido(?:: [^(]*)? \(padrão \[0-9\]\{14\}\)$)");
     for (auto& finding : schemaFindings) {
         std::smatch match;
         if (finding.element != "CNPJ" || !std::regex_match(finding.message, match, kDigitsOnlyRefusal)) {

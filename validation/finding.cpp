@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "pattern_phrase.h"
+
 namespace kestrel::validation {
 namespace {
 
@@ -49,7 +51,9 @@ const std::vector<Rule>& schemaRules() {
          [](const std::smatch&) { return std::string("faltam elementos obrigatórios dentro deste"); }},
         {std::regex(R"(^\[facet 'pattern'\] The value '(.*)' is not accepted by the pattern '(.*)'\.?$)"),
          [](const std::smatch& m) {
-             return "o valor '" + m[1].str() + "' não está no formato exigido (padrão " + m[2].str() + ")";
+             const auto phrase = patternPhrase(m[2].str());
+             return "o valor '" + m[1].str() + "' não está no formato exigido" +
+                    (phrase ? ": " + *phrase : "") + " (padrão " + m[2].str() + ")";
          }},
         {std::regex(R"(^\[facet 'enumeration'\] The value '(.*)' is not an element of the set \{(.*)\}\.?$)"),
          [](const std::smatch& m) {

@@ -11,6 +11,12 @@ TEST(Finding, SchemaMessagesReadInPortuguese) {
          "accepted by "
          "the pattern '[A-Z]{2}'.\n",
          "o valor 'XX1' não está no formato exigido (padrão [A-Z]{2})"},
+        // A pattern of the schemas says in words what it wants; the pattern stays as a detail.
+        {"Element '{http://www.gnre.pe.gov.br}valor': [facet 'pattern'] The value '150' is not accepted by "
+         "the "
+         "pattern '0|0\\.[0-9]{2}|([1-9]{1}[0-9]{0,9})\\.[0-9]{2}'.",
+         "o valor '150' não está no formato exigido: valor com duas casas decimais, por exemplo 150.00 "
+         "(padrão 0|0\\.[0-9]{2}|([1-9]{1}[0-9]{0,9})\\.[0-9]{2})"},
         {"Element '{http://www.gnre.pe.gov.br}tipoGnre': [facet 'enumeration'] The value '7' is not an "
          "element of "
          "the set {'0', '1', '2'}.",

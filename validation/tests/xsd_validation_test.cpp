@@ -155,7 +155,7 @@ TEST(XsdValidation, AnOlderLayoutsRefusalOfAnAlphanumericCnpjSaysWhichSchemasTak
     ASSERT_FALSE(report.findings.empty());
     EXPECT_EQ(report.findings[0].element, "CNPJ");
     EXPECT_EQ(report.findings[0].message,
-              "o valor '12ABC34501DE35' não está no formato exigido (padrão [0-9]{14}): é um CNPJ "
+              "o valor '12ABC34501DE35' não está no formato exigido: 14 dígitos, só números, sem pontos, barras nem traços (padrão [0-9]{14}): é um CNPJ "
               "alfanumérico, que os esquemas usados não preveem; valide com os esquemas do leiaute 2.13 ou "
               "mais novos (kestrel esquemas instalar PASTA, ou --esquemas PASTA)");
     // A mistyped numeric CNPJ keeps the schema's words alone.
@@ -164,7 +164,7 @@ TEST(XsdValidation, AnOlderLayoutsRefusalOfAnAlphanumericCnpjSaysWhichSchemasTak
         rootSchemaSet());
     ASSERT_FALSE(mistyped.findings.empty());
     EXPECT_EQ(mistyped.findings[0].message,
-              "o valor '1122233300018X' não está no formato exigido (padrão [0-9]{14})");
+              "o valor '1122233300018X' não está no formato exigido: 14 dígitos, só números, sem pontos, barras nem traços (padrão [0-9]{14})");
 }
 
 TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
