@@ -96,10 +96,12 @@ public:
             proxyFailure = tunnel();
         }
         const bool connected = tcp.outcome == StepOutcome::Ok && !proxyFailure;
-        report(connected ? tlsStep()
-                         : DiagnosisStep{"TLS", StepOutcome::Skipped,
-                                         proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP", ""});
-        report(certificateStep(connected));
+        const auto tls = connected ? tlsStep()
+                                   : DiagnosisStep{"TLS", StepOutcome::Skipped,
+                                                   proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP",
+                                                   ""};
+        report(tls);
+        report(certificateStep(tls.outcome == StepOutcome::Ok ? std::nullopt : std::optional(whyNotTried(tls))));
         report(proxyStep(tcp.outcome, proxyFailure));
         out << (failed ? "diagnóstico: há problemas; corrija o primeiro passo com FALHA e rode de novo\n"
                        : "diagnóstico: tudo certo; nenhuma mensagem foi enviada\n");
@@ -144,10 +146,10 @@ private:
         if (const auto proxy = fncLeProxyConfig(folder)) {
             settings_.proxy = Proxy{splitHostPort(trimmed(proxy->proxy)), proxy->userName, proxy->password,
                                     (folder / kProxyConfigFileName).string()};
-        } else if (const auto variable = environmentValue("https_proxy").empty()
-                                             ? environmentValue("HTTPS_PROXY")
-                                             : environmentValue("https_proxy");
-                   !variable.empty()) {
+        } else if (const std::string variableName =
+                       environmentValue("https_proxy").empty() ? "HTTPS_PROXY" : "https_proxy";
+                   !environmentValue(variableName.c_str()).empty()) {
+            const auto variable = environmentValue(variableName.c_str());
             std::string server = variable;
             if (const auto scheme = server.find("://"); scheme != std::string::npos) {
                 server = server.substr(scheme + 3);
@@ -158,7 +160,7 @@ private:
             if (!server.empty() && server.back() == '/') {
                 server.pop_back();
             }
-            settings_.proxy = Proxy{splitHostPort(server), "", "", "variável https_proxy"};
+            settings_.proxy = Proxy{splitHostPort(server), "", "", "variável " + variableName};
         }
         if (settings_.proxy) {
             step.detail += ", proxy " + settings_.proxy->server.host + ":" + settings_.proxy->server.port;
@@ -191,7 +193,7 @@ private:
         if (!resolution.addresses) {
             return {"nome", StepOutcome::Failure, via.host + ": " + resolution.error,
                     settings_.proxy
-                        ? "confira o proxy (linha 1 do proxy_config.res ou https_proxy)"
+                        ? "confira o endereço do proxy em " + proxyPlace(1)
                         : "confira o nome em " + settings_.hostVariable +
                               " e o DNS desta máquina; se a rede exige proxy, configure o proxy_config.res"};
         }
@@ -210,7 +212,7 @@ private:
         }
         return {"TCP", StepOutcome::Failure, via.host + ":" + via.port + ": " + connection.error,
                 settings_.proxy
-                    ? "o proxy não atende nessa porta: confira o proxy_config.res"
+                    ? "o proxy não atende nessa porta: confira " + proxyPlace(1)
                     : "o serviço não atende nessa porta ou um firewall bloqueia a saída; confira " +
                           settings_.hostVariable + " ou configure o proxy da rede"};
     }
@@ -265,7 +267,15 @@ private:
         return {"TLS", StepOutcome::Ok, agreed + who + "confiável", ""};
     }
 
-    DiagnosisStep certificateStep(bool connected) {
+    // Why the server's verdict on the client certificate was not asked for, after a TLS step
+    // that did not end well: a failure there would be blamed on the certificate.
+    static std::string whyNotTried(const DiagnosisStep& tls) {
+        return tls.outcome == StepOutcome::Skipped ? "sem conexão com o servidor (passo 4)"
+                                                   : "o TLS com o servidor falhou (passo 4)";
+    }
+
+    // `notTried`: why the server cannot judge the certificate now; nothing when it can.
+    DiagnosisStep certificateStep(const std::optional<std::string>& notTried) {
         const DiagnosisStep none{"certificado do cliente", StepOutcome::Failure, "", ""};
         std::vector<certificates::StoredCertificate> entries;
         const auto folder = certificates::userStoreLocation();
@@ -294,7 +304,13 @@ private:
             step.detail +=
                 " (sem índice nem DefCertificado.res a biblioteca abre a janela; conferida a linha 0)";
         }
-        if (step.outcome != StepOutcome::Failure && connected && !settings_.proxy) {
+        if (step.outcome == StepOutcome::Failure) {
+            return step;
+        }
+        if (notTried || settings_.proxy) {
+            step.detail += "; aceitação pelo servidor: não conferido (" +
+                           (notTried ? *notTried : std::string("a conexão passa pelo proxy")) + ")";
+        } else {
             serverVerdict(entry, step);
         }
         return step;
@@ -326,6 +342,18 @@ private:
         }
     }
 
+    // Where the user changes the proxy's address (part 1) or its user and password (part 2): the
+    // file or the variable the proxy came from.
+    std::string proxyPlace(int part) const {
+        const std::string& source = settings_.proxy->source;
+        if (source.starts_with("variável ")) {
+            return (part == 1 ? "a " : "o usuário e a senha na ") + source +
+                   (part == 1 ? "" : " (http://usuário:senha@host:porta)") + ", ou grave o proxy em " +
+                   kProxyConfigFileName + " ao lado do programa";
+        }
+        return (part == 1 ? "a linha 1 do " : "as linhas 2 e 3 do ") + source;
+    }
+
     DiagnosisStep proxyStep(StepOutcome tcp, const std::optional<std::string>& failure) {
         if (!settings_.proxy) {
             return {"proxy", StepOutcome::Ok, "nenhum (conexão direta)", ""};
@@ -342,7 +370,7 @@ private:
                 failure->find(" 407") != std::string::npos || failure->find(" 401") != std::string::npos;
             return {"proxy", StepOutcome::Failure, where + ": " + *failure,
                     credentials
-                        ? "usuário ou senha do proxy recusados: confira as linhas 2 e 3 do proxy_config.res"
+                        ? "usuário ou senha do proxy recusados: confira " + proxyPlace(2)
                         : "o proxy não deixa passar para " + settings_.target.host + ":" +
                               settings_.target.port + "; peça a liberação ao administrador da rede"};
         }

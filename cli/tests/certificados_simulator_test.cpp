@@ -27,6 +27,7 @@ using kestrel::testing::ProcessResult;
 using kestrel::testing::readFile;
 using kestrel::testing::runProcess;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const fs::path kKestrel = KESTREL_PROGRAM;
@@ -385,8 +386,9 @@ TEST_F(CertificadosWithSimulator, DiagnosticarAndACallAgreeOnAnUnreadableDefCert
     const auto lines = outputLines(diagnosis.out);
     ASSERT_FALSE(lines.empty()) << diagnosis.out << diagnosis.err;
     EXPECT_THAT(lines[0], StartsWith("1. configurações: FALHA"));
-    EXPECT_THAT(lines[0], HasSubstr("DefCertificado.res não começa com um número de linha ('1x' is not a valid "
-                                    "integer value)"));
+    EXPECT_THAT(lines[0],
+                HasSubstr("DefCertificado.res não começa com um número de linha ('1x' is not a valid "
+                          "integer value)"));
 }
 
 TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCertificate) {
@@ -445,6 +447,7 @@ TEST_F(CertificadosWithSimulator, DiagnosticarChecksEveryStepAndNamesAnExpiredCe
     EXPECT_THAT(closed.out, HasSubstr("3. TCP: FALHA — 127.0.0.1:" + std::to_string(port)));
     EXPECT_THAT(closed.out, HasSubstr("4. TLS: NÃO VERIFICADO"));
     EXPECT_THAT(closed.out, HasSubstr("5. certificado do cliente: OK"));
+    EXPECT_THAT(closed.out, HasSubstr("aceitação pelo servidor: não conferido (sem conexão com o servidor"));
     EXPECT_EQ(readFile(folder().path() / "gnre-sim.log").find(" POST "), std::string::npos)
         << "diagnosticar sends no message";
 }
@@ -472,11 +475,45 @@ TEST_F(CertificadosWithSimulator, DiagnosticarGoesThroughTheProxyAndNeverShowsIt
     EXPECT_EQ(refused.exitCode, 9) << refused.out;
     EXPECT_THAT(refused.out, HasSubstr("4. TLS: NÃO VERIFICADO"));
     EXPECT_THAT(refused.out, HasSubstr("6. proxy: FALHA"));
-    EXPECT_THAT(refused.out, HasSubstr("linhas 2 e 3 do proxy_config.res"));
+    EXPECT_THAT(refused.out, HasSubstr("confira as linhas 2 e 3 do " + proxyConfig.string()));
     for (const auto& result : {through, refused}) {
         EXPECT_EQ(result.out.find("senha123"), std::string::npos);
         EXPECT_EQ(result.out.find("errada99"), std::string::npos);
     }
+}
+
+// Only the server's CA is unknown here: the client certificate is not blamed for it.
+TEST_F(CertificadosWithSimulator, DiagnosticarDoesNotJudgeTheClientCertificateWhenTlsFailed) {
+    const std::string trusted = createAndImport("confiavel");
+    const std::string strange = createAndImport("estranha");
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
+
+    const ProcessResult unknownCa =
+        kestrel({"diagnosticar", "--certificado", "0"}, {{"KESTREL32_CA_FILE", strange}});
+    EXPECT_EQ(unknownCa.exitCode, 9) << unknownCa.out;
+    const auto lines = outputLines(unknownCa.out);
+    ASSERT_GE(lines.size(), 5u) << unknownCa.out;
+    EXPECT_THAT(lines[3], StartsWith("4. TLS: FALHA — o certificado do servidor foi recusado"));
+    EXPECT_THAT(lines[4], StartsWith("5. certificado do cliente: OK"));
+    EXPECT_THAT(lines[4], HasSubstr("aceitação pelo servidor: não conferido (o TLS com o servidor falhou"));
+    EXPECT_THAT(unknownCa.out, Not(HasSubstr("recusou este certificado")));
+}
+
+// A proxy from https_proxy is named as such, and its fixes point at the variable.
+TEST_F(CertificadosWithSimulator, DiagnosticarNamesTheVariableTheProxyCameFrom) {
+    if (!kestrel::testing::LocalProxy::available()) {
+        GTEST_SKIP() << "tinyproxy is not installed";
+    }
+    const std::string trusted = createAndImport("confiavel");
+    ASSERT_NO_FATAL_FAILURE(startSimulator(trusted));
+    kestrel::testing::LocalProxy proxy("usuario", "senha123");
+
+    const ProcessResult refused =
+        kestrel({"diagnosticar", "--certificado", "0"}, {{"https_proxy", "http://" + proxy.address()}});
+    EXPECT_EQ(refused.exitCode, 9) << refused.out;
+    EXPECT_THAT(refused.out, HasSubstr("6. proxy: FALHA — " + proxy.address() + " (variável https_proxy)"));
+    EXPECT_THAT(refused.out, HasSubstr("confira o usuário e a senha na variável https_proxy"));
+    EXPECT_THAT(refused.out, Not(HasSubstr("linhas 2 e 3")));
 }
 
 }  // namespace
