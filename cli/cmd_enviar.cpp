@@ -22,6 +22,7 @@
 #include "output_file.h"
 #include "portuguese_cli.h"
 #include "service_command.h"
+#include "soap_fault.h"
 #include "uf_code.h"
 
 namespace kestrel::cli {
@@ -233,6 +234,11 @@ private:
             entry.receiptFile = besideBatch("-recibo.xml");
             replaceFile(entry.receiptFile, text);
             call.store.save(entry);
+            if (const auto fault = readSoapFault(text)) {
+                for (const auto& line : describeSoapFault(*fault)) {
+                    call.environment.err << "kestrel: " << line << "\n";
+                }
+            }
             call.environment.err
                 << "kestrel: o serviço respondeu sem o recibo (falha SOAP ou outra página); resposta "
                    "gravada em "

@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "payment_file.h"
 #include "portuguese_cli.h"
+#include "soap_fault.h"
 #include "uf_code.h"
 
 namespace kestrel::cli {
@@ -116,8 +117,9 @@ public:
         command
             .add_option(
                 "--saida", raw_.output,
-                std::string("Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando "
-                            "a chamada termina") +
+                std::string(
+                    "Grava o resultado neste arquivo em vez de mostrá-lo; o arquivo só é trocado quando "
+                    "a chamada termina") +
                     (spec_.savesPaymentFile ? "; o arquivoPagamento da resposta vai ao lado (resultado.xml: "
                                               "resultado-arquivoPagamento.txt)"
                                             : ""))
@@ -248,7 +250,8 @@ private:
             }
         }
         const auto summary = code == kSuccess ? summarizeAnswer(text) : std::nullopt;
-        if (!options.output && (options.xml || !summary)) {
+        const auto fault = code == kNoServiceMessage ? readSoapFault(text) : std::nullopt;
+        if (!options.output && (options.xml || (!summary && !fault))) {
             environment.out << text;
             if (::isatty(STDOUT_FILENO) && !text.ends_with('\n')) {
                 environment.out << "\n";
@@ -256,14 +259,14 @@ private:
             environment.out.flush();
         }
         keepAnswer(code, text, options, environment);
-        const int exitCode = finish(code, summary, options, environment);
+        const int exitCode = finish(code, summary, fault, options, environment);
         savePaymentFile(code, text, options, environment);
         return exitCode;
     }
 
     // The summary (unless --xml) and the exit code of an answer that reached kestrel.
-    int finish(int code, const std::optional<AnswerSummary>& summary, const CallOptions& options,
-               const CommandEnvironment& environment) const {
+    int finish(int code, const std::optional<AnswerSummary>& summary, const std::optional<SoapFault>& fault,
+               const CallOptions& options, const CommandEnvironment& environment) const {
         if (summary && !options.xml) {
             for (const auto& line : summary->lines) {
                 environment.out << line << "\n";
@@ -276,7 +279,7 @@ private:
         if (summary && summary->refused) {
             return kServiceRefusal;
         }
-        return reportMissingAnswer(code, environment);
+        return reportMissingAnswer(code, fault, options, environment);
     }
 
     // --guardar: a usable answer is kept for offline checks; one that is not is said so,
@@ -303,9 +306,8 @@ private:
         }
         try {
             const auto saved = savePaymentFilesBeside(
-                text, *options.output, [](const std::filesystem::path& file, std::string_view bytes) {
-                    replaceFile(file, bytes);
-                });
+                text, *options.output,
+                [](const std::filesystem::path& file, std::string_view bytes) { replaceFile(file, bytes); });
             for (const auto& file : saved.written) {
                 environment.out << "arquivo de pagamento gravado em " << file.string() << "\n";
             }
@@ -317,8 +319,19 @@ private:
         }
     }
 
-    int reportMissingAnswer(int code, const CommandEnvironment& environment) const {
-        if (code == kNoServiceMessage) {
+    int reportMissingAnswer(int code, const std::optional<SoapFault>& fault, const CallOptions& options,
+                            const CommandEnvironment& environment) const {
+        if (code == kNoServiceMessage && fault) {
+            for (const auto& line : describeSoapFault(*fault)) {
+                environment.err << "kestrel: " << line << "\n";
+            }
+            environment.err << "kestrel: o serviço respondeu com essa falha em vez de " << spec_.answer
+                            << (options.output
+                                    ? "; a resposta inteira foi gravada em " + options.output->string()
+                                : options.xml ? "; a resposta inteira está acima"
+                                              : "; para ver a resposta inteira, rode de novo com --xml")
+                            << "\n";
+        } else if (code == kNoServiceMessage) {
             environment.err << "kestrel: o serviço respondeu sem a mensagem " << spec_.answer
                             << " (falha SOAP ou outra página); a resposta foi entregue inteira\n";
         }
@@ -345,8 +358,10 @@ private:
                 // The file form writes a byte-order mark first.
                 const auto answer = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
                 keepAnswer(exitCode, answer, options, environment);
-                const int finalCode = finish(
-                    exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt, options, environment);
+                const int finalCode =
+                    finish(exitCode, exitCode == kSuccess ? summarizeAnswer(text) : std::nullopt,
+                           exitCode == kNoServiceMessage ? readSoapFault(answer) : std::nullopt, options,
+                           environment);
                 savePaymentFile(exitCode, answer, options, environment);
                 return finalCode;
             }

@@ -460,7 +460,19 @@ TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
     switchConfigService("html");
     EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 4);
     switchConfigService("500");
-    EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 7);
+    // A fault reads as sentences; the envelope itself only with --xml.
+    const auto fault = kestrel({"config-uf", input, "--uf", "29"});
+    EXPECT_EQ(fault.exitCode, 7);
+    EXPECT_EQ(fault.out, "");
+    EXPECT_NE(fault.err.find("kestrel: falha SOAP: o serviço falhou ao tratar a chamada (código "
+                             "soapenv:Server.userException)\nkestrel: motivo dado pelo serviço: "),
+              std::string::npos)
+        << fault.err;
+    EXPECT_NE(fault.err.find("kestrel: o que fazer: tente de novo mais tarde"), std::string::npos) << fault.err;
+    EXPECT_NE(fault.err.find("rode de novo com --xml"), std::string::npos) << fault.err;
+    const auto whole = kestrel({"config-uf", input, "--uf", "29", "--xml"});
+    EXPECT_EQ(whole.exitCode, 7);
+    EXPECT_NE(whole.out.find("<soapenv:Fault>"), std::string::npos) << whole.out;
     switchConfigService("");
     EXPECT_EQ(kestrel({"config-uf", input, "--uf", "29"}).exitCode, 0);
 }
