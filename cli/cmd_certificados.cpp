@@ -30,6 +30,7 @@
 #include "certificates/pkcs12_import.h"
 #include "certificates/store_error.h"
 #include "certificates/store_location.h"
+#include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "password_input.h"
@@ -117,7 +118,11 @@ public:
         command.footer(
             "Repositório: $KESTREL32_CERT_STORE ou ${XDG_DATA_HOME:-~/.local/share}/kestrel32/MY.\n"
             "Erros do arquivo ou do repositório (senha incorreta, certificado repetido, linha inexistente, "
-            "arquivo ilegível) terminam com o código 5.");
+            "arquivo ilegível) terminam com o código 5.\n\n" +
+            helpFooter({.examples = {"kestrel certificados importar empresa.pfx", "kestrel certificados listar",
+                                     "kestrel certificados criar-teste teste"},
+                        .exitCodes = {0, 2, 5},
+                        .ownWords = {{0, "feito"}}}));
 
         listar_ = subcommand(command, "listar",
                              "Lista os certificados: número da linha e as colunas da janela de seleção");
@@ -143,8 +148,10 @@ public:
                          "CNPJ do contribuinte de teste, numérico ou alfanumérico, com ou sem máscara; vai "
                          "no nome comum "
                          "(RAZÃO SOCIAL:CNPJ) e no campo 2.16.76.1.3.3 do certificado, como num e-CNPJ")
+            ->type_name("CNPJ")
             ->capture_default_str();
         criarTeste_->add_option("--razao-social", companyName_, "Razão social do contribuinte de teste")
+            ->type_name("NOME")
             ->capture_default_str();
         declarePasswordOptions(*criarTeste_);
     }
@@ -185,7 +192,8 @@ private:
 
     void declarePasswordOptions(CLI::App& command) {
         auto* file = command.add_option("--senha-arquivo", password_.file,
-                                        "Lê a senha da primeira linha deste arquivo (para scripts)");
+                                        "Lê a senha da primeira linha deste arquivo (para scripts)")
+                         ->type_name("ARQUIVO");
         auto* input = command.add_flag("--senha-stdin", password_.standardInput,
                                        "Lê a senha da primeira linha da entrada padrão (para scripts)");
         file->excludes(input);

@@ -12,7 +12,9 @@ std::unique_ptr<Command> makeConfigUfCommand() {
                                .answer = "TConfigUf",
                                .defaultVersion = "1.00",
                                .exports = &Kestrel32::configUF,
-                               .keepsAnswers = true});
+                               .keepsAnswers = true,
+                               .examples = {"kestrel config-uf consulta-uf.xml --uf 29 --certificado 0",
+                                            "kestrel config-uf consulta-uf.xml --uf 29 --certificado 0 --guardar"}});
 }
 
 }  // namespace kestrel::cli

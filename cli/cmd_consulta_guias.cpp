@@ -23,7 +23,9 @@ public:
                                     .message = "TLote_ConsultaGNRE",
                                     .answer = "TRetLote_GNRE",
                                     .defaultVersion = "2.00",
-                                    .exports = &Kestrel32::loteRecepcaoConsulta})),
+                                    .exports = &Kestrel32::loteRecepcaoConsulta,
+                                    .examples = {"kestrel consulta-guias enviar consulta-guias.xml --uf 29 "
+                                                 "--certificado 0"}})),
           result_(makeServiceCommand({.name = "resultado",
                                       .description =
                                           "Pede ao GnreResultadoLoteConsulta o resultado de um lote de "
@@ -32,7 +34,9 @@ public:
                                       .message = "TConsLote_GNRE",
                                       .answer = "TResultLote_GNRE",
                                       .defaultVersion = "2.00",
-                                      .exports = &Kestrel32::resultadoLoteConsulta})) {}
+                                      .exports = &Kestrel32::resultadoLoteConsulta,
+                                      .examples = {"kestrel consulta-guias resultado consulta-recibo.xml --uf 29 "
+                                                   "--certificado 0"}})) {}
 
     std::string name() const override { return "consulta-guias"; }
     std::string description() const override {
@@ -43,6 +47,11 @@ public:
 
     void declare(CLI::App& command) override {
         command.require_subcommand(0, 1);
+        command.footer(
+            "Exemplos:\n"
+            "  kestrel consulta-guias enviar consulta-guias.xml --uf 29 --certificado 0\n"
+            "  kestrel consulta-guias resultado consulta-recibo.xml --uf 29 --certificado 0\n"
+            "(os códigos de saída de cada passo: kestrel consulta-guias enviar --help)");
         sendApp_ = command.add_subcommand(send_->name(), send_->description());
         usePortugueseInSubcommand(*sendApp_);
         send_->declare(*sendApp_);

@@ -15,6 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
+#include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "gnre_answers.h"
@@ -23,6 +26,7 @@
 #include "portuguese_cli.h"
 #include "service_command.h"
 #include "soap_fault.h"
+#include "wait_status.h"
 #include "uf_code.h"
 
 namespace kestrel::cli {
@@ -41,7 +45,7 @@ public:
     }
 
     void declare(CLI::App& command) override {
-        command.add_option("LOTE", batch_, "Arquivo do lote TLote_GNRE")->type_name("LOTE.xml");
+        command.add_option("LOTE", batch_, "Arquivo do lote TLote_GNRE (obrigatório)")->type_name("LOTE.xml");
         command.add_option("--uf", uf_, "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
             ->type_name("UF");
         command.add_option("--ambiente", ambiente_, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
@@ -70,11 +74,16 @@ public:
                                   .add_option("--tempo-maximo", limit_,
                                               "Segundos no máximo esperando com --aguardar (padrão 600)")
                                   ->type_name("SEGUNDOS"));
-        command.footer(
-            "Registro dos envios: $KESTREL_ENVIOS ou ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios.\n"
-            "Códigos de saída: 0 recebido (ou processado, com --aguardar); 8 lote recusado pelo portal; 12 "
-            "situação desconhecida, nada reenviado; 13 ainda em processamento ao fim da espera; 3, 4, 7 como "
-            "nos outros comandos, sem o lote ter sido registrado pelo portal.");
+        command.footer(helpFooter(
+            {.examples = {"kestrel enviar lote.xml --uf 29 --certificado 0",
+                          "kestrel enviar lote.xml --uf 29 --certificado 0 --aguardar"},
+             .exitCodes = {0, 2, 3, 4, 5, 6, 7, 8, 12, 13},
+             .ownWords = {{0, "lote recebido pelo portal (com --aguardar: processado, resultado gravado)"},
+                          {3, "parâmetro recusado pela biblioteca; o lote não foi enviado"},
+                          {4, "falha na transmissão; se o lote não saiu desta máquina, o mesmo comando o envia"},
+                          {7, "o serviço respondeu sem o recibo (falha SOAP ou outra página)"},
+                          {8, "o portal recusou o lote"}},
+             .notes = "Registro dos envios: $KESTREL_ENVIOS ou ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios."}));
     }
 
     int run(const CommandEnvironment& environment) override {
@@ -86,7 +95,7 @@ public:
             throw UsageError("--uf é obrigatório (a sigla da UF ou o código IBGE, por exemplo BA ou 29)");
         }
         const int uf = parseUf(uf_);
-        const int ambiente = parseInteger("--ambiente", ambiente_, INT32_MIN, INT32_MAX);
+        const int ambiente = parseInteger("--ambiente", ambiente_, 1, 2);
         const auto certificate =
             certificate_.empty() ? std::nullopt
                                  : std::optional(parseInteger("--certificado", certificate_, -1, INT32_MAX));
@@ -191,6 +200,7 @@ private:
 
     std::string callService(const Call& call, const ServiceExports& exports, const std::string& message,
                             int uf, int ambiente, const char* versao) const {
+        const WaitStatus waiting("aguardando a resposta do portal", call.environment.err, STDERR_FILENO);
         const char* result = call.certificate ? exports.textIndex(message.c_str(), uf, ambiente, versao, 0, 0,
                                                                   *call.certificate)
                                               : exports.text(message.c_str(), uf, ambiente, versao, 0, 0);
@@ -308,6 +318,8 @@ private:
             if (pause.count() > 0) {
                 out << "kestrel: aguardando " << (pause.count() + 999) / 1000 << " s pelo processamento...\n";
                 out.flush();
+                const WaitStatus waiting("aguardando o processamento do lote", call.environment.err,
+                                         STDERR_FILENO);
                 std::this_thread::sleep_for(pause);
             }
             pause = std::chrono::milliseconds(static_cast<long long>(call.interval * 1000));

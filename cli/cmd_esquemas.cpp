@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "portuguese_cli.h"
@@ -30,7 +31,10 @@ public:
         command.require_subcommand(0, 1);
         command.footer(
             "Pasta dos pacotes: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas.\n"
-            "Os esquemas vêm do pacote do Manual de Integração do Contribuinte, baixado do Portal GNRE.");
+            "Os esquemas vêm do pacote do Manual de Integração do Contribuinte, baixado do Portal GNRE.\n\n" +
+            helpFooter({.examples = {"kestrel esquemas instalar ~/Downloads/PL_GNRE_v2.13", "kestrel esquemas listar"},
+                        .exitCodes = {0, 2, 5},
+                        .ownWords = {{0, "pacote instalado ou lista mostrada"}}}));
         instalar_ = command.add_subcommand(
             "instalar",
             "Copia os arquivos .xsd de PASTA (e subpastas) como um pacote; links não são seguidos. A versão "

@@ -12,7 +12,10 @@ std::unique_ptr<Command> makeLoteCommand() {
                                .message = "TLote_GNRE",
                                .answer = "TRetLote_GNRE",
                                .defaultVersion = "2.00",
-                               .exports = &Kestrel32::loteRecepcao});
+                               .exports = &Kestrel32::loteRecepcao,
+                               .examples = {"kestrel lote lote.xml --uf 29 --certificado 0",
+                                            "kestrel lote lote.xml --uf BA --certificado 0 --forma arquivo --saida "
+                                            "recibo.xml"}});
 }
 
 }  // namespace kestrel::cli

@@ -14,7 +14,10 @@ std::unique_ptr<Command> makeResultadoCommand() {
                                .answer = "TResultLote_GNRE",
                                .defaultVersion = "2.00",
                                .exports = &Kestrel32::resultadoLote,
-                               .savesPaymentFile = true});
+                               .savesPaymentFile = true,
+                               .examples = {"kestrel resultado consulta-lote.xml --uf 29 --certificado 0",
+                                            "kestrel resultado consulta-lote.xml --uf 29 --certificado 0 --saida "
+                                            "resultado.xml"}});
 }
 
 }  // namespace kestrel::cli

@@ -16,6 +16,7 @@
 
 #include <kestrel/validation/state_rules_input.h>
 
+#include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "message_check.h"
@@ -56,10 +57,12 @@ public:
                         "Ambiente das configurações guardadas: 1 produção, 2 homologação "
                         "(padrão 2)")
             ->type_name("1|2");
-        command.footer(
-            "Códigos de saída: 0 tudo certo; 10 algum problema (esquema ou regras da UF); 11 esquema não "
-            "instalado; 5 arquivo ilegível.\nEsquemas instalados: $KESTREL_ESQUEMAS ou "
-            "${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas.");
+        command.footer(helpFooter(
+            {.examples = {"kestrel validar lote.xml", "kestrel validar lote.xml --config-uf-guardada"},
+             .exitCodes = {0, 2, 5, 10, 11},
+             .ownWords = {{0, "tudo certo: a mensagem passou no esquema (e nas regras da UF, quando pedidas)"},
+                          {10, "algum problema (esquema ou regras da UF); a lista mostra cada um"}},
+             .notes = "Esquemas instalados: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas."}));
     }
 
     int run(const CommandEnvironment& environment) override {

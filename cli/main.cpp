@@ -32,15 +32,28 @@ constexpr const char* kFooter = R"(Códigos de saída:
   12 enviar: situação desconhecida (o lote pode ter chegado ao portal); nada foi reenviado
   13 enviar --aguardar: o lote ainda estava em processamento ao fim da espera
 
-Variáveis de ambiente:
+Variáveis de ambiente do kestrel:
   KESTREL32_LIBRARY            caminho da libkestrel32.so (se --biblioteca não for dado)
-  KESTREL32_CODEPAGE           página de código dos textos da biblioteca; o kestrel usa UTF-8 se não definida
-  KESTREL32_HOST_HOMOLOGACAO, KESTREL32_HOST_PRODUCAO, KESTREL32_CA_FILE,
-  KESTREL32_CONNECT_TIMEOUT, KESTREL32_RECEIVE_TIMEOUT   lidas pela própria biblioteca
   KESTREL_ESQUEMAS             pasta dos esquemas instalados (padrão ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas)
+  KESTREL_ENVIOS               registro do enviar (padrão ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios)
 
-Exemplo:
-  kestrel lote lote.xml --uf 29 --ambiente 2 --forma arquivo --saida recibo.xml)";
+Variáveis lidas pela biblioteca kestrel32:
+  KESTREL32_HOST_HOMOLOGACAO, KESTREL32_HOST_PRODUCAO, KESTREL32_HOST_PORTAL
+                               servidores dos serviços (host ou host:porta), no lugar dos do portal
+  KESTREL32_CA_FILE            arquivo PEM com ACs confiáveis além das do sistema
+  KESTREL32_CERT_STORE         repositório de certificados (padrão ${XDG_DATA_HOME:-~/.local/share}/kestrel32/MY)
+  KESTREL32_APP_DIR            pasta de proxy_config.res e DefCertificado.res (padrão: a do programa)
+  KESTREL32_CODEPAGE           página de código dos textos da biblioteca; o kestrel usa UTF-8 se não definida
+  KESTREL32_CONNECT_TIMEOUT    segundos para conectar, proxy e TLS incluídos (padrão 60)
+  KESTREL32_RECEIVE_TIMEOUT    segundos sem nenhum byte depois de conectado (padrão 30)
+  KESTREL32_TOTAL_TIMEOUT      segundos para a troca inteira (padrão 300)
+  KESTREL32_MAX_RESPONSE_MB    maior resposta aceita, em MiB (padrão 64)
+  KESTREL32_UI                 headless: nenhuma janela (mensagens na saída de erro); qt: janelas Qt
+  KESTREL32_LOG                arquivo onde cada chamada é registrada (endereço, tempos, falha)
+
+Exemplos (cada comando tem os seus: kestrel COMANDO --help):
+  kestrel diagnosticar --certificado 0
+  kestrel enviar lote.xml --uf 29 --certificado 0 --aguardar)";
 
 struct ParsedCommand {
     Command* command = nullptr;
@@ -107,7 +120,6 @@ int main(int argc, char** argv) {
     CLI::App app("kestrel: envia mensagens aos web services da GNRE pela biblioteca kestrel32", "kestrel");
     usePortuguese(app);
     addVersionFlag(app, "kestrel");
-    app.footer(kFooter);
     std::string libraryPath;
     app.add_option("--biblioteca", libraryPath, "Caminho da libkestrel32.so a carregar")
         ->type_name("CAMINHO");
@@ -119,8 +131,11 @@ int main(int argc, char** argv) {
         subcommand->group("Comandos");
         usePortugueseInSubcommand(*subcommand);
         command->declare(*subcommand);
+        usePortuguesePlaceholders(*subcommand);
         subcommands.emplace_back(subcommand, command.get());
     }
+    // After the subcommands: CLI11 hands the program's footer to subcommands made after it.
+    app.footer(kFooter);
     if (argc == 2 && std::string_view(argv[1]) == kCompletionTableOption) {
         printCompletionTable(app, std::cout);
         return kSuccess;

@@ -31,6 +31,18 @@ void usePortuguese(CLI::App& app) {
     app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");
 }
 
+void usePortuguesePlaceholders(CLI::App& app) {
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_type_name() != "TEXT") {
+            continue;
+        }
+        option->type_name(option->get_positional() ? "" : "VALOR");
+    }
+    for (CLI::App* subcommand : app.get_subcommands([](CLI::App*) { return true; })) {
+        usePortuguesePlaceholders(*subcommand);
+    }
+}
+
 void addVersionFlag(CLI::App& app, const std::string& program) {
     app.set_version_flag("--version", program + " " + KESTREL_VERSION, "Mostra a versão e sai");
 }

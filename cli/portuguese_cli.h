@@ -26,6 +26,11 @@ void usePortuguese(CLI::App& app);
 // the defaults apply).
 void usePortugueseInSubcommand(CLI::App& subcommand);
 
+// Placeholders in Portuguese words: an argument shows its own name alone (not "ARQUIVO TEXTO"),
+// an option left with CLI11's generic "TEXT" shows "VALOR". Call after the options are declared;
+// reaches the subcommands too.
+void usePortuguesePlaceholders(CLI::App& app);
+
 // --version: prints "<program> <version>" and ends with 0 (catch CLI::CallForVersion and
 // print app.version()).
 void addVersionFlag(CLI::App& app, const std::string& program);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "answer_summary.h"
+#include "command_help.h"
 #include "config_uf_cache.h"
 #include "exit_codes.h"
 #include "message_check.h"
@@ -16,6 +17,7 @@
 #include "payment_file.h"
 #include "portuguese_cli.h"
 #include "soap_fault.h"
+#include "wait_status.h"
 #include "uf_code.h"
 
 namespace kestrel::cli {
@@ -102,7 +104,7 @@ public:
         command
             .add_option("entrada", raw_.input,
                         "Arquivo com a mensagem " + spec_.message +
-                            " (\"-\" lê da entrada padrão, só na forma texto)")
+                            " (\"-\" lê da entrada padrão, só na forma texto) (obrigatório)")
             ->type_name("ENTRADA");
         command
             .add_option("--uf", raw_.uf,
@@ -149,6 +151,11 @@ public:
             "--validar", raw_.validate,
             "Valida a mensagem pelo esquema XSD instalado antes de enviar; com problemas, nada é "
             "enviado (código 10; sem esquemas instalados, código 11)");
+        command.footer(helpFooter({.examples = spec_.examples,
+                                   .exitCodes = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11},
+                                   .ownWords = {{10, "com --validar: a mensagem não passou na validação; nada foi "
+                                                     "enviado"},
+                                                {11, "com --validar: esquemas XSD não instalados"}}}));
     }
 
     int run(const CommandEnvironment& environment) override {
@@ -198,7 +205,7 @@ private:
         }
         options.input = raw_.input;
         options.uf = parseUf(raw_.uf);
-        options.ambiente = parseInteger("--ambiente", raw_.ambiente, INT32_MIN, INT32_MAX);
+        options.ambiente = parseInteger("--ambiente", raw_.ambiente, 1, 2);
         options.versaoDados = raw_.versaoDados.empty() ? spec_.defaultVersion : raw_.versaoDados;
         if (!raw_.output.empty()) {
             options.output = raw_.output;
@@ -229,6 +236,8 @@ private:
                     const CommandEnvironment& environment) const {
         const auto message =
             message_ ? *message_ : readInput(options.input);  // the library reads up to the first NUL
+        const WaitStatus waiting("aguardando a resposta do serviço (" + spec_.answer + ")", environment.err,
+                                 STDERR_FILENO);
         const char* result =
             options.certificateIndex
                 ? exports.textIndex(message.c_str(), options.uf, options.ambiente,
@@ -342,6 +351,9 @@ private:
                     const CommandEnvironment& environment) const {
         PendingFile pending(*options.output);
         const auto temporary = pending.path().string();
+        std::optional<WaitStatus> waiting(std::in_place,
+                                          "aguardando a resposta do serviço (" + spec_.answer + ")",
+                                          environment.err, STDERR_FILENO);
         const int code =
             options.certificateIndex
                 ? exports.fileIndex(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
@@ -350,6 +362,7 @@ private:
                 : exports.file(options.input.c_str(), temporary.c_str(), options.uf, options.ambiente,
                                options.versaoDados.c_str(), options.complete,
                                options.ignoreInvalidCertificate);
+        waiting.reset();
         switch (code) {
             case 0: {
                 const auto text = readOutcome(pending.path());

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command.h"
 
@@ -23,6 +24,7 @@ struct ServiceCommandSpec {
     ServiceExports Kestrel32::*exports;
     bool keepsAnswers = false;  // offers --guardar (config-uf: answers kept for offline checks)
     bool savesPaymentFile = false;  // --saida also writes the answer's arquivoPagamento beside it
+    std::vector<std::string> examples;  // whole command lines for --help
 };
 
 std::unique_ptr<Command> makeServiceCommand(ServiceCommandSpec spec);

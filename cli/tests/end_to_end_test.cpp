@@ -430,6 +430,33 @@ TEST_F(EndToEnd, UnknownReceiptAndUnknownRevenueAreRefusalsWithTheirOwnExitCode)
     EXPECT_NE(readFile(file("config.xml")).find("<ns1:codigo>452</ns1:codigo>"), std::string::npos);
 }
 
+// script(1) runs kestrel on a terminal of its own; what the terminal showed is its output.
+TEST_F(EndToEnd, ASlowCallShowsAStatusLineOnlyOnATerminal) {
+    const std::filesystem::path script = "/usr/bin/script";
+    if (!std::filesystem::exists(script)) {
+        GTEST_SKIP() << "script (bsdutils) is not installed";
+    }
+    const auto input = write("config.xml", gnre_sim::testing::configQuery("BA"));
+    const std::map<std::string, std::string> patient{{"KESTREL32_RECEIVE_TIMEOUT", "10"}};
+    switchConfigService("lento");
+    kestrel::testing::ProcessOptions options;
+    options.environment = patient;
+    options.timeLimit = 30s;
+    const auto onTerminal =
+        runProcess(script, {"-qec", kKestrel.string() + " config-uf '" + input + "' --uf 29", "/dev/null"}, options);
+    const auto piped = kestrel({"config-uf", input, "--uf", "29"}, patient);
+    switchConfigService("");
+
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("\r\033[Kkestrel: aguardando a resposta do serviço (TConfigUf)... 1 s"),
+              std::string::npos)
+        << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("(TConfigUf)... 2 s"), std::string::npos) << onTerminal.out;
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err.find("aguardando"), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.out.find("aguardando"), std::string::npos) << piped.out;
+}
+
 TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
     const std::string query = gnre_sim::testing::configQuery("BA");
     const auto input = write("config.xml", query);
@@ -488,8 +515,8 @@ TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
         kestrel({"config-uf", input, "--uf", "29", "--saida", output},
                 {{"KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(closedPort())}});
 
-    EXPECT_EQ(badEnvironment.exitCode, 3);
-    EXPECT_EQ(kestrelLines(badEnvironment.err).at(0).substr(0, 16), "kestrel: -3 ERRO") << badEnvironment.err;
+    EXPECT_EQ(badEnvironment.exitCode, 2);  // kestrel checks --ambiente before the library sees it
+    EXPECT_EQ(kestrelLines(badEnvironment.err).at(0).substr(0, 20), "kestrel: --ambiente:") << badEnvironment.err;
     EXPECT_EQ(badState.exitCode, 3);
     EXPECT_EQ(kestrelLines(badState.err).at(0).substr(0, 16), "kestrel: -4 ERRO") << badState.err;
     EXPECT_EQ(unreachable.exitCode, 4);

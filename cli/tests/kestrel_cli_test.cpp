@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "process_runner.h"
 
@@ -61,6 +62,65 @@ TEST_F(KestrelCli, HelpIsInPortuguese) {
     }
 }
 
+// The exit codes a command's --help lists, read from its "Códigos de saída:" lines.
+std::vector<int> listedExitCodes(const std::string& help) {
+    std::vector<int> codes;
+    const auto table = help.find("Códigos de saída:");
+    std::istringstream lines(table == std::string::npos ? "" : help.substr(table));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.starts_with("  ")) {
+        codes.push_back(std::stoi(line));
+    }
+    return codes;
+}
+
+TEST_F(KestrelCli, EachCommandsHelpHasItsOwnExamplesAndExitCodes) {
+    struct Case {
+        std::vector<std::string> command;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {{"lote"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}},
+        {{"resultado"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}},
+        {{"config-uf"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}},
+        {{"consulta-guias", "enviar"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}},
+        {{"enviar"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13}},
+        {{"validar"}, {0, 1, 2, 5, 10, 11}},
+        {{"diagnosticar"}, {0, 1, 2, 9}},
+        {{"guia-pdf"}, {0, 1, 2, 5, 10}},
+        {{"esquemas"}, {0, 1, 2, 5}},
+        {{"certificados"}, {0, 1, 2, 5}},
+    };
+    for (const auto& [command, codes] : cases) {
+        auto arguments = command;
+        arguments.push_back("--help");
+        const auto help = runProcess(kKestrel, arguments);
+        const auto name = command.front();
+        EXPECT_EQ(help.exitCode, 0) << name;
+        EXPECT_EQ(listedExitCodes(help.out), codes) << name << "\n" << help.out;
+        EXPECT_NE(help.out.find("\n  kestrel " + name + " "), std::string::npos) << help.out;
+        if (name != "lote") {
+            EXPECT_EQ(help.out.find("kestrel lote "), std::string::npos) << name << "\n" << help.out;
+        }
+        EXPECT_EQ(help.out.find("TEXTO"), std::string::npos) << name << "\n" << help.out;
+    }
+    const auto diagnosis = runProcess(kKestrel, {"diagnosticar", "--help"});
+    EXPECT_EQ(diagnosis.out.find("o serviço respondeu"), std::string::npos) << diagnosis.out;
+    EXPECT_NE(runProcess(kKestrel, {"guia-pdf", "--help"}).out.find("(obrigatório)"), std::string::npos);
+}
+
+TEST_F(KestrelCli, TheProgramsHelpListsEverySettingTheLibraryReads) {
+    const auto help = runProcess(kKestrel, {"--help"});
+    for (const char* setting :
+         {"KESTREL32_LIBRARY", "KESTREL32_HOST_HOMOLOGACAO", "KESTREL32_HOST_PRODUCAO", "KESTREL32_HOST_PORTAL",
+          "KESTREL32_CA_FILE", "KESTREL32_CERT_STORE", "KESTREL32_APP_DIR", "KESTREL32_CODEPAGE",
+          "KESTREL32_CONNECT_TIMEOUT", "KESTREL32_RECEIVE_TIMEOUT", "KESTREL32_TOTAL_TIMEOUT",
+          "KESTREL32_MAX_RESPONSE_MB", "KESTREL32_UI", "KESTREL32_LOG", "KESTREL_ESQUEMAS", "KESTREL_ENVIOS"}) {
+        EXPECT_NE(help.out.find(setting), std::string::npos) << setting;
+    }
+}
+
 TEST_F(KestrelCli, RefusedParametersGiveOneLineAndExitCode2) {
     const auto input = folder().write("lote.xml", "<TLote_GNRE/>").string();
     const std::vector<std::vector<std::string>> cases = {
@@ -71,6 +131,8 @@ TEST_F(KestrelCli, RefusedParametersGiveOneLineAndExitCode2) {
         {"lote", input, "--uf", "XX"},
         {"lote", input, "--uf", "B"},
         {"lote", input, "--uf", "29", "--ambiente", "2x"},
+        {"lote", input, "--uf", "29", "--ambiente", "3"},
+        {"enviar", input, "--uf", "29", "--ambiente", "0"},
         {"lote", input, "--uf", "29", "--forma", "arquivo"},
         {"lote", input, "--uf", "29", "--forma", "email"},
         {"lote", input, "--uf", "29", "--opcao-que-nao-existe"},
