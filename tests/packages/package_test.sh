@@ -42,10 +42,10 @@ echo "$version" | grep '^kestrel [0-9]' >/dev/null || fail "kestrel --version: $
 "$root/usr/bin/gnre-sim" --version | grep '^gnre-sim [0-9]' >/dev/null || fail "gnre-sim --version"
 echo '<TConsultaConfigUf/>' >"$work/consulta.xml"
 set +e
-LD_LIBRARY_PATH="$lib" "$root/usr/bin/kestrel" config-uf "$work/consulta.xml" --uf 29 --ambiente 3 2>"$work/err"
+LD_LIBRARY_PATH="$lib" "$root/usr/bin/kestrel" config-uf "$work/consulta.xml" --uf 99 2>"$work/err"
 code=$?
 set -e
-[ "$code" -eq 3 ] && grep -q -- '-3 ERRO' "$work/err" || fail "kestrel com a biblioteca instalada: saída $code, $(cat "$work/err")"
+[ "$code" -eq 3 ] && grep -q -- '-4 ERRO' "$work/err" || fail "kestrel com a biblioteca instalada: saída $code, $(cat "$work/err")"
 
 # A C host built through the installed pkg-config file, run against the installed library.
 export PKG_CONFIG_PATH="$lib/pkgconfig"
