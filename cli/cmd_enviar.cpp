@@ -20,6 +20,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "failure_before_sending.h"
 #include "gnre_answers.h"
 #include "journal_store.h"
 #include "output_file.h"
@@ -224,6 +225,9 @@ private:
                 entry.description = text;
                 call.store.save(entry);
                 call.environment.err << "kestrel: " << oneLineOf(text) << "\n";
+                if (text.find(kNoClientCertificateReason) != std::string::npos) {
+                    call.environment.err << "kestrel: " << kCertificateOptionHint << "\n";
+                }
                 call.environment.err << "kestrel: o lote não foi enviado\n";
                 return exitCodeOfResult(text, "TRetLote_GNRE");
             case CallOutcome::Unknown:

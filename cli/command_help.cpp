@@ -15,7 +15,7 @@ std::string exitCodeMeaning(int code) {
         case kUsageError:
             return "parâmetros do kestrel inválidos ou ausentes";
         case kParameterRefused:
-            return "parâmetro recusado pela biblioteca (-3: ambiente; -4: UF)";
+            return "parâmetro recusado pela biblioteca (-4: UF desconhecida)";
         case kTransportFailure:
             return "falha na transmissão (-1: conexão, TLS, HTTP, tempo esgotado)";
         case kFileError:

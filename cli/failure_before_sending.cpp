@@ -27,8 +27,7 @@ constexpr std::array<std::string_view, 9> kWholeReasons = {
     "ou use o certificado anterior",
     "O servidor não aceitou o certificado do cliente: use o certificado digital (e-CNPJ ou e-CPF) da "
     "empresa, emitido por uma autoridade da ICP-Brasil, dentro da validade e não revogado",
-    "O servidor exige um certificado do cliente e nenhum foi apresentado: informe o índice de um "
-    "certificado do repositório, grave DefCertificado.res ou escolha um na janela de seleção",
+    kNoClientCertificateReason,
     // the proxy's answer to the tunnel request
     "O proxy recusou o usuário ou a senha: confira as linhas 2 e 3 de proxy_config.res",
 };

@@ -15,4 +15,13 @@ namespace kestrel::cli {
 
 bool failedBeforeTheRequestLeft(std::string_view resultText);
 
+// The transport's reason when the server asked for a client certificate and none was presented.
+inline constexpr std::string_view kNoClientCertificateReason =
+    "O servidor exige um certificado do cliente e nenhum foi apresentado: informe o índice de um "
+    "certificado do repositório, grave DefCertificado.res ou escolha um na janela de seleção";
+
+// What kestrel adds to that failure: the option that names the certificate.
+inline constexpr std::string_view kCertificateOptionHint =
+    "informe o certificado com --certificado N (N: a linha em kestrel certificados listar)";
+
 }  // namespace kestrel::cli

@@ -18,7 +18,7 @@ constexpr const char* kFooter = R"(Códigos de saída:
   0  sucesso: o serviço respondeu e o resultado foi mostrado ou gravado
   1  falha interna do kestrel
   2  parâmetros do kestrel inválidos ou ausentes
-  3  parâmetro recusado pela biblioteca (-3: ambiente; -4: UF)
+  3  parâmetro recusado pela biblioteca (-4: UF); o --ambiente o kestrel confere antes (2)
   4  falha na transmissão (-1: conexão, TLS, HTTP, tempo esgotado)
   5  erro de arquivo (entrada inexistente ou ilegível, saída não gravável)
   6  biblioteca kestrel32 não encontrada ou incompleta

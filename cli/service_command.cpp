@@ -12,6 +12,7 @@
 #include "command_help.h"
 #include "config_uf_cache.h"
 #include "exit_codes.h"
+#include "failure_before_sending.h"
 #include "message_check.h"
 #include "output_file.h"
 #include "payment_file.h"
@@ -249,6 +250,9 @@ private:
         const int code = exitCodeOfResult(text, spec_.answer);
         if (code != kSuccess && code != kNoServiceMessage) {
             environment.err << "kestrel: " << oneLine(text) << "\n";
+            if (text.find(kNoClientCertificateReason) != std::string::npos) {
+                environment.err << "kestrel: " << kCertificateOptionHint << "\n";
+            }
             return code;
         }
         if (options.output) {

@@ -214,6 +214,9 @@ TEST_F(EnviarWithSimulator, EveryFailureBeforeTheRequestLeftLeavesTheBatchForThe
         EXPECT_EQ(refused.exitCode, 4) << failure.what << "\n" << refused.out << refused.err;
         EXPECT_THAT(refused.err, HasSubstr(failure.reason)) << failure.what;
         EXPECT_THAT(refused.err, HasSubstr("kestrel: o lote não foi enviado")) << failure.what;
+        if (failure.arguments == send) {
+            EXPECT_THAT(refused.err, HasSubstr("kestrel: informe o certificado com --certificado N"));
+        }
         EXPECT_EQ(journalState(), "nao-enviado") << failure.what;
         EXPECT_EQ(storedBatches(), 0) << failure.what;
     }
