@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <kestrel/file_replacement.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <system_error>
 
 namespace kestrel::cli {
 namespace {
@@ -32,20 +35,6 @@ fs::path defaultFolder() {
     }
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : ".") / ".local" / "state" / "kestrel" / "envios";
-}
-
-void writeAll(int descriptor, const std::string& bytes, const fs::path& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            throw std::runtime_error(failure("não foi possível gravar", path));
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
 }
 
 }  // namespace
@@ -102,32 +91,11 @@ std::optional<JournalEntry> JournalStore::find(const std::string& hash, int ambi
 void JournalStore::save(JournalEntry entry) const {
     entry.updated = utcNow();
     const auto target = fileOf(entry.hash, entry.ambiente);
-    const auto temporary = folder_ / ("." + target.filename().string() + "." + std::to_string(::getpid()));
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        throw std::runtime_error(failure("não foi possível gravar o registro", temporary));
-    }
     try {
-        writeAll(descriptor, serializeEntry(entry), temporary);
-        if (::fsync(descriptor) != 0) {
-            throw std::runtime_error(failure("não foi possível gravar", temporary));
-        }
-    } catch (...) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    ::close(descriptor);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const auto message = failure("não foi possível gravar o registro", target);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error(message);
-    }
-    const int folderDescriptor = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
+        files::replaceFile(target, serializeEntry(entry), files::FileAccess::OwnerOnly);
+    } catch (const std::system_error& reason) {
+        throw std::runtime_error("não foi possível gravar o registro " + target.string() + ": " +
+                                 reason.code().message());
     }
 }
 

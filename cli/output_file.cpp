@@ -1,13 +1,12 @@
 #include "output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <kestrel/file_replacement.h>
+
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kestrel::cli {
 namespace {
@@ -17,8 +16,8 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return folder / ("." + target.filename().string() + ".kestrel-" + std::to_string(::getpid()));
 }
 
-std::string failure(const std::filesystem::path& path) {
-    return "não foi possível gravar " + path.string() + ": " + std::strerror(errno);
+std::runtime_error failure(const std::filesystem::path& path, const std::system_error& reason) {
+    return std::runtime_error("não foi possível gravar " + path.string() + ": " + reason.code().message());
 }
 
 }  // namespace
@@ -34,37 +33,20 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::commit() {
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw std::runtime_error(failure(target_));
+    try {
+        files::moveIntoPlace(temporary_, target_);
+    } catch (const std::system_error& reason) {
+        throw failure(target_, reason);
     }
     committed_ = true;
 }
 
 void replaceFile(const std::filesystem::path& target, std::string_view bytes) {
-    PendingFile pending(target);
-    const int descriptor = ::open(pending.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        throw std::runtime_error(failure(target));
+    try {
+        files::replaceFile(target, bytes);
+    } catch (const std::system_error& reason) {
+        throw failure(target, reason);
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            const auto message = failure(target);
-            ::close(descriptor);
-            throw std::runtime_error(message);
-        }
-        written += static_cast<std::size_t>(result);
-    }
-    const bool synced = ::fsync(descriptor) == 0;
-    const bool closed = ::close(descriptor) == 0;
-    if (!synced || !closed) {
-        throw std::runtime_error(failure(target));
-    }
-    pending.commit();
 }
 
 }  // namespace kestrel::cli

@@ -1,5 +1,6 @@
-// Output files that are either complete or absent: bytes go to a temporary file in the
-// target's folder, which is renamed over the target only when everything is written.
+// Output files that are either complete or absent (kestrel/file_replacement.h): bytes go to a
+// temporary file in the target's folder, which is renamed over the target only when everything
+// is written and on disk. New outputs get the mode the umask gives; a replaced one keeps its own.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +8,8 @@
 
 namespace kestrel::cli {
 
-// Throws std::runtime_error (one Portuguese line) when the file cannot be written;
-// the target is then left as it was.
+// Throws std::runtime_error (one Portuguese line) when the file cannot be written or the target
+// is a folder; the target is then left as it was.
 void replaceFile(const std::filesystem::path& target, std::string_view bytes);
 
 // A temporary path beside a target, removed on destruction unless committed.

@@ -1,9 +1,5 @@
 #include "kestrel/pki.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -15,10 +11,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <kestrel/file_replacement.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace kestrel::pki {
 namespace {
@@ -329,24 +328,10 @@ std::string toPkcs12(const PrivateKey& key, const Certificate& certificate,
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool secret) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
-    if (descriptor < 0) {
-        throw PkiError("cannot write " + path.string() + ": " + std::strerror(errno));
-    }
-    bool ok = !secret || ::fchmod(descriptor, 0600) == 0;  // an older file may have been readable by others
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    int error = errno;
-    ok = (::close(descriptor) == 0) && ok;
-    if (!ok) {
-        throw PkiError("cannot write " + path.string() + ": " + std::strerror(error));
+    try {
+        files::replaceFile(path, bytes, secret ? files::FileAccess::OwnerOnly : files::FileAccess::AsUsual);
+    } catch (const std::system_error& failure) {
+        throw PkiError("cannot write " + path.string() + ": " + failure.code().message());
     }
 }
 

@@ -2,11 +2,11 @@
 #include <libxml/parser.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 
 #include "gnre_service.h"
 #include "server_identity.h"
@@ -15,6 +15,8 @@
 #include "state/batch_store.h"
 #include "state/scenario.h"
 #include "state_folder.h"
+
+#include <kestrel/file_replacement.h>
 
 namespace {
 
@@ -29,16 +31,11 @@ void printLine(const std::string& line) {
 
 // Readers of the port file see either nothing or the whole number.
 void writePortFile(const std::filesystem::path& file, int port) {
-    const auto temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << port << "\n";
-        if (!out.flush()) {
-            throw std::runtime_error("não foi possível gravar " + temporary);
-        }
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        throw std::runtime_error("não foi possível gravar " + file.string());
+    try {
+        kestrel::files::replaceFile(file, std::to_string(port) + "\n");
+    } catch (const std::system_error& failure) {
+        throw std::runtime_error("não foi possível gravar " + file.string() + ": " +
+                                 failure.code().message());
     }
 }
 

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <system_error>
 
 #include "kestrel/validation/message_kind.h"
+
+#include <kestrel/file_replacement.h>
 
 namespace kestrel::validation {
 namespace {
@@ -76,26 +79,10 @@ std::string readSchemaFile(const fs::path& file) {
 }
 
 void writeNewFile(const fs::path& file, const std::string& bytes) {
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        throw SchemaStoreError("não foi possível gravar " + file.string() + ": " + systemReason());
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            const auto reason = systemReason();
-            ::close(descriptor);
-            throw SchemaStoreError("não foi possível gravar " + file.string() + ": " + reason);
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    const bool synced = ::fsync(descriptor) == 0;
-    if (::close(descriptor) != 0 || !synced) {
-        throw SchemaStoreError("não foi possível gravar " + file.string() + ": " + systemReason());
+    try {
+        files::replaceFile(file, bytes);
+    } catch (const std::system_error& failure) {
+        throw SchemaStoreError("não foi possível gravar " + file.string() + ": " + failure.code().message());
     }
 }
 

@@ -1,6 +1,8 @@
 #include "kestrel/pki.h"
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/full_disk.h>
+#include <kestrel/testing/temporary_folder.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -161,4 +163,17 @@ TEST(Pki, SecretFilesAreReadableByTheOwnerOnly) {
     EXPECT_EQ(text.str(), leafKey().toPem());
     EXPECT_THROW(pki::writeFile(folder / "missing" / "x.pem", "x"), pki::PkiError);
     std::filesystem::remove_all(folder);
+}
+
+// The CA's key and certificate are replaced whole or not at all: a full disk keeps the old ones.
+TEST(Pki, AFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+    kestrel::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::string oldKey = leafKey().toPem();
+    const auto keyFile = disk.write("ca.key", oldKey);
+    disk.fill();
+    EXPECT_THROW(pki::writeFile(keyFile, std::string(8000, 'k'), true), pki::PkiError);
+    EXPECT_EQ(kestrel::testing::readFile(keyFile), oldKey);
 }

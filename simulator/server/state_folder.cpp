@@ -1,14 +1,12 @@
 #include "state_folder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <kestrel/file_replacement.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "state/batch_record.h"
 
@@ -17,42 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeWhole(int descriptor, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const auto result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
-        if (result <= 0) {
-            throw std::runtime_error(std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(result);
-    }
-}
-
-// Writes to "<path>.tmp", flushes it to disk and renames it over path.
+// Batches hold the test taxpayers' guides: the owner's alone, like the folder.
 void replaceFile(const fs::path& path, const std::string& bytes) {
-    const auto temporary = path.string() + ".tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        throw std::runtime_error("não foi possível criar " + temporary + ": " + std::strerror(errno));
-    }
     try {
-        writeWhole(descriptor, bytes);
-        if (::fsync(descriptor) != 0) {
-            throw std::runtime_error(std::strerror(errno));
-        }
-    } catch (const std::exception& error) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("não foi possível gravar " + temporary + ": " + error.what());
-    }
-    ::close(descriptor);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("não foi possível gravar " + path.string() + ": " + reason);
+        kestrel::files::replaceFile(path, bytes, kestrel::files::FileAccess::OwnerOnly);
+    } catch (const std::system_error& failure) {
+        throw std::runtime_error("não foi possível gravar " + path.string() + ": " +
+                                 failure.code().message());
     }
 }
 

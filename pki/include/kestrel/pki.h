@@ -128,7 +128,8 @@ std::string toPkcs12(const PrivateKey& key, const Certificate& certificate,
                      const std::string& friendlyName = {},
                      Pkcs12Encryption encryption = Pkcs12Encryption::Modern);
 
-// Writes bytes to a file, replacing it. A secret file (a key, a PKCS#12) is created with mode 0600.
+// Writes bytes to a file, replacing it whole (kestrel/file_replacement.h). A secret file (a key,
+// a PKCS#12) gets mode 0600 whatever was there before.
 void writeFile(const std::filesystem::path& path, std::string_view bytes, bool secret = false);
 
 }  // namespace kestrel::pki
