@@ -4,6 +4,7 @@
 // next file dialog answers, pin the locale, find controls by their form names,
 // click, and read the log without its timestamps.
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -18,6 +19,9 @@
 #include "gui/editor_window.h"
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
+#include "gui/xml_preview.h"
+
+#include <kestrel/testing/full_disk.h>
 
 #include <kestrel/validation/schema_store.h>
 
@@ -162,5 +166,35 @@ struct ActionLogTexts {
 private:
     QString description_;
 };
+
+// Saves the window's current message as `name` on a full disk (a small tmpfs) that already holds
+// an earlier file of that name. The save must fail with its log line, leave the earlier file byte
+// for byte and nothing else on the disk, and keep the preview off it; once there is room again,
+// the same save succeeds. Skips, with one line, where no tmpfs can be mounted.
+inline void CheckSaveOntoAFullDiskKeepsTheOriginal(const EditorWindow& window, ScriptedFileDialogs& dialogs,
+                                                   const QString& name) {
+    const kestrel::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        QSKIP(disk.skipReason().c_str());
+    }
+    const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<original>" +
+                                QByteArray(3000, 'o') + "</original>\n";
+    const QString path = QString::fromStdString(disk.write(name.toStdString(), original.toStdString()).string());
+    disk.fill();
+    SaveThroughDialog(window, dialogs, path);
+    QCOMPARE(LogTexts(window).last(), QStringLiteral(" - Erro ao tentar Salvar GNRE!"));
+    QCOMPARE(ReadFile(path), original);
+    QStringList expected{QStringLiteral("filler"), name};
+    expected.sort();
+    QCOMPARE(QDir(QString::fromStdString(disk.path().string()))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+    QVERIFY(window.preview()->shownPath() != path);
+
+    QVERIFY(QFile::remove(QString::fromStdString((disk.path() / "filler").string())));
+    SaveThroughDialog(window, dialogs, path);
+    QVERIFY(LogTexts(window).last().endsWith(QStringLiteral(") salvo com sucesso!")));
+    QVERIFY(ReadFile(path) != original);
+}
 
 }  // namespace kestrel::editor::testing

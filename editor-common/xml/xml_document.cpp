@@ -1,10 +1,14 @@
 #include "xml/xml_document.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include <libxml/xmlerror.h>
 
+#include <kestrel/file_replacement.h>
 #include <kestrel/gnre_xml/untrusted_xml.h>
 
 #include "xml/gnre_namespace.h"
@@ -119,9 +123,14 @@ QByteArray XmlDocument::toBytes() const {
 
 QByteArray XmlDocument::save(const QString& path) const {
     QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw XmlError(path.toStdString() + ": cannot be written: " + file.errorString().toStdString());
+    // A link at the path is saved through, to the file it names, as the editors always did.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    try {
+        files::replaceFile(std::filesystem::path(QFile::encodeName(target).toStdString()),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::system_error& failure) {
+        throw XmlError(path.toStdString() + ": cannot be written: " + failure.code().message());
     }
     return bytes;
 }

@@ -37,8 +37,9 @@ public:
     // by the XML declaration, without added indentation or byte-order mark.
     QByteArray toBytes() const;
     // Writes toBytes() to `path` through a temporary file that replaces the
-    // target only once fully written, so a failed save leaves an existing file
-    // as it was. Returns the bytes written. Throws XmlError.
+    // target only once fully written and on disk (kestrel/file_replacement.h),
+    // so a failed save (a full disk included) leaves an existing file byte for
+    // byte as it was. Returns the bytes written. Throws XmlError.
     QByteArray save(const QString& path) const;
 
 private:

@@ -612,6 +612,12 @@ private slots:
         QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("02/01/2021"));
     }
 
+    // Qt's QSaveFile reported such a save as done and left lote.xml empty.
+    void aSaveOntoAFullDiskKeepsTheEarlierBatch() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        CheckSaveOntoAFullDiskKeepsTheOriginal(*window_, *dialogs_, "lote.xml");
+    }
+
     void saveBeforeComposeWritesNothing() {
         const QString path = saveAs("nada.xml");
         QCOMPARE(LogTexts(*window_), QStringList{" - Erro ao tentar Salvar GNRE!"});

@@ -295,6 +295,11 @@ private slots:
                      "</TConsultaConfigUf>\n");
     }
 
+    void aSaveOntoAFullDiskKeepsTheEarlierQuery() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        CheckSaveOntoAFullDiskKeepsTheOriginal(*window_, *dialogs_, "pedido.xml");
+    }
+
     void saveWritesTheComposedQueryAndOpenRestoresIt() {
         grid("ValueListEditor76")->setValue("Uf", "PE");
         QVERIFY(Click(*window_, "ButtonNovo"));

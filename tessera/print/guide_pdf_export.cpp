@@ -3,9 +3,12 @@
 #include <guide_files.h>
 #include <result_sheets.h>
 
+#include <kestrel/file_replacement.h>
+
 #include <QDir>
-#include <QSaveFile>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 namespace kestrel::tessera {
 namespace {
@@ -14,14 +17,13 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// Whole or not at all: the file replaces an older one only once fully written.
+// Whole or not at all: the file replaces an older one only once fully written and on disk.
 void WriteWhole(const std::filesystem::path& path, std::string_view bytes) {
-    QSaveFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    try {
+        files::replaceFile(path, bytes);
+    } catch (const std::system_error& failure) {
         throw std::runtime_error("não foi possível gravar " + path.string() + ": " +
-                                 file.errorString().toStdString());
+                                 failure.code().message());
     }
 }
 

@@ -450,6 +450,11 @@ private slots:
         QCOMPARE(window_->pageControl()->currentIndex(), 1);
     }
 
+    void aSaveOntoAFullDiskKeepsTheEarlierQuery() {
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        CheckSaveOntoAFullDiskKeepsTheOriginal(*window_, *dialogs_, "consulta.xml");
+    }
+
     void editsAfterComposeDoNotReachTheSavedFile() {
         QVERIFY(Click(*window_, "ButtonNovo"));
         setQueryRows({"1", "999", "S", "S", "S"});
