@@ -2,11 +2,12 @@
 //
 //   kestrel enviar lote.xml --uf 29 --ambiente 2 [--certificado N] [--aguardar]
 //
-// Every batch has a record (journal_store.h) keyed by the SHA-256 of its file and the
-// environment, written before the call and again after it. A second run on the same batch
-// never sends it again: it reports what the record says, or resumes waiting for a received
-// batch's result. When the call fails after the request may have reached the portal, the
-// situation is "desconhecida" and the batch is only sent again with --reenviar.
+// Every batch has a record (journal_store.h) keyed by the batch's identity (batch_identity.h:
+// its XML content, so a re-saved file is the same batch) and the environment, written before
+// the call and again after it. A second run on the same batch never sends it again: it reports
+// what the record says, or resumes waiting for a received batch's result. When the call fails
+// after the request may have reached the portal, the situation is "desconhecida" and the batch
+// is only sent again with --reenviar.
 // The receipt and the result are saved beside the batch: lote-recibo.xml, lote-resultado.xml.
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "batch_identity.h"
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
@@ -114,9 +116,9 @@ public:
         }
         try {
             const JournalStore store;
-            const auto hash = sha256Hex(bytes);
+            const auto hash = batchIdentity(bytes);
             const JournalStore::Lock lock(store, hash, ambiente);
-            auto found = store.find(hash, ambiente);
+            auto found = findRecord(store, hash, bytes, ambiente);
             Call call{environment, store, certificate, tries, interval, limit};
             switch (nextStep(found, resend_)) {
                 case NextStep::Send: {
@@ -192,6 +194,16 @@ private:
             throw std::runtime_error("não foi possível ler " + batch_);
         }
         return content.str();
+    }
+
+    // Records made when a batch was known by its bytes are still found under that name.
+    static std::optional<JournalEntry> findRecord(const JournalStore& store, const std::string& hash,
+                                                  const std::string& bytes, int ambiente) {
+        auto found = store.find(hash, ambiente);
+        if (const auto byBytes = byteIdentity(bytes); !found && byBytes != hash) {
+            found = store.find(byBytes, ambiente);
+        }
+        return found;
     }
 
     std::string besideBatch(const std::string& suffix) const {

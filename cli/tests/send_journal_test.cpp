@@ -5,6 +5,7 @@
 #include <kestrel/testing/temporary_folder.h>
 #include <sys/stat.h>
 
+#include "batch_identity.h"
 #include "journal_store.h"
 
 namespace kestrel::cli {
@@ -132,6 +133,40 @@ TEST(SendJournal, TheStoreKeepsOneOwnerOnlyRecordPerBatchAndLocksIt) {
 
     folder.write("envios/beef-2.envio", "não é um registro");
     EXPECT_THROW(store.find("beef", 2), std::runtime_error);
+}
+
+// The same batch saved again by another editor is the same batch; a changed value is not.
+TEST(SendJournal, ABatchIsKnownByItsXmlContentNotItsBytes) {
+    const std::string batch =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">\n"
+        "  <guias><TDadosGNRE versao=\"2.00\"><ufFavorecida>BA</ufFavorecida>"
+        "<valorGNRE>10.00</valorGNRE></TDadosGNRE></guias>\n</TLote_GNRE>\n";
+    const auto identity = batchIdentity(batch);
+    const auto replaced = [&batch](std::string_view from, std::string_view to) {
+        std::string text = batch;
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    const std::pair<const char*, std::string> same[] = {
+        {"CR LF line ends", replaced("\n", "\r\n")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + batch},
+        {"no declaration", batch.substr(batch.find('\n') + 1)},
+        {"another indentation", replaced("\n  ", "\n\t\t")},
+        {"a comment", replaced("<guias>", "<!-- revisado --><guias>")},
+        {"single quotes", replaced("versao=\"2.00\"", "versao='2.00'")},
+    };
+    for (const auto& [what, text] : same) {
+        EXPECT_EQ(batchIdentity(text), identity) << what;
+    }
+    EXPECT_NE(batchIdentity(replaced("10.00", "10.01")), identity);
+    EXPECT_NE(batchIdentity(replaced("<ufFavorecida>BA", "<ufFavorecida> BA")), identity);
+    // Not XML: known by its bytes, as every batch was before.
+    const std::string broken = "<TLote_GNRE><guias>";
+    EXPECT_EQ(batchIdentity(broken), byteIdentity(broken));
+    EXPECT_EQ(byteIdentity(broken), sha256Hex(broken));
 }
 
 }  // namespace
