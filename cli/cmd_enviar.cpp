@@ -9,8 +9,14 @@
 // after the request may have reached the portal, the situation is "desconhecida" and the batch
 // is only sent again with --reenviar.
 // The receipt and the result are saved beside the batch: lote-recibo.xml, lote-resultado.xml.
+// The record is written before those files, so a full disk beside the batch, or a run killed
+// in between, never loses what the portal answered. A record left at "enviando" (a run killed
+// during the call) is settled by a receipt saved beside the batch after that record.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// A receipt is a few hundred bytes; a larger file beside the batch is no receipt of ours.
+constexpr off_t kLargestAnswerFile = 1024 * 1024;
 
 class EnviarCommand final : public Command {
 public:
@@ -120,6 +129,9 @@ public:
             const JournalStore::Lock lock(store, hash, ambiente);
             auto found = findRecord(store, hash, bytes, ambiente);
             Call call{environment, store, certificate, tries, interval, limit};
+            if (found && found->state == SendState::Sending) {
+                settleFromSavedReceipt(call, *found);
+            }
             switch (nextStep(found, resend_)) {
                 case NextStep::Send: {
                     JournalEntry entry{hash, fs::absolute(batch_).string(), uf, ambiente};
@@ -206,6 +218,41 @@ private:
         return found;
     }
 
+    // A run killed after the portal's answer was saved beside the batch, but before its record
+    // said so, left "enviando". A receipt file written since that record is that answer; an
+    // older one belongs to an earlier batch of the same name and is not taken.
+    void settleFromSavedReceipt(const Call& call, JournalEntry& entry) const {
+        const auto file = besideBatch("-recibo.xml");
+        const auto text = savedSince(file, entry.updated);
+        const auto receipt = text ? readReceiptAnswer(*text) : std::nullopt;
+        if (!receipt || receipt->code.empty()) {
+            return;
+        }
+        applyReceipt(entry, *receipt);
+        entry.receiptFile = file;
+        call.store.save(entry);
+        call.environment.out << "kestrel: o envio anterior parou antes de registrar a resposta; o recibo "
+                                "gravado em "
+                             << file << " foi registrado\n";
+    }
+
+    // The file's bytes when it was last written at or after the record's time (UTC, whole seconds).
+    static std::optional<std::string> savedSince(const std::string& file, const std::string& recordTime) {
+        std::tm parts{};
+        struct stat status {};
+        if (!::strptime(recordTime.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts) ||
+            ::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_mtime < ::timegm(&parts) || status.st_size > kLargestAnswerFile) {
+            return std::nullopt;
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream content;
+        if (!in || !(content << in.rdbuf())) {
+            return std::nullopt;
+        }
+        return content.str();
+    }
+
     std::string besideBatch(const std::string& suffix) const {
         const fs::path batch(batch_);
         return (batch.parent_path() / (batch.stem().string() + suffix)).string();
@@ -253,13 +300,15 @@ private:
                 break;
         }
         const auto receipt = readReceiptAnswer(text);
+        entry.receiptFile = besideBatch("-recibo.xml");
         if (!receipt) {  // a SOAP fault or another page: the portal did not take the batch
             entry.state = SendState::Refused;
             entry.code = "sem recibo";
             entry.description = "o serviço respondeu sem TRetLote_GNRE";
-            entry.receiptFile = besideBatch("-recibo.xml");
-            replaceFile(entry.receiptFile, text);
-            call.store.save(entry);
+            saveAnswered(call, entry);
+            if (!keepAnswerFile(call, entry.receiptFile, text)) {
+                return kFileError;
+            }
             if (const auto fault = readSoapFault(text)) {
                 for (const auto& line : describeSoapFault(*fault)) {
                     call.environment.err << "kestrel: " << line << "\n";
@@ -271,24 +320,54 @@ private:
                 << entry.receiptFile << "\n";
             return kNoServiceMessage;
         }
-        entry.receiptFile = besideBatch("-recibo.xml");
-        replaceFile(entry.receiptFile, text);
-        entry.code = receipt->code;
-        entry.description = receipt->description;
-        if (receipt->code != "100" || receipt->number.empty()) {
-            entry.state = SendState::Refused;
+        applyReceipt(entry, *receipt);
+        saveAnswered(call, entry);
+        const bool kept = keepAnswerFile(call, entry.receiptFile, text);
+        if (!kept) {
+            entry.receiptFile.clear();
             call.store.save(entry);
-            out << "kestrel: recibo gravado em " << entry.receiptFile << "\n";
-            call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
-            return kServiceRefusal;
         }
-        entry.state = SendState::Received;
-        entry.receipt = receipt->number;
-        entry.estimatedMilliseconds = receipt->estimatedMilliseconds;
-        call.store.save(entry);
-        out << "kestrel: lote recebido pelo portal, recibo " << entry.receipt << " (gravado em "
-            << entry.receiptFile << ")\n";
+        if (entry.state == SendState::Refused) {
+            if (kept) {
+                out << "kestrel: recibo gravado em " << entry.receiptFile << "\n";
+            }
+            call.environment.err << "kestrel: " << nextStepAdvice(entry, repeated_) << "\n";
+            return kept ? kServiceRefusal : kFileError;
+        }
+        out << "kestrel: lote recebido pelo portal, recibo " << entry.receipt;
+        if (!kept) {
+            out << " (guardado no registro do envio)\n";
+            return kFileError;
+        }
+        out << " (gravado em " << entry.receiptFile << ")\n";
         return wait_ ? awaitResult(call, entry) : reportReceived(call, entry);
+    }
+
+    // The record of what the portal answered. Should it fail too, the receipt number is told
+    // before the failure, so the user still has it.
+    static void saveAnswered(const Call& call, const JournalEntry& entry) {
+        try {
+            call.store.save(entry);
+        } catch (const std::runtime_error&) {
+            call.environment.err << "kestrel: o portal respondeu ao envio (" << stateName(entry.state)
+                                 << (entry.receipt.empty() ? "" : ", recibo " + entry.receipt)
+                                 << "), mas o registro do envio não pôde ser gravado\n";
+            throw;
+        }
+    }
+
+    // Writes an answer beside the batch after its record is safe. A failure (a full disk) is told
+    // with what was kept; the caller ends with the file error code.
+    static bool keepAnswerFile(const Call& call, const std::string& file, const std::string& text) {
+        try {
+            replaceFile(file, text);
+            return true;
+        } catch (const std::runtime_error& error) {
+            call.environment.err << "kestrel: " << error.what()
+                                 << "; a resposta do portal ficou registrada no registro do envio, "
+                                    "e o lote não será reenviado\n";
+            return false;
+        }
     }
 
     static std::string oneLineOf(const std::string& text) {
@@ -355,6 +434,8 @@ private:
             entry.code = result->code;
             entry.description = result->description;
             if (result->code == "402" || result->code == "403") {
+                // The result file first: should it fail, the record stays "recebido" and a later
+                // run with --aguardar asks the portal for the result again.
                 entry.resultFile = besideBatch("-resultado.xml");
                 replaceFile(entry.resultFile, text);
                 entry.state = SendState::Processed;

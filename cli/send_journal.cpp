@@ -146,6 +146,18 @@ CallOutcome outcomeOfSendText(std::string_view text) {
     return CallOutcome::Unknown;
 }
 
+void applyReceipt(JournalEntry& entry, const ReceiptAnswer& receipt) {
+    entry.code = receipt.code;
+    entry.description = receipt.description;
+    if (receipt.code == "100" && !receipt.number.empty()) {
+        entry.state = SendState::Received;
+        entry.receipt = receipt.number;
+        entry.estimatedMilliseconds = receipt.estimatedMilliseconds;
+    } else {
+        entry.state = SendState::Refused;
+    }
+}
+
 namespace {
 
 // A word the shell takes as it stands: quoted when it holds anything but the usual path letters.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gnre_answers.h"
+
 namespace kestrel::cli {
 
 enum class SendState {
@@ -56,6 +58,10 @@ NextStep nextStep(const std::optional<JournalEntry>& found, bool resendAsked);
 // the service answered (Received or Refused is then decided from the answer).
 enum class CallOutcome { NotSent, Unknown, Answered };
 CallOutcome outcomeOfSendText(std::string_view resultText);
+
+// Takes the portal's receipt into the record: received, with its number and processing time,
+// for situation 100 with a number; refused otherwise.
+void applyReceipt(JournalEntry& entry, const ReceiptAnswer& receipt);
 
 // The next step told to the user for a record, in Portuguese (one or two lines). A command it
 // suggests repeats the batch, its UF and environment, then `options`: the other arguments of the

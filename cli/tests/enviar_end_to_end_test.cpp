@@ -2,14 +2,17 @@
 // gnre-sim program on 127.0.0.1, through the real kestrel32 library.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <kestrel/testing/full_disk.h>
 #include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 #include "process_runner.h"
+#include "send_journal.h"
 #include "test_support.h"
 
 namespace {
@@ -86,14 +89,44 @@ protected:
 
     // The example batch, made unique to the test (its first guide's identificadorGuia), since the
     // simulator, as the portal, answers a batch equal to an earlier one with the earlier receipt.
-    std::string batch(const std::string& name) const {
+    std::string batch(const std::string& name) const { return local_.write(name, batchText()).string(); }
+    static std::string batchText() {
         static int sequence = 100;
         auto text = readFile(gnre_sim::testing::examplesDir() / "lote-exemplo.xml");
         const std::string first = "<identificadorGuia>1</identificadorGuia>";
         const auto at = text.find(first);
         EXPECT_NE(at, std::string::npos);
         text.replace(at, first.size(), "<identificadorGuia>" + std::to_string(++sequence) + "</identificadorGuia>");
-        return local_.write(name, text).string();
+        return text;
+    }
+
+    // The journal's only record.
+    fs::path record() const {
+        std::vector<fs::path> records;
+        for (const auto& entry : fs::directory_iterator(journal())) {
+            if (entry.path().extension() == ".envio") {
+                records.push_back(entry.path());
+            }
+        }
+        EXPECT_EQ(records.size(), 1u);
+        return records.empty() ? fs::path() : records.front();
+    }
+
+    // Puts the record back where a run killed during the call leaves it: "enviando", written at
+    // `written` (before the call, so nothing of the answer in it).
+    void leaveRecordSending(std::chrono::system_clock::time_point written) const {
+        const auto file = record();
+        auto entry = kestrel::cli::parseEntry(readFile(file));
+        ASSERT_TRUE(entry.has_value());
+        const kestrel::cli::JournalEntry sending{entry->hash, entry->batchFile, entry->uf, entry->ambiente};
+        auto stamped = sending;
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(written);
+        std::tm parts{};
+        ::gmtime_r(&seconds, &parts);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+        stamped.updated = text;
+        local_.write(fs::relative(file, local_.path()).string(), kestrel::cli::serializeEntry(stamped));
     }
 
     static TemporaryFolder* folder_;
@@ -252,6 +285,78 @@ TEST_F(EnviarEndToEnd, FromAnNfeToItsPrintedGuide) {
                                   (local_.path() / "guias").string()});
     ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
     EXPECT_TRUE(fs::exists(local_.path() / "guias" / "guia-1.pdf")) << printed.out;
+}
+
+// A Windows editor saving the batch again (CR LF, a byte-order mark) makes the same batch.
+TEST_F(EnviarEndToEnd, TheSameBatchSavedAgainWithCrLfIsNotSentAgain) {
+    const auto lote = batch("lote.xml");
+    const auto first = kestrel({"enviar", lote, "--uf", "29"});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+
+    std::string resaved = "\xEF\xBB\xBF";
+    for (const char c : readFile(lote)) {
+        resaved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    local_.write("lote.xml", resaved);
+    const auto again = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("já foi enviado e recebido"), std::string::npos) << again.out;
+    EXPECT_EQ(again.out.find("enviando o lote"), std::string::npos) << again.out;
+}
+
+// A run killed after it saved lote-recibo.xml but before its record said "recebido".
+TEST_F(EnviarEndToEnd, AReceiptSavedAfterTheRecordSettlesARecordLeftSending) {
+    using std::chrono::system_clock;
+    const auto lote = batch("lote.xml");
+    const auto sent = kestrel({"enviar", lote, "--uf", "29"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+    const long stored = storedBatches();
+    const auto receiptFile = local_.path() / "lote-recibo.xml";
+
+    // A receipt older than the record is an earlier batch's: the situation stays unknown.
+    fs::last_write_time(receiptFile, fs::file_time_type::clock::now() - 2h);
+    leaveRecordSending(system_clock::now() - 1h);
+    const auto stale = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(stale.exitCode, 12) << stale.out << stale.err;
+    EXPECT_NE(stale.err.find("situação desconhecida"), std::string::npos) << stale.err;
+
+    fs::last_write_time(receiptFile, fs::file_time_type::clock::now());
+    const auto settled = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(settled.exitCode, 0) << settled.out << settled.err;
+    EXPECT_NE(settled.out.find("recibo gravado em " + receiptFile.string() + " foi registrado"),
+              std::string::npos)
+        << settled.out;
+    EXPECT_NE(settled.out.find("já foi enviado e recebido"), std::string::npos) << settled.out;
+    EXPECT_NE(readFile(record()).find("estado=recebido"), std::string::npos);
+
+    const auto resumed = kestrel({"enviar", lote, "--uf", "29", "--aguardar", "--intervalo", "0.2"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_TRUE(fs::exists(local_.path() / "lote-resultado.xml"));
+    EXPECT_EQ(storedBatches(), stored);
+}
+
+// The receipt cannot be saved beside the batch: the record keeps it, and the batch is not sent again.
+TEST_F(EnviarEndToEnd, AFullDiskBesideTheBatchLosesNoReceipt) {
+    const kestrel::testing::FullDisk disk(256 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const auto lote = disk.write("lote.xml", batchText()).string();
+    disk.fill();
+    const long before = storedBatches();
+    const auto first = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(first.exitCode, 5) << first.out << first.err;
+    EXPECT_NE(first.out.find("lote recebido pelo portal, recibo "), std::string::npos) << first.out;
+    EXPECT_NE(first.err.find("não foi possível gravar " + (disk.path() / "lote-recibo.xml").string()),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(readFile(record()).find("estado=recebido"), std::string::npos);
+    EXPECT_FALSE(fs::exists(disk.path() / "lote-recibo.xml"));
+
+    const auto again = kestrel({"enviar", lote, "--uf", "29"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("já foi enviado e recebido"), std::string::npos) << again.out;
+    EXPECT_EQ(storedBatches(), before + 1);
 }
 
 }  // namespace

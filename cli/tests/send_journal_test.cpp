@@ -169,5 +169,19 @@ TEST(SendJournal, ABatchIsKnownByItsXmlContentNotItsBytes) {
     EXPECT_EQ(byteIdentity(broken), sha256Hex(broken));
 }
 
+TEST(SendJournal, AReceiptMakesTheRecordReceivedOrRefused) {
+    JournalEntry entry{"abc", "lote.xml", 29, 2, SendState::Sending};
+    applyReceipt(entry, {"100", "Lote recebido com sucesso", "2600000001", 3000});
+    EXPECT_EQ(entry.state, SendState::Received);
+    EXPECT_EQ(entry.receipt, "2600000001");
+    EXPECT_EQ(entry.estimatedMilliseconds, 3000);
+
+    JournalEntry refused{"abc", "lote.xml", 29, 2, SendState::Sending};
+    applyReceipt(refused, {"102", "Lote com erro de schema", "", 0});
+    EXPECT_EQ(refused.state, SendState::Refused);
+    EXPECT_EQ(refused.code, "102");
+    EXPECT_TRUE(refused.receipt.empty());
+}
+
 }  // namespace
 }  // namespace kestrel::cli
