@@ -303,8 +303,15 @@ private:
             key, ca, caKey);
 
         pki::writeFile(folder / kTestCaFile, ca.toPem());
-        pki::writeFile(folder / kTestCertificateFile,
-                       pki::toPkcs12(key, taxpayer, {ca}, password, companyName_), true);
+        try {
+            pki::writeFile(folder / kTestCertificateFile,
+                           pki::toPkcs12(key, taxpayer, {ca}, password, companyName_), true);
+        } catch (const pki::PkiError&) {
+            // A CA without its certificate would only make the next try say "já existe".
+            std::error_code ignored;
+            fs::remove(folder / kTestCaFile, ignored);
+            throw;
+        }
         forgetPassword(password);
         environment.out << "Criados:\n  " << (folder / kTestCaFile).string()
                         << "  (AC de teste; no simulador: "

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
+#include <kestrel/testing/full_disk.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 #include <openssl/x509v3.h>
@@ -191,6 +192,26 @@ TEST_F(CertificadosCli, ListingWarnsOfAKeyOthersCanRead) {
     EXPECT_THAT(listed.out, ::testing::ContainsRegex("\n0 .* No\n"));
     EXPECT_THAT(listed.err, HasSubstr("linha 0: A chave privada em"));
     EXPECT_THAT(listed.err, HasSubstr("chmod 600"));
+}
+
+// Made on a full disk, the test certificate leaves no half-written file that would block the
+// next try with "já existe".
+TEST_F(CertificadosCli, ATestCertificateThatDoesNotFitLeavesNothingBehind) {
+    const kestrel::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const auto target = disk.path() / "teste";
+    fs::create_directory(target);
+    disk.fill();
+    const ProcessResult full = kestrel({"criar-teste", target.string(), "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(full.exitCode, 5) << full.err;
+    EXPECT_THAT(full.err, HasSubstr("No space left on device"));
+    EXPECT_TRUE(fs::is_empty(target));
+
+    fs::remove(disk.path() / "filler");
+    const ProcessResult made = kestrel({"criar-teste", target.string(), "--senha-arquivo", passwordFile()});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
 }
 
 TEST_F(CertificadosCli, TheTestCertificateIsAnECnpjLikeClientCertificateOfItsCa) {

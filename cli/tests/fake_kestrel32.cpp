@@ -5,6 +5,7 @@
 // and answers from the message text:
 //   contains "FAKE:ERRO-1", "FAKE:ERRO-3" or "FAKE:ERRO-4": the matching error text;
 //   contains "FAKE:FALHA-ARQUIVO": the file forms write half a file and return -3;
+//   (a file form whose output cannot be written, a full disk, returns -3 as the library does)
 //   contains "FAKE:FALHA-SOAP": a SOAP fault envelope, as the library hands one back;
 //   anything else: "<?xml version="1.0" encoding="utf-8"?><ns1:Eco>" + message + "</ns1:Eco>",
 //   where Eco is the service's answer message (TRetLote_GNRE, TResultLote_GNRE, TConfigUf).
@@ -69,12 +70,12 @@ int fileForm(const char* input, const char* output, const std::string& answerRoo
         return -3;
     }
     const std::string text = answer(message, answerRoot);
-    if (text.starts_with('-')) {
-        out << text << "\r\n";
-        return -2;
+    const bool errorText = text.starts_with('-');
+    out << (errorText ? "" : "\xEF\xBB\xBF") << text << "\r\n";
+    if (!out.flush()) {  // a full disk: the library's write failure
+        return -3;
     }
-    out << "\xEF\xBB\xBF" << text << "\r\n";
-    return 0;
+    return errorText ? -2 : 0;
 }
 
 }  // namespace

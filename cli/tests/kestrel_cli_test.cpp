@@ -1,6 +1,7 @@
 // The kestrel program, run as a process against a scripted stand-in of the library,
 // so that every outcome of the exports can be reached.
 #include <gtest/gtest.h>
+#include <kestrel/testing/full_disk.h>
 #include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
@@ -310,6 +311,60 @@ TEST_F(KestrelCli, FileProblemsExitWith5AndLeaveTheOutputAsItWas) {
         kestrel({"lote", failing, "--uf", "29", "--saida", folder().file("sem-pasta/saida.xml")});
     EXPECT_EQ(unwritable.exitCode, 5) << unwritable.err;
     EXPECT_TRUE(leftovers().empty());
+}
+
+// Every writer of the CLI on a full disk: the earlier file is kept byte for byte, nothing is left
+// beside it, and the reason is told on one line.
+TEST_F(KestrelCli, AFullDiskKeepsTheEarlierOutputAndSaysWhy) {
+    const kestrel::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const auto input = folder().write("msg.xml", "<Mensagem>" + std::string(5000, 'm') + "</Mensagem>").string();
+    const std::string earlier = "resultado anterior";
+    const auto output = disk.write("saida.xml", earlier).string();
+    disk.fill();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"lote", input, "--uf", "29", "--saida", output}, "não foi possível gravar " + output},
+        {{"resultado", input, "--uf", "29", "--saida", output}, "não foi possível gravar " + output},
+        {{"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", output}, "gravar a saída (código -3)"},
+        {{"config-uf", input, "--uf", "29", "--forma", "arquivo", "--certificado", "0", "--saida", output},
+         "gravar a saída (código -3)"},
+    };
+    for (const auto& c : cases) {
+        const auto result = kestrel(c.arguments);
+        EXPECT_EQ(result.exitCode, 5) << c.arguments[0] << ": " << result.err;
+        EXPECT_EQ(lineCount(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+        EXPECT_EQ(readFile(output), earlier) << c.arguments[0];
+        std::vector<std::string> onDisk;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+            onDisk.push_back(entry.path().filename().string());
+        }
+        std::sort(onDisk.begin(), onDisk.end());
+        EXPECT_EQ(onDisk, (std::vector<std::string>{"filler", "saida.xml"}));
+    }
+}
+
+// kestrel enviar cannot even record that it is about to send: nothing is sent.
+TEST_F(KestrelCli, EnviarSendsNothingWhenItsRecordCannotBeWritten) {
+    const kestrel::testing::FullDisk disk;
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    std::filesystem::create_directory(disk.path() / "envios");
+    disk.fill();
+    const auto batch = folder().write("lote.xml", "<TLote_GNRE/>").string();
+    ProcessOptions options;
+    options.environment["KESTREL_ENVIOS"] = (disk.path() / "envios").string();
+    const auto result = kestrel({"enviar", batch, "--uf", "29"}, options);
+    EXPECT_EQ(result.exitCode, 5) << result.out << result.err;
+    EXPECT_NE(result.err.find("não foi possível gravar o registro"), std::string::npos) << result.err;
+    EXPECT_EQ(calls(), "");
 }
 
 TEST_F(KestrelCli, ResultsReplaceTheOutputFileWhole) {
