@@ -20,6 +20,9 @@ constexpr std::size_t kLargestBody = 8 * 1024 * 1024;  // beyond this the HTTP l
 constexpr time_t kKeepAliveSeconds = 2;                // short, so that stopping never waits long
 constexpr std::size_t kRequestsPerConnection = 1000;   // a client sending a series keeps one connection
 constexpr time_t kReadWriteSeconds = 10;
+// Idle and slow clients each hold a worker until their deadline; this many leave room for the
+// real ones behind a few hundred of them.
+constexpr std::size_t kWorkers = 256;
 // Names the server's sessions: OpenSSL refuses to resume a session of a server that verifies
 // its clients unless the session carries this context.
 constexpr unsigned char kSessionIdContext[] = "gnre-sim";
@@ -43,8 +46,12 @@ std::string certificateCnpjOf(const httplib::Request& request) {
     return cnpj.value_or(std::string());
 }
 
-bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options) {
+bool configureTls(SSL_CTX& context, const ServerIdentity& identity, const ServerOptions& options,
+                  ConnectionDeadlines& deadlines) {
     SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+    if (!deadlines.install(context)) {
+        return false;
+    }
     if (options.portalTls) {
         // Without TLS 1.3 its own suites are never offered; these are the only 1.2 ones left.
         if (SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1 ||
@@ -99,8 +106,9 @@ SimulatorServer::SimulatorServer(std::shared_ptr<const GnreService> service, con
     if (options_.clientCaFile) {
         requireReadable(*options_.clientCaFile);
     }
+    deadlines_ = std::make_unique<ConnectionDeadlines>(options_.handshakeTimeout, options_.headerTimeout);
     server_ = std::make_unique<httplib::SSLServer>(
-        [&](SSL_CTX& context) { return configureTls(context, identity, options_); });
+        [&](SSL_CTX& context) { return configureTls(context, identity, options_, *deadlines_); });
     if (!server_->is_valid()) {
         throw std::runtime_error(
             "não foi possível configurar o TLS (certificado, chave ou CA de clientes inválidos)");
@@ -113,6 +121,7 @@ SimulatorServer::SimulatorServer(std::shared_ptr<const GnreService> service, con
     server_->set_read_timeout(kReadWriteSeconds);
     server_->set_write_timeout(kReadWriteSeconds);
     server_->set_payload_max_length(kLargestBody);
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     installRoutes();
 }
 
@@ -121,12 +130,14 @@ SimulatorServer::~SimulatorServer() {
 }
 
 void SimulatorServer::installRoutes() {
-    server_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         requestStart = Clock::now();
         requestLogged = false;
+        deadlines_->headersReceived(request.ssl);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        deadlines_->answered(request.ssl);
         if (!requestLogged) {
             requestStart = Clock::now();  // the request never reached routing: no duration to tell
             logRequest(request, response.status, "recusado pela camada HTTP");
@@ -145,15 +156,44 @@ void SimulatorServer::installRoutes() {
                    faultAnswer("soapenv:Server.userException", "java.lang.RuntimeException: " + reason));
         });
     const std::string adminPath(kAdminFaultsPath);
-    server_->Post(adminPath,
-                  [this](const auto& request, auto& response) { handleAdminPost(request, response); });
     server_->Delete(adminPath,
                     [this](const auto& request, auto& response) { handleAdminDelete(request, response); });
-    server_->Post(".*",
-                  [this](const auto& request, auto& response) { handleServicePost(request, response); });
+    // The HTTP layer checks Content-Length against the limit, but not a chunked body: read here,
+    // the body stops at the limit whichever way it comes.
+    server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                               const httplib::ContentReader& reader) {
+        std::string body;
+        const bool whole = reader([&body](const char* data, std::size_t length) {
+            if (length > kLargestBody - body.size()) {
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {
+            response.set_header("Connection", "close");  // the rest of the body is never read
+            answer(request, response,
+                   {413, "text/plain; charset=utf-8", "corpo da requisição maior que 8 MB\n",
+                    "corpo maior que o limite de 8 MB"});
+            return;
+        }
+        handlePost(request, response, std::move(body));
+    });
+    server_->Post(".*", [this](const auto& request, auto& response) { handlePost(request, response, {}); });
     server_->Get(".*", [this](const auto& request, auto& response) {
         answer(request, response, service_->get(request.path));
     });
+}
+
+void SimulatorServer::handlePost(const httplib::Request& request, httplib::Response& response,
+                                 std::string body) {
+    httplib::Request withBody = request;
+    withBody.body = std::move(body);
+    if (request.path == kAdminFaultsPath) {
+        handleAdminPost(withBody, response);
+    } else {
+        handleServicePost(withBody, response);
+    }
 }
 
 void SimulatorServer::handleServicePost(const httplib::Request& request, httplib::Response& response) {

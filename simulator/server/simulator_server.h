@@ -6,6 +6,9 @@
 //   server.faults().set({"/gnreWS/services/GnreConfigUF", FaultMode::Html});
 //   server.stop();
 //
+// Enough workers that idle or slow clients, cut off by the handshake and header time-outs, never
+// leave a real request waiting; bodies, chunked or not, are refused above 8 MB (413).
+//
 // Admin path (loopback only, like everything else):
 //   POST   /gnre-sim/falhas   body "CAMINHO=modo", one per line   sets switches
 //   DELETE /gnre-sim/falhas                                       clears them all
@@ -22,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "connection_deadlines.h"
 #include "gnre_service.h"
 #include "server_identity.h"
 #include "state/fault_switches.h"
@@ -48,6 +52,10 @@ struct ServerOptions {
     // Otherwise TLS 1.2 and 1.3 with OpenSSL's default suites.
     bool portalTls = false;
     std::chrono::seconds slowDelay{5};  // how long the slow switch waits, at most kLongestSlowDelay
+    // A client that has not finished its TLS handshake, or the headers of a request, this long
+    // after it began is cut off, so slow or silent clients cannot hold the workers.
+    std::chrono::milliseconds handshakeTimeout{5000};
+    std::chrono::milliseconds headerTimeout{10000};
     std::function<void(const std::string&)> log = [](const std::string&) {};
 };
 
@@ -72,9 +80,13 @@ public:
     FaultSwitches& faults() { return *faults_; }
     // Answers the slow switch is holding back right now.
     int heldAnswers() const { return heldAnswers_.load(); }
+    // Connections cut off for passing their handshake or header deadline.
+    int cutConnections() const { return deadlines_->cutConnections(); }
 
 private:
     void installRoutes();
+    // Every POST, with the body read up to the limit (chunked bodies included).
+    void handlePost(const httplib::Request& request, httplib::Response& response, std::string body);
     void handleServicePost(const httplib::Request& request, httplib::Response& response);
     void handleAdminPost(const httplib::Request& request, httplib::Response& response);
     void handleAdminDelete(const httplib::Request& request, httplib::Response& response);
@@ -86,6 +98,8 @@ private:
     std::shared_ptr<const GnreService> service_;
     std::shared_ptr<FaultSwitches> faults_ = std::make_shared<FaultSwitches>();
     ServerOptions options_;
+    // Outlives the server: the server's connections refer to it until they are freed.
+    std::unique_ptr<ConnectionDeadlines> deadlines_;
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread listener_;
     int port_ = 0;

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gnre_sim::testing {
@@ -131,6 +133,68 @@ Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, in
         SSL_shutdown(ssl.get());
     }
     return outcome;
+}
+
+struct PacedConnection::Tls {
+    std::unique_ptr<SSL_CTX, ContextFree> context;
+    std::unique_ptr<SSL, SslFree> ssl;
+};
+
+PacedConnection::PacedConnection(int port, const ClientFiles* files)
+    : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    open_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!open_ || files == nullptr) {
+        return;
+    }
+    timeval limit{5, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    tls_ = std::make_unique<Tls>();
+    tls_->context = clientContext(*files, TLS1_3_VERSION);
+    tls_->ssl.reset(SSL_new(tls_->context.get()));
+    SSL_set_fd(tls_->ssl.get(), fd_);
+    open_ = SSL_connect(tls_->ssl.get()) == 1;
+}
+
+PacedConnection::~PacedConnection() {
+    tls_.reset();
+    ::close(fd_);
+}
+
+bool PacedConnection::send(std::string_view bytes) {
+    return tls_ && SSL_write(tls_->ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+}
+
+std::string PacedConnection::readUntilClosed(std::chrono::milliseconds wait) {
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    open_ = open_ && fd_ >= 0;
+    while (open_ && std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const bool buffered = tls_ && SSL_pending(tls_->ssl.get()) > 0;
+        pollfd ready{fd_, POLLIN, 0};
+        if (!buffered && ::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        const int got = tls_ ? SSL_read(tls_->ssl.get(), buffer, sizeof buffer)
+                             : static_cast<int>(::recv(fd_, buffer, sizeof buffer, 0));
+        if (got <= 0) {
+            open_ = false;
+        } else {
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    return received;
+}
+
+bool PacedConnection::closedWithin(std::chrono::milliseconds wait) {
+    readUntilClosed(wait);
+    return !open_;
 }
 
 std::vector<AcceptedConnection> acceptedConnections(int serverPort) {

@@ -4,10 +4,12 @@
 
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gnre_sim::testing {
@@ -47,6 +49,31 @@ struct Handshake {
 // defaults).
 Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, int minTlsVersion,
                             int maxTlsVersion, const std::string& tls12Suites = {});
+
+// A TCP connection to 127.0.0.1:port that says nothing (no TLS hello), or a TLS connection whose
+// bytes the test sends at its own pace: the clients a server must not let stall the others.
+class PacedConnection {
+public:
+    // With files, the TLS handshake is made at once; without, the connection stays silent.
+    explicit PacedConnection(int port, const ClientFiles* files = nullptr);
+    ~PacedConnection();
+    PacedConnection(const PacedConnection&) = delete;
+    PacedConnection& operator=(const PacedConnection&) = delete;
+
+    bool open() const { return open_; }
+    // Sends bytes over TLS; false once the server has closed the connection.
+    bool send(std::string_view bytes);
+    // Whether the server closes the connection within `wait` (reading and dropping what comes).
+    bool closedWithin(std::chrono::milliseconds wait);
+    // What the server answered before it closed or `wait` passed.
+    std::string readUntilClosed(std::chrono::milliseconds wait);
+
+private:
+    int fd_ = -1;
+    bool open_ = false;
+    struct Tls;
+    std::unique_ptr<Tls> tls_;
+};
 
 // The server side of this process's open TCP connections to 127.0.0.1:port (the server runs
 // in the test's process, so the sockets it accepted are ours to inspect).

@@ -7,6 +7,7 @@
 #include <kestrel/testing/test_pki.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <future>
 #include <thread>
 
@@ -408,6 +409,85 @@ TEST(SimulatorServer, StoppingCutsAPendingSlowAnswerShort) {
     const auto answer = pending.get();
     ASSERT_TRUE(answer) << "the request did not reach the server before it stopped";
     EXPECT_EQ(answer->status, 500);  // the slow wait ended early with a fault
+}
+
+// A client that never sends a TLS hello, and one that sends its request headers a byte at a
+// time (each byte restarts the read time-out), are cut off at their deadlines.
+TEST(SimulatorServer, SilentAndTricklingClientsAreCutOffAtTheirDeadlines) {
+    ServerOptions options;
+    options.handshakeTimeout = 500ms;
+    options.headerTimeout = 1000ms;
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options);
+    const testing::ClientFiles files{simulator.caFile, {}, {}};
+    testing::PacedConnection silent(simulator.port);
+    testing::PacedConnection trickling(simulator.port, &files);
+    ASSERT_TRUE(silent.open() && trickling.open());
+
+    ASSERT_TRUE(trickling.send("POST " + kConfigPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    bool cut = false;
+    for (int byte = 0; byte < 25 && !cut; ++byte) {
+        cut = !trickling.send("X") || trickling.closedWithin(200ms);
+    }
+    EXPECT_TRUE(cut) << "a request whose headers never end kept its connection for 5 s";
+    EXPECT_TRUE(silent.closedWithin(3s)) << "a connection without a TLS hello was kept";
+    EXPECT_EQ(simulator.server->cutConnections(), 2);
+
+    // A request sent at a normal pace on a kept connection is never cut.
+    const auto client = simulator.client();
+    for (int request = 0; request < 3; ++request) {
+        const auto answer = client->Post(
+            kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("PE")), kSoapType);
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, 200);
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_EQ(simulator.server->cutConnections(), 2);
+}
+
+// 200 connections that never send a TLS hello and 30 clients in the middle of their headers, all
+// open while real requests come: those are answered, each within a short client time-out.
+TEST(SimulatorServer, IdleAndSlowClientsLeaveRealRequestsServed) {
+    RunningSimulator simulator(std::make_shared<BatchStore>());
+    const testing::ClientFiles files{simulator.caFile, {}, {}};
+    std::vector<std::unique_ptr<testing::PacedConnection>> crowd;
+    for (int slow = 0; slow < 30; ++slow) {
+        crowd.push_back(std::make_unique<testing::PacedConnection>(simulator.port, &files));
+        ASSERT_TRUE(crowd.back()->open());
+        crowd.back()->send("POST " + kLotePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-");
+    }
+    for (int idle = 0; idle < 200; ++idle) {
+        crowd.push_back(std::make_unique<testing::PacedConnection>(simulator.port));
+        ASSERT_TRUE(crowd.back()->open());
+    }
+    for (int request = 0; request < 5; ++request) {
+        auto client = simulator.client(2000ms);
+        client->set_connection_timeout(2s);
+        const auto answer = client->Post(
+            kConfigPath, libraryEnvelope(Service::ConfigUF, testing::configQuery("PE")), kSoapType);
+        ASSERT_TRUE(answer) << "request " << request << ": " << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, 200);
+    }
+}
+
+// The 8 MB limit holds for a chunked body too: it is refused once past the limit, never handed to
+// the service.
+TEST(SimulatorServer, AChunkedBodyOverTheLimitIsRefused) {
+    ::signal(SIGPIPE, SIG_IGN);  // the server closes while the rest of the body is still coming
+    RunningSimulator simulator(std::make_shared<BatchStore>());
+    const testing::ClientFiles files{simulator.caFile, {}, {}};
+    testing::PacedConnection client(simulator.port, &files);
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(client.send("POST " + kLotePath +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml\r\n"
+                            "Transfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    for (int sent = 0; sent < 160 && client.send(chunk); ++sent) {  // up to 10 MB
+    }
+    client.send("0\r\n\r\n");
+    client.readUntilClosed(5s);
+    const auto lines = simulator.log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" 413 "), std::string::npos) << lines[0];
 }
 
 TEST(SimulatorServer, ListensOnLoopbackOnly) {
