@@ -148,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// libxml2 reports a failed encoding conversion without the parser's context: once printed on
+// standard error, one line per chunk of a request.
+TEST(SoapRequest, ABodyNotInItsDeclaredEncodingIsRefusedWithoutPrintingAnything) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"EBCDIC-US", envelopeWith(batchHeader(), batchBody(kLote))},  // ASCII bytes are no EBCDIC text
+        {"EUC-JP", envelopeWith(batchHeader(), batchBody("<guias>\xE0\xBE\xB6</guias>"))},
+    };
+    for (const auto& [encoding, envelope] : cases) {
+        const auto body = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" + envelope;
+        ::testing::internal::CaptureStderr();
+        const auto reading = readSoapRequest(Service::LoteRecepcao, body);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << encoding;
+        EXPECT_TRUE(std::holds_alternative<RequestRefusal>(reading)) << encoding;
+    }
+}
+
 struct HeaderCase {
     const char* shape;
     std::string body;
