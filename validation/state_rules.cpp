@@ -248,7 +248,9 @@ private:
                     "campo adicional " + field.codigo + " (" + field.titulo + "): " + *problem);
             }
         }
-        for (const auto& [codigo, value] : item.camposExtras) {
+        for (const auto& extra : item.camposExtras) {
+            // A plain reference: clang before 16 cannot capture a structured binding in a lambda.
+            const std::string& codigo = extra.first;
             const bool known =
                 std::any_of(r.camposAdicionais.begin(), r.camposAdicionais.end(),
                             [&](const AdditionalField& field) { return field.codigo == codigo; });

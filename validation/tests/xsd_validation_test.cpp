@@ -17,6 +17,8 @@ using kestrel::testing::TemporaryFolderTest;
 using testing::sharedGnreFolder;
 using testing::sharedSample;
 
+class SchemaFiles : public TemporaryFolderTest {};
+
 SchemaSource rootSchemaSet() {
     return SchemaSource{sharedGnreFolder() / "xsd", "/nonexistent"};
 }
@@ -194,6 +196,45 @@ TEST(XsdValidation, DocumentsThatAreNotGnreMessagesGiveOneFindingEach) {
         ASSERT_EQ(report.findings.size(), 1u) << bytes;
         const auto text = describeFinding(report.findings[0]);
         EXPECT_TRUE(std::regex_search(text, expected)) << bytes << " -> " << text;
+    }
+}
+
+// A schema package is read from its own folder only: an include that points anywhere else (a
+// system file, a schema beside the package, a link out of it) is refused unread, in one message
+// and without a word on standard error.
+TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
+    const auto typeSchema = [](const char* name) {
+        return std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\">"
+                           "<xs:simpleType name=\"") +
+               name + "\"><xs:restriction base=\"xs:string\"/></xs:simpleType></xs:schema>";
+    };
+    folder().write("fora.xsd", typeSchema("Tipo"));
+    std::filesystem::create_directory(folder().path() / "pacote");
+    folder().write("pacote/dentro.xsd", typeSchema("Tipo"));
+    std::filesystem::create_symlink(folder().path() / "fora.xsd", folder().path() / "pacote" / "atalho.xsd");
+    const auto mainSchema = [&](const std::string& location) {
+        return folder().write("pacote/principal.xsd",
+                              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" "
+                              "xmlns=\"urn:t\"><xs:include schemaLocation=\"" +
+                                  location + "\"/><xs:element name=\"a\" type=\"Tipo\"/></xs:schema>");
+    };
+    EXPECT_NO_THROW(checkSchemaLoads(mainSchema("dentro.xsd")));
+
+    for (const std::string location : {std::string("/etc/passwd"), std::string("../fora.xsd"),
+                                       "file://" + (folder().path() / "fora.xsd").string(),
+                                       std::string("atalho.xsd"), std::string("http://127.0.0.1:1/x.xsd")}) {
+        const auto schema = mainSchema(location);
+        ::testing::internal::CaptureStderr();
+        std::string message;
+        try {
+            checkSchemaLoads(schema);
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << location;
+        EXPECT_NE(message.find("fora da pasta do pacote de esquemas; esse arquivo não foi lido"), std::string::npos)
+            << location << ": " << message;
+        EXPECT_EQ(message.find("root:"), std::string::npos) << message;
     }
 }
 
