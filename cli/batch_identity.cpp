@@ -10,6 +10,8 @@
 
 #include "journal_store.h"
 
+#include <kestrel/gnre_xml/xml_error_capture.h>
+
 namespace kestrel::cli {
 namespace {
 
@@ -25,6 +27,7 @@ std::optional<std::string> canonicalForm(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::nullopt;
     }
+    const gnre_xml::XmlErrorCapture quiet;  // a wrong encoding declaration is no business of stderr
     const std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "lote.xml", nullptr, kParseOptions));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
