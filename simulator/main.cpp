@@ -130,10 +130,11 @@ int serve(const SimOptions& options) {
         server.faults().set(fault);
     }
     const int port = server.start();
+    announce(options, identity, *store, port, service->processingTime());
+    // Last: whoever waits for the port file finds the service ready and announced.
     if (options.portFile) {
         writePortFile(*options.portFile, port);
     }
-    announce(options, identity, *store, port, service->processingTime());
 
     const sigset_t signals = stopSignals();
     int received = 0;
