@@ -1,0 +1,84 @@
+#include "kestrel/bounded_file_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace kestrel::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(int error, const fs::path& path) {
+    throw std::system_error(error, std::generic_category(), path.string());
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() { ::close(descriptor_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+FileRefused::FileRefused(ReadRefusal refusal, const fs::path& path, std::uint64_t size)
+    : std::runtime_error(path.string() +
+                         (refusal == ReadRefusal::TooLarge ? ": file too large" : ": not a regular file")),
+      refusal_(refusal),
+      size_(size) {}
+
+std::string readRegularFile(const fs::path& path, std::size_t limit) {
+    // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for a writer.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        fail(errno, path);
+    }
+    const Descriptor file(opened);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        fail(errno, path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw FileRefused(ReadRefusal::NotARegularFile, path, 0);
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > limit) {
+        throw FileRefused(ReadRefusal::TooLarge, path, static_cast<std::uint64_t>(status.st_size));
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {  // it may have grown since: read on, up to one byte past the bound
+            bytes.resize(std::min(limit + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+            if (done == bytes.size()) {
+                break;
+            }
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail(errno, path);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (done > limit) {
+        throw FileRefused(ReadRefusal::TooLarge, path, done);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace kestrel::files
