@@ -420,6 +420,10 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
                                           "aberto; nenhuma mensagem da GNRE chega a esse tamanho (o serviço recusa "
                                           "lotes acima de 600 KB).")
                                .arg(Megabytes(tooLarge.size()), Megabytes(xml::kLargestOpenedFile)));
+    } catch (const xml::NotARegularFile&) {
+        // Nothing was read: the tab keeps its document and its file.
+        appendLog(failed + QStringLiteral("! O caminho escolhido não é um arquivo comum (é um pipe, um dispositivo "
+                                          "ou uma pasta) e não foi aberto; escolha o arquivo XML da mensagem."));
     } catch (const xml::DoctypeRefused&) {
         file = loaded.path;
         appendLog(failed + QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não "
@@ -492,12 +496,11 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
     const QString what = QStringLiteral("arquivo ") + *file;
     const qint64 size = QFileInfo(*file).size();
     if (size < kBackgroundLoadSize) {
-        QFile in(*file);
-        if (!in.open(QIODevice::ReadOnly)) {
+        try {
+            logValidation(Validate(xml::ReadUserFile(*file)), what);
+        } catch (const xml::XmlError&) {
             appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + *file);
-            return;
         }
-        logValidation(Validate(in.readAll()), what);
         return;
     }
     // A large file is read and validated on a worker, as a large file is opened.
@@ -516,11 +519,11 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
     runInBackground(
         this,
         [path = *file]() -> std::optional<Validation> {
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly)) {
+            try {
+                return Validate(xml::ReadUserFile(path));
+            } catch (const xml::XmlError&) {
                 return std::nullopt;
             }
-            return Validate(in.readAll());
         },
         std::move(validated));
 }

@@ -13,6 +13,7 @@
 
 #include "xml/gnre_namespace.h"
 #include "xml/xml_error.h"
+#include "xml/xml_file_load.h"
 
 namespace kestrel::xml {
 
@@ -76,11 +77,7 @@ std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const Q
 }
 
 std::shared_ptr<XmlDocument> XmlDocument::Load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw XmlError(path.toStdString() + ": cannot be read: " + file.errorString().toStdString());
-    }
-    return Parse(file.readAll(), path);
+    return Parse(ReadUserFile(path), path);
 }
 
 XmlDocument::~XmlDocument() {

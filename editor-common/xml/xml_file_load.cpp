@@ -1,6 +1,10 @@
 #include "xml/xml_file_load.h"
 
 #include <QFile>
+#include <filesystem>
+#include <system_error>
+
+#include <kestrel/bounded_file_read.h>
 
 #include "xml/xml_display.h"
 
@@ -23,32 +27,28 @@ QString LoadedXmlFile::rootName() const {
     return root == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(root->name));
 }
 
-namespace {
+NotARegularFile::NotARegularFile(const QString& path)
+    : XmlError(path.toStdString() + ": not a regular file (a pipe, a device or a folder)") {}
 
-QByteArray ReadBounded(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw XmlError(path.toStdString() + ": cannot be read: " + file.errorString().toStdString());
+QByteArray ReadUserFile(const QString& path) {
+    try {
+        const std::string bytes = files::readRegularFile(
+            std::filesystem::path(QFile::encodeName(path).toStdString()), kLargestOpenedFile);
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } catch (const files::FileRefused& refused) {
+        if (refused.refusal() == files::ReadRefusal::TooLarge) {
+            throw FileTooLarge(static_cast<qint64>(refused.size()));
+        }
+        throw NotARegularFile(path);
+    } catch (const std::system_error& failure) {
+        throw XmlError(path.toStdString() + ": cannot be read: " + failure.code().message());
     }
-    if (file.size() > kLargestOpenedFile) {
-        throw FileTooLarge(file.size());
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw XmlError(path.toStdString() + ": cannot be read: " + file.errorString().toStdString());
-    }
-    if (bytes.size() > kLargestOpenedFile) {  // grown since its size was taken
-        throw FileTooLarge(bytes.size());
-    }
-    return bytes;
 }
-
-}  // namespace
 
 LoadedXmlFile LoadXmlFile(const QString& path) {
     LoadedXmlFile loaded{path, nullptr, QString(), nullptr};
     try {
-        const QByteArray bytes = ReadBounded(path);
+        const QByteArray bytes = ReadUserFile(path);
         loaded.document = XmlDocument::Parse(bytes, path);
         loaded.readableText = ReadableXml(bytes);
     } catch (...) {

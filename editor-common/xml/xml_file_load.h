@@ -25,6 +25,19 @@ private:
     qint64 size_;
 };
 
+// A path that names no regular file: a FIFO (whose open would wait for a
+// writer), a device such as /dev/zero (which never ends), a socket or a folder.
+class NotARegularFile : public XmlError {
+public:
+    explicit NotARegularFile(const QString& path);
+};
+
+// The bytes of a file a user names: opened without blocking, refused
+// (NotARegularFile) unless it is a regular file and (FileTooLarge) when it
+// holds more than kLargestOpenedFile bytes, however it reports its size.
+// Throws XmlError when it cannot be read.
+QByteArray ReadUserFile(const QString& path);
+
 // What opening a file produced: its parsed document and the readable text a
 // viewer shows, both made from one read of the file, or why it failed.
 struct LoadedXmlFile {
@@ -39,8 +52,8 @@ struct LoadedXmlFile {
     QString rootName() const;
 };
 
-// Reads the file once, refusing it (FileTooLarge) when it holds more than
-// kLargestOpenedFile bytes, parses the bytes and builds their readable form.
+// Reads the file once (ReadUserFile), parses the bytes and builds their
+// readable form.
 // Touches no widget and no shared state, so it may run on any thread. Never
 // throws: a failure is kept in the result.
 LoadedXmlFile LoadXmlFile(const QString& path);

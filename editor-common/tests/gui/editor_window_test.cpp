@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <QLibraryInfo>
+#include <sys/stat.h>
 #include <atomic>
 #include <memory>
 
@@ -435,6 +436,40 @@ private slots:
                          "tamanho (o serviço recusa lotes acima de 600 KB)."));
         QCOMPARE(LogTexts(*window_).size(), 2);
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
+        QCOMPARE(window_->currentResponse()->readText("codigo"), QString("7"));
+        QCOMPARE(window_->preview()->shownPath(), first);
+        QCOMPARE(window_->recentFiles(), QStringList{first});
+    }
+
+    // A FIFO would hold the open until some writer came, /dev/zero never ends and reports a size of
+    // 0: neither is read, by the dialog or from the command line, one log line says why and the
+    // tab keeps what it had.
+    void aPathThatIsNoRegularFileIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("path");
+        const QString fifo = dir_.filePath("fila.xml");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QVERIFY(QFile::link("/dev/zero", dir_.filePath("zeros.xml")));
+        QVERIFY(QDir(dir_.path()).mkdir("pasta.xml"));
+        QTest::newRow("FIFO") << fifo;
+        QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("link to /dev/zero") << dir_.filePath("zeros.xml");
+        QTest::newRow("folder") << dir_.filePath("pasta.xml");
+    }
+    void aPathThatIsNoRegularFileIsRefusedAtOnce() {
+        QFETCH(QString, path);
+        const QString first = writeResponse("resposta.xml", "7", 0);
+        dialogs_->answerOpen(first);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+
+        const QString refused =
+            " - Erro ao tentar carregar arquivo de Mensagem de teste! O caminho escolhido não é um arquivo comum (é "
+            "um pipe, um dispositivo ou uma pasta) e não foi aberto; escolha o arquivo XML da mensagem.";
+        dialogs_->answerOpen(path);
+        QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
+        QCOMPARE(LogTexts(*window_).last(), refused);
+        QVERIFY(!window_->openFile(path));
+        QCOMPARE(LogTexts(*window_).last(), refused);
+        QCOMPARE(LogTexts(*window_).size(), 3);
         QCOMPARE(window_->currentResponse()->readText("codigo"), QString("7"));
         QCOMPARE(window_->preview()->shownPath(), first);
         QCOMPARE(window_->recentFiles(), QStringList{first});
