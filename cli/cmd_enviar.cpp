@@ -30,6 +30,7 @@
 #include "exit_codes.h"
 #include "failure_before_sending.h"
 #include "gnre_answers.h"
+#include "input_file.h"
 #include "journal_store.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
@@ -197,15 +198,10 @@ private:
     }
 
     std::string readBatch() const {
-        if (!fs::is_regular_file(batch_)) {
+        if (!fs::exists(batch_)) {
             throw std::runtime_error("arquivo do lote não encontrado: " + batch_);
         }
-        std::ifstream in(batch_, std::ios::binary);
-        std::ostringstream content;
-        if (!in || !(content << in.rdbuf())) {
-            throw std::runtime_error("não foi possível ler " + batch_);
-        }
-        return content.str();
+        return readInputFile(batch_, kLargestMessageFile);
     }
 
     // Records made when a batch was known by its bytes are still found under that name.

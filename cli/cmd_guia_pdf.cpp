@@ -17,6 +17,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
 
@@ -67,12 +68,7 @@ public:
 
 private:
     int write(const CommandEnvironment& environment) const {
-        std::ifstream in(result_, std::ios::binary);
-        std::ostringstream bytes;
-        if (!in || !(bytes << in.rdbuf())) {
-            throw std::runtime_error("não foi possível ler " + result_);
-        }
-        const auto guides = result_print::readResultGuides(bytes.str());
+        const auto guides = result_print::readResultGuides(readInputFile(result_, kLargestMessageFile));
         std::error_code error;
         fs::create_directories(folder_, error);
         if (error) {

@@ -19,6 +19,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "message_check.h"
 #include "portuguese_cli.h"
 #include "state_rules_files.h"
@@ -84,16 +85,17 @@ public:
         };
         int worst = kSuccess;
         for (const auto& file : files_) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            if (!in || !(bytes << in.rdbuf())) {
-                environment.err << "kestrel: não foi possível ler " << file << "\n";
+            std::string bytes;
+            try {
+                bytes = readInputFile(file, kLargestMessageFile);
+            } catch (const std::runtime_error& error) {
+                environment.err << "kestrel: " << error.what() << "\n";
                 worst = gravity(kFileError) > gravity(worst) ? kFileError : worst;
                 continue;
             }
-            int code = checkMessage(file, bytes.str(), schemas, environment.out, environment.err);
+            int code = checkMessage(file, bytes, schemas, environment.out, environment.err);
             if (rules) {
-                const int rulesCode = checkRules(file, bytes.str(), *rules, environment);
+                const int rulesCode = checkRules(file, bytes, *rules, environment);
                 code = gravity(rulesCode) > gravity(code) ? rulesCode : code;
             }
             worst = gravity(code) > gravity(worst) ? code : worst;

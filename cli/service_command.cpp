@@ -13,6 +13,7 @@
 #include "config_uf_cache.h"
 #include "exit_codes.h"
 #include "failure_before_sending.h"
+#include "input_file.h"
 #include "message_check.h"
 #include "output_file.h"
 #include "payment_file.h"
@@ -79,12 +80,11 @@ std::string readInput(const std::string& input) {
     if (!std::filesystem::exists(input)) {
         throw FileFailure("arquivo de entrada não encontrado: " + input);
     }
-    std::ifstream in(input, std::ios::binary);
-    std::ostringstream content;
-    if (!in || !(content << in.rdbuf())) {
-        throw FileFailure("não foi possível ler o arquivo de entrada " + input);
+    try {
+        return readInputFile(input, kLargestMessageFile);
+    } catch (const std::runtime_error& error) {
+        throw FileFailure(error.what());
     }
-    return content.str();
 }
 
 std::string readOutcome(const std::filesystem::path& file) {
@@ -353,6 +353,11 @@ private:
 
     int runFileForm(const ServiceExports& exports, const CallOptions& options,
                     const CommandEnvironment& environment) const {
+        try {
+            requireRegularFile(options.input);  // the library reads it: a FIFO would hold the call
+        } catch (const std::runtime_error& error) {
+            throw FileFailure(error.what());
+        }
         PendingFile pending(*options.output);
         const auto temporary = pending.path().string();
         std::optional<WaitStatus> waiting(std::in_place,

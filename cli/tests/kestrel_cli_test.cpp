@@ -5,6 +5,8 @@
 #include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -364,6 +366,32 @@ TEST_F(KestrelCli, EnviarSendsNothingWhenItsRecordCannotBeWritten) {
     const auto result = kestrel({"enviar", batch, "--uf", "29"}, options);
     EXPECT_EQ(result.exitCode, 5) << result.out << result.err;
     EXPECT_NE(result.err.find("não foi possível gravar o registro"), std::string::npos) << result.err;
+    EXPECT_EQ(calls(), "");
+}
+
+// A FIFO would hold the command until some writer came, /dev/zero never ends: whatever the user
+// names must be a regular file, and the command says so at once.
+TEST_F(KestrelCli, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
+    const auto fifo = folder().path() / "fila.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder().path() / "zeros.xml");
+    ProcessOptions journal;
+    journal.environment["KESTREL_ENVIOS"] = folder().file("envios");
+    for (const std::string& special : {fifo.string(), std::string("/dev/zero"), folder().file("zeros.xml")}) {
+        const std::vector<std::vector<std::string>> cases = {
+            {"lote", special, "--uf", "29"},
+            {"lote", special, "--uf", "29", "--forma", "arquivo", "--saida", folder().file("saida.xml")},
+            {"enviar", special, "--uf", "29"},
+            {"validar", special},
+            {"guia-pdf", special, "--saida", folder().file("pdfs")},
+        };
+        for (const auto& arguments : cases) {
+            const auto result = kestrel(arguments, journal);
+            EXPECT_EQ(result.exitCode, 5) << arguments[0] << " " << special << ": " << result.err;
+            EXPECT_NE(result.err.find(special + " não é um arquivo comum"), std::string::npos)
+                << arguments[0] << ": " << result.err;
+        }
+    }
     EXPECT_EQ(calls(), "");
 }
 
