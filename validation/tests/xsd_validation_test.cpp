@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <kestrel/gnre_xml/external_loads.h>
+
+#include <future>
 #include <regex>
+#include <thread>
 
 #include "kestrel/validation/schema_store.h"
 #include "shared_files.h"
@@ -236,6 +240,32 @@ TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
             << location << ": " << message;
         EXPECT_EQ(message.find("root:"), std::string::npos) << message;
     }
+}
+
+// The limit is the loading thread's own: another thread that refuses every external load (an
+// editor parsing a user's file) neither blocks the package's own includes nor lifts the limit.
+TEST_F(SchemaFiles, AnotherThreadsChoiceOfExternalLoadsChangesNothingHere) {
+    folder().write("fora.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
+    std::filesystem::create_directory(folder().path() / "pacote");
+    folder().write("pacote/dentro.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
+    const auto withInclude = [&](const std::string& name, const std::string& location) {
+        return folder().write("pacote/" + name,
+                              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"" +
+                                  location + "\"/></xs:schema>");
+    };
+    const auto inside = withInclude("a.xsd", "dentro.xsd");
+    const auto outside = withInclude("b.xsd", "../fora.xsd");
+    std::promise<void> refusing, done;
+    std::thread editor([&] {
+        const gnre_xml::ExternalLoads none(gnre_xml::ExternalLoads::Nothing);
+        refusing.set_value();
+        done.get_future().wait();
+    });
+    refusing.get_future().wait();
+    EXPECT_NO_THROW(checkSchemaLoads(inside));
+    EXPECT_THROW(checkSchemaLoads(outside), std::runtime_error);
+    done.set_value();
+    editor.join();
 }
 
 TEST(XsdValidation, ADocumentWithAnExternalEntityIsCheckedWithoutReadingIt) {
