@@ -36,6 +36,10 @@ std::string exitCodeMeaning(int code) {
             return "situação desconhecida (o lote pode ter chegado ao portal); nada foi reenviado";
         case kStillProcessing:
             return "o lote ainda estava em processamento ao fim da espera";
+        case kChoiceNeeded:
+            return "falta uma escolha do usuário (diz qual campo, de qual UF)";
+        case kNoGuideDue:
+            return "nenhuma guia é devida pelas NF-e (o motivo de cada uma é mostrado)";
         default:
             return {};
     }

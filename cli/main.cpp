@@ -31,6 +31,8 @@ constexpr const char* kFooter = R"(Códigos de saída:
   11 esquemas XSD não instalados (kestrel esquemas instalar PASTA)
   12 enviar: situação desconhecida (o lote pode ter chegado ao portal); nada foi reenviado
   13 enviar --aguardar: o lote ainda estava em processamento ao fim da espera
+  14 guias-da-nfe: falta uma escolha do usuário (diz qual campo, de qual UF)
+  15 guias-da-nfe: nenhuma guia é devida pelas NF-e (o motivo de cada uma é mostrado)
 
 Variáveis de ambiente do kestrel:
   KESTREL32_LIBRARY            caminho da libkestrel32.so (se --biblioteca não for dado)
