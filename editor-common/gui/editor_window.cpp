@@ -303,7 +303,7 @@ bool EditorWindow::openPath(const QString& path, OpenTarget target) {
         loadInBackground(path, size, target);
         return true;
     }
-    return applyLoaded(xml::LoadXmlFile(path), target);
+    return applyLoaded(xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), target);
 }
 
 // The file loaded and, when its root bound, the tab's grids filled in copies (or why the fill
@@ -338,12 +338,12 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
         hideBusyStatus();
     };
     runInBackground(this, [=] {
-        BackgroundLoad load{xml::LoadXmlFile(path), rows, nullptr, QString()};
+        BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), rows, nullptr, QString()};
         if (load.file.failure) {
             return load;
         }
-        load.previewText = XmlPreview::PreparedText(load.file.readableText);
-        load.file.readableText.clear();
+        load.previewText = XmlPreview::PreparedText(std::move(load.file.readable));
+        load.file.readable = {};
         const bool response = opensAsResponse(target, load.file, responseRoot);
         try {
             const xml::XmlNode root =
@@ -397,7 +397,7 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
         }
         if (background == nullptr) {
             (request ? requestFill(GridRows::Themselves()) : responseFill(GridRows::Themselves()))(*current);
-            preview_->showText(loaded.path, loaded.readableText);
+            preview_->showPrepared(loaded.path, XmlPreview::PreparedText(loaded.readable));
         } else {
             background->rows->writeBack();  // as far as the fill got, as a fill here would have left them
             if (background->fillFailure) {

@@ -24,22 +24,20 @@ void XmlPreview::showBytes(const QString& path, const QByteArray& bytes) {
 }
 
 void XmlPreview::showText(const QString& path, const QString& readableText) {
-    showPrepared(path, PreparedText(readableText));
+    showPrepared(path, PreparedText(xml::ReadablePart(readableText, kShownTextLimit)));
 }
 
-// All of the text up to kShownTextLimit characters, else the lines that fit and a last line saying
-// how much of the file that is.
-QString XmlPreview::PreparedText(const QString& readableText) {
-    if (readableText.size() <= kShownTextLimit) {
-        return readableText;
+// The part of the readable text that the view holds, and when that is not all of it, a last line
+// saying how much of the file that is.
+QString XmlPreview::PreparedText(xml::ReadableXmlPart part) {
+    if (part.whole) {
+        return std::move(part.text);
     }
-    const qsizetype cut = readableText.lastIndexOf(u'\n', kShownTextLimit - 1) + 1;
     const QLocale locale;
-    return readableText.left(cut > 0 ? cut : kShownTextLimit) +
-           QStringLiteral("\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
-                          "aberto nas grades.]")
-               .arg(locale.toString(readableText.left(cut).count(u'\n')),
-                    locale.toString(readableText.count(u'\n')));
+    part.text += QStringLiteral("\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
+                                "aberto nas grades.]")
+                     .arg(locale.toString(part.shownLines), locale.toString(part.allLines));
+    return std::move(part.text);
 }
 
 void XmlPreview::showPrepared(const QString& path, const QString& preparedText) {

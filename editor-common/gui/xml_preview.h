@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gui/xml_highlighter.h"
+#include "xml/xml_display.h"
 
 namespace kestrel::editor {
 
@@ -34,9 +35,9 @@ public:
     void showBytes(const QString& path, const QByteArray& bytes);
     // Shows `readableText`, the readable form of the file at `path` made beforehand.
     void showText(const QString& path, const QString& readableText);
-    // The text as the preview holds it (see kShownTextLimit); touches no widget, so a worker may
-    // make it: for a text of millions of lines it takes a while.
-    static QString PreparedText(const QString& readableText);
+    // The text as the preview holds it, from the part of the readable text within kShownTextLimit
+    // (xml::ReadablePart, xml::ReadableXmlStart); touches no widget, so a worker may make it.
+    static QString PreparedText(xml::ReadableXmlPart part);
     // Shows a text from PreparedText.
     void showPrepared(const QString& path, const QString& preparedText);
 

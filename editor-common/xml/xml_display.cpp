@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
+#include <limits>
 
 namespace kestrel::xml {
 
@@ -10,13 +12,13 @@ namespace {
 constexpr QStringView kIndentUnit = u"  ";
 
 // The encoding named by a leading declaration, or UTF-8.
-QStringConverter::Encoding DeclaredEncoding(const QByteArray& bytes) {
+QStringConverter::Encoding DeclaredEncoding(QByteArrayView bytes) {
     if (!bytes.startsWith("<?xml")) {
         return QStringConverter::Utf8;
     }
     const qsizetype end = bytes.indexOf("?>");
     static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.left(end < 0 ? 0 : end)));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(bytes.first(end < 0 ? 0 : end)));
     if (!match.hasMatch()) {
         return QStringConverter::Utf8;
     }
@@ -69,14 +71,17 @@ qsizetype MarkupEnd(QStringView text, qsizetype from) {
     return text.size();
 }
 
-// Builds the readable text piece by piece.
+// Builds the readable text piece by piece, keeping its characters only until it is known to
+// run past `limit`; past that it only counts the line ends.
 class IndentedWriter {
 public:
-    explicit IndentedWriter(qsizetype expectedSize) { out_.reserve(expectedSize + expectedSize / 4); }
+    IndentedWriter(qsizetype expectedSize, qsizetype limit) : limit_(limit) {
+        out_.reserve(std::min(expectedSize + expectedSize / 4, limit_ + 1));
+    }
 
     void startTag(QStringView tag) {
         openLine();
-        out_ += tag;
+        put(tag);
         ++depth_;
         last_ = Piece::Start;
     }
@@ -85,13 +90,13 @@ public:
         if (last_ == Piece::End || last_ == Piece::Standalone) {
             openLine();
         }
-        out_ += tag;
+        put(tag);
         last_ = Piece::End;
     }
     // Empty-element tags, comments, processing instructions.
     void standalone(QStringView markup) {
         openLine();
-        out_ += markup;
+        put(markup);
         last_ = Piece::Standalone;
     }
     // Text and CDATA stay on the line of the tag before them.
@@ -99,44 +104,61 @@ public:
         if (last_ == Piece::End || last_ == Piece::Standalone) {
             openLine();
         }
-        out_ += text;
+        put(text);
         last_ = Piece::Text;
     }
-    QString finish() {
-        if (!out_.isEmpty() && !out_.endsWith(u'\n')) {
-            out_ += u'\n';
+    ReadableXmlPart finish() {
+        if (size_ > 0 && !endsWithLineEnd_) {
+            put(u"\n");
         }
-        return std::move(out_);
+        const qsizetype lineEnds = lineEnds_;
+        ReadableXmlPart part = ReadablePart(std::move(out_), limit_);
+        part.allLines = lineEnds;  // the kept characters are only the start once past the limit
+        return part;
     }
 
 private:
     enum class Piece { None, Start, End, Standalone, Text };
 
+    void put(QStringView piece) {
+        if (piece.isEmpty()) {
+            return;
+        }
+        if (out_.size() <= limit_) {  // one character past the limit tells that it runs past it
+            out_ += piece.first(std::min(piece.size(), limit_ + 1 - out_.size()));
+        }
+        size_ += piece.size();
+        lineEnds_ += piece.count(u'\n');
+        endsWithLineEnd_ = piece.back() == u'\n';
+    }
+
     void openLine() {
-        if (!out_.isEmpty() && !out_.endsWith(u'\n')) {
-            out_ += u'\n';
+        if (size_ > 0 && !endsWithLineEnd_) {
+            put(u"\n");
         }
         for (int level = 0; level < depth_; ++level) {
-            out_ += kIndentUnit;
+            put(kIndentUnit);
         }
     }
 
+    const qsizetype limit_;
     QString out_;
+    qsizetype size_ = 0;
+    qsizetype lineEnds_ = 0;
+    bool endsWithLineEnd_ = false;
     int depth_ = 0;
     Piece last_ = Piece::None;
 };
 
-}  // namespace
-
-QString ReadableXml(QStringView text) {
+ReadableXmlPart ReadableXmlStart(QStringView text, qsizetype limit) {
     qsizetype start = 0;
     while (start < text.size() && IsBlank(text[start])) {
         ++start;
     }
     if (start == text.size() || text[start] != u'<') {
-        return text.toString();
+        return ReadablePart(text.toString(), limit);
     }
-    IndentedWriter writer(text.size());
+    IndentedWriter writer(text.size(), limit);
     for (qsizetype at = start; at < text.size();) {
         if (text[at] != u'<') {
             qsizetype next = text.indexOf(u'<', at);
@@ -165,12 +187,40 @@ QString ReadableXml(QStringView text) {
     return writer.finish();
 }
 
-QString ReadableXml(const QByteArray& bytes) {
+constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max() - 1;
+
+}  // namespace
+
+ReadableXmlPart ReadablePart(QString readable, qsizetype limit) {
+    ReadableXmlPart part;
+    part.allLines = readable.count(u'\n');
+    if (readable.size() <= limit) {
+        part.shownLines = part.allLines;
+        part.text = std::move(readable);
+        return part;
+    }
+    const qsizetype cut = readable.lastIndexOf(u'\n', limit - 1) + 1;
+    readable.truncate(cut > 0 ? cut : limit);
+    part.whole = false;
+    part.shownLines = readable.count(u'\n');
+    part.text = std::move(readable);
+    return part;
+}
+
+QString ReadableXml(QStringView text) {
+    return ReadableXmlStart(text, kNoLimit).text;
+}
+
+ReadableXmlPart ReadableXmlStart(const QByteArray& bytes, qsizetype limit) {
     const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArray content = byteOrderMark ? bytes.mid(3) : bytes;
+    const QByteArrayView content = byteOrderMark ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     QStringDecoder decode(byteOrderMark ? QStringConverter::Utf8 : DeclaredEncoding(content));
     const QString text = decode(content);
-    return ReadableXml(QStringView(text));
+    return ReadableXmlStart(QStringView(text), limit);
+}
+
+QString ReadableXml(const QByteArray& bytes) {
+    return ReadableXmlStart(bytes, kNoLimit).text;
 }
 
 }  // namespace kestrel::xml

@@ -20,4 +20,19 @@ QString ReadableXml(const QByteArray& bytes);
 // The same for text already decoded.
 QString ReadableXml(QStringView text);
 
+// The start of a readable text that a viewer shows when it shows at most `limit` characters: all
+// of it when it is that short, else its whole lines within the first `limit` characters (the
+// first `limit` characters when even its first line is longer).
+struct ReadableXmlPart {
+    QString text;
+    bool whole = true;
+    qsizetype shownLines = 0;  // line ends in text
+    qsizetype allLines = 0;    // line ends in the whole readable text
+};
+ReadableXmlPart ReadablePart(QString readable, qsizetype limit);
+
+// ReadablePart(ReadableXml(bytes), limit), made without holding the readable text past the
+// limit: for a file of millions of lines that text is several times the file's size.
+ReadableXmlPart ReadableXmlStart(const QByteArray& bytes, qsizetype limit);
+
 }  // namespace kestrel::xml

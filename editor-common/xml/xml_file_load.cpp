@@ -45,13 +45,14 @@ QByteArray ReadUserFile(const QString& path) {
     }
 }
 
-LoadedXmlFile LoadXmlFile(const QString& path) {
-    LoadedXmlFile loaded{path, nullptr, QString(), nullptr};
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters) {
+    LoadedXmlFile loaded{path, nullptr, {}, nullptr};
     try {
         const QByteArray bytes = ReadUserFile(path);
+        loaded.readable = ReadableXmlStart(bytes, shownCharacters);
         loaded.document = XmlDocument::Parse(bytes, path);
-        loaded.readableText = ReadableXml(bytes);
     } catch (...) {
+        loaded.readable = {};
         loaded.document.reset();
         loaded.failure = std::current_exception();
     }

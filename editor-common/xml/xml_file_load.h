@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "xml/xml_display.h"
 #include "xml/xml_document.h"
 #include "xml/xml_error.h"
 
@@ -38,12 +39,13 @@ public:
 // Throws XmlError when it cannot be read.
 QByteArray ReadUserFile(const QString& path);
 
-// What opening a file produced: its parsed document and the readable text a
-// viewer shows, both made from one read of the file, or why it failed.
+// What opening a file produced: its parsed document and the part of its
+// readable text a viewer shows, both made from one read of the file, or why it
+// failed.
 struct LoadedXmlFile {
     QString path;
     std::shared_ptr<XmlDocument> document;
-    QString readableText;
+    ReadableXmlPart readable;
     std::exception_ptr failure;
 
     // The document; rethrows the failure when there is none.
@@ -52,10 +54,11 @@ struct LoadedXmlFile {
     QString rootName() const;
 };
 
-// Reads the file once (ReadUserFile), parses the bytes and builds their
-// readable form.
-// Touches no widget and no shared state, so it may run on any thread. Never
-// throws: a failure is kept in the result.
-LoadedXmlFile LoadXmlFile(const QString& path);
+// Reads the file once (ReadUserFile), builds the first `shownCharacters` of
+// its readable form (ReadableXmlStart) and parses the bytes. The readable text
+// is made before the tree, so the two never take memory at the same time
+// beyond what the viewer keeps. Touches no widget and no shared state, so it
+// may run on any thread. Never throws: a failure is kept in the result.
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters);
 
 }  // namespace kestrel::xml

@@ -80,5 +80,37 @@ TEST(XmlDisplayTest, DecodesTheEncodingTheDeclarationNames) {
               QString::fromUtf8("<?xml version='1.0' encoding='nonsense'?>\n<a>São</a>\n"));
 }
 
+
+// The start made without the whole readable text is the whole text cut at the same place, with the
+// same line counts, wherever the limit falls: past the end, on it, just before it, right after or
+// before a line end, inside the first line, and in files that do not begin with markup.
+TEST(XmlDisplayTest, TheStartIsTheWholeReadableTextCutAtTheLimit) {
+    QByteArray guides = "\xEF\xBB\xBF<?xml version=\"1.0\"?><R xmlns=\"http://www.gnre.pe.gov.br\">";
+    for (int guide = 0; guide < 40; ++guide) {
+        guides += "<guia><c02_receita>" + QByteArray::number(guide) + "</c02_receita><t>a\nb</t><vazio/></guia>";
+    }
+    guides += "</R>";
+    const QByteArray inputs[] = {guides, "<a>one long line without line ends</a>", "ambiente=1\n<a>\nb\n"};
+    for (const QByteArray& bytes : inputs) {
+        const QString whole = ReadableXml(bytes);
+        const qsizetype firstLineEnd = whole.indexOf(u'\n');
+        const qsizetype middleLineEnd = whole.indexOf(u'\n', whole.size() / 2);
+        const qsizetype limits[] = {whole.size() + 10, whole.size(), whole.size() - 1, middleLineEnd,
+                                    middleLineEnd + 1, middleLineEnd + 2, firstLineEnd, 3, 1};
+        for (const qsizetype limit : limits) {
+            SCOPED_TRACE(bytes.left(20).toStdString() + " limit " + std::to_string(limit));
+            const ReadableXmlPart expected = ReadablePart(whole, limit);
+            const ReadableXmlPart part = ReadableXmlStart(bytes, limit);
+            EXPECT_EQ(part.text, expected.text);
+            EXPECT_EQ(part.whole, limit >= whole.size());
+            EXPECT_EQ(part.whole, expected.whole);
+            EXPECT_EQ(part.shownLines, expected.shownLines);
+            EXPECT_EQ(part.allLines, whole.count(u'\n'));
+            EXPECT_EQ(part.allLines, expected.allLines);
+            EXPECT_LE(part.text.size(), limit);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel::xml
