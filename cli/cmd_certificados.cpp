@@ -119,8 +119,8 @@ public:
             "Repositório: $KESTREL32_CERT_STORE ou ${XDG_DATA_HOME:-~/.local/share}/kestrel32/MY.\n"
             "Erros do arquivo ou do repositório (senha incorreta, certificado repetido, linha inexistente, "
             "arquivo ilegível) terminam com o código 5.\n\n" +
-            helpFooter({.examples = {"kestrel certificados importar empresa.pfx", "kestrel certificados listar",
-                                     "kestrel certificados criar-teste teste"},
+            helpFooter({.examples = {"kestrel certificados importar empresa.pfx",
+                                     "kestrel certificados listar", "kestrel certificados criar-teste teste"},
                         .exitCodes = {0, 2, 5},
                         .ownWords = {{0, "feito"}}}));
 
@@ -191,8 +191,9 @@ private:
     }
 
     void declarePasswordOptions(CLI::App& command) {
-        auto* file = command.add_option("--senha-arquivo", password_.file,
-                                        "Lê a senha da primeira linha deste arquivo (para scripts)")
+        auto* file = command
+                         .add_option("--senha-arquivo", password_.file,
+                                     "Lê a senha da primeira linha deste arquivo (para scripts)")
                          ->type_name("ARQUIVO");
         auto* input = command.add_flag("--senha-stdin", password_.standardInput,
                                        "Lê a senha da primeira linha da entrada padrão (para scripts)");

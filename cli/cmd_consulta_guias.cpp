@@ -26,17 +26,17 @@ public:
                                     .exports = &Kestrel32::loteRecepcaoConsulta,
                                     .examples = {"kestrel consulta-guias enviar consulta-guias.xml --uf 29 "
                                                  "--certificado 0"}})),
-          result_(makeServiceCommand({.name = "resultado",
-                                      .description =
-                                          "Pede ao GnreResultadoLoteConsulta o resultado de um lote de "
-                                          "consultas (TConsLote_GNRE com o recibo); devolve "
-                                          "TResultLote_GNRE com as guias encontradas",
-                                      .message = "TConsLote_GNRE",
-                                      .answer = "TResultLote_GNRE",
-                                      .defaultVersion = "2.00",
-                                      .exports = &Kestrel32::resultadoLoteConsulta,
-                                      .examples = {"kestrel consulta-guias resultado consulta-recibo.xml --uf 29 "
-                                                   "--certificado 0"}})) {}
+          result_(makeServiceCommand(
+              {.name = "resultado",
+               .description = "Pede ao GnreResultadoLoteConsulta o resultado de um lote de "
+                              "consultas (TConsLote_GNRE com o recibo); devolve "
+                              "TResultLote_GNRE com as guias encontradas",
+               .message = "TConsLote_GNRE",
+               .answer = "TResultLote_GNRE",
+               .defaultVersion = "2.00",
+               .exports = &Kestrel32::resultadoLoteConsulta,
+               .examples = {"kestrel consulta-guias resultado consulta-recibo.xml --uf 29 "
+                            "--certificado 0"}})) {}
 
     std::string name() const override { return "consulta-guias"; }
     std::string description() const override {

@@ -26,11 +26,12 @@ public:
             .add_option("--certificado", certificate_,
                         "Linha do certificado a conferir (padrão: a do DefCertificado.res, ou a 0)")
             ->type_name("INDICE");
-        command.footer(helpFooter({.examples = {"kestrel diagnosticar --certificado 0",
-                                                "kestrel diagnosticar --ambiente 1 --certificado 0"},
-                                   .exitCodes = {0, 2, 9},
-                                   .ownWords = {{0, "todos os passos deram OK (nenhuma mensagem foi enviada)"},
-                                                {9, "um passo deu FALHA: corrija o primeiro e rode de novo"}}}));
+        command.footer(
+            helpFooter({.examples = {"kestrel diagnosticar --certificado 0",
+                                     "kestrel diagnosticar --ambiente 1 --certificado 0"},
+                        .exitCodes = {0, 2, 9},
+                        .ownWords = {{0, "todos os passos deram OK (nenhuma mensagem foi enviada)"},
+                                     {9, "um passo deu FALHA: corrija o primeiro e rode de novo"}}}));
     }
     int run(const CommandEnvironment& environment) override {
         std::optional<int> ambiente;

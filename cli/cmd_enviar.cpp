@@ -36,8 +36,8 @@
 #include "portuguese_cli.h"
 #include "service_command.h"
 #include "soap_fault.h"
-#include "wait_status.h"
 #include "uf_code.h"
+#include "wait_status.h"
 
 namespace kestrel::cli {
 namespace {
@@ -59,7 +59,8 @@ public:
 
     void declare(CLI::App& command) override {
         command.add_option("LOTE", batch_, "Arquivo do lote TLote_GNRE (obrigatório)")->type_name("LOTE.xml");
-        command.add_option("--uf", uf_, "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
+        command
+            .add_option("--uf", uf_, "UF enviada em cUF: a sigla (BA) ou o código IBGE (29) (obrigatório)")
             ->type_name("UF");
         command.add_option("--ambiente", ambiente_, "1 produção, 2 homologação (padrão 2)")->type_name("1|2");
         repeatable_.push_back(
@@ -93,10 +94,12 @@ public:
              .exitCodes = {0, 2, 3, 4, 5, 6, 7, 8, 12, 13},
              .ownWords = {{0, "lote recebido pelo portal (com --aguardar: processado, resultado gravado)"},
                           {3, "parâmetro recusado pela biblioteca; o lote não foi enviado"},
-                          {4, "falha na transmissão; se o lote não saiu desta máquina, o mesmo comando o envia"},
+                          {4,
+                           "falha na transmissão; se o lote não saiu desta máquina, o mesmo comando o envia"},
                           {7, "o serviço respondeu sem o recibo (falha SOAP ou outra página)"},
                           {8, "o portal recusou o lote"}},
-             .notes = "Registro dos envios: $KESTREL_ENVIOS ou ${XDG_STATE_HOME:-~/.local/state}/kestrel/envios."}));
+             .notes = "Registro dos envios: $KESTREL_ENVIOS ou "
+                      "${XDG_STATE_HOME:-~/.local/state}/kestrel/envios."}));
     }
 
     int run(const CommandEnvironment& environment) override {

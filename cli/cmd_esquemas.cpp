@@ -32,7 +32,8 @@ public:
         command.footer(
             "Pasta dos pacotes: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas.\n"
             "Os esquemas vêm do pacote do Manual de Integração do Contribuinte, baixado do Portal GNRE.\n\n" +
-            helpFooter({.examples = {"kestrel esquemas instalar ~/Downloads/PL_GNRE_v2.13", "kestrel esquemas listar"},
+            helpFooter({.examples = {"kestrel esquemas instalar ~/Downloads/PL_GNRE_v2.13",
+                                     "kestrel esquemas listar"},
                         .exitCodes = {0, 2, 5},
                         .ownWords = {{0, "pacote instalado ou lista mostrada"}}}));
         instalar_ = command.add_subcommand(

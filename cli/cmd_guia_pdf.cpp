@@ -38,13 +38,16 @@ public:
     void declare(CLI::App& command) override {
         command.add_option("RESULTADO", result_, "Arquivo do resultado TResultLote_GNRE (obrigatório)")
             ->type_name("RESULTADO.xml");
-        command.add_option("--saida", folder_, "Pasta onde os PDFs são gravados, criada se não existir (obrigatório)")
+        command
+            .add_option("--saida", folder_,
+                        "Pasta onde os PDFs são gravados, criada se não existir (obrigatório)")
             ->type_name("PASTA");
         command.footer(helpFooter(
             {.examples = {"kestrel guia-pdf lote-resultado.xml --saida guias"},
              .exitCodes = {0, 2, 5, 10},
-             .ownWords = {{0, "PDFs gravados na pasta de --saida"},
-                          {10, "nenhuma guia com código de barras no resultado, ou o arquivo não é um resultado"}}}));
+             .ownWords = {
+                 {0, "PDFs gravados na pasta de --saida"},
+                 {10, "nenhuma guia com código de barras no resultado, ou o arquivo não é um resultado"}}}));
     }
 
     int run(const CommandEnvironment& environment) override {

@@ -2,7 +2,8 @@
 // checked against the schemas and the states' rules before it is written.
 //
 //   kestrel guias-da-nfe nfe.xml --config-uf-guardada --saida lote.xml
-//   kestrel guias-da-nfe a.xml b.xml --config-uf ba.xml --fcp separado --escolha RJ:produto=33 --saida lote.xml
+//   kestrel guias-da-nfe a.xml b.xml --config-uf ba.xml --fcp separado --escolha RJ:produto=33 --saida
+//   lote.xml
 //
 // The decision log (where each field came from) goes to the terminal and, with --relatorio, to a
 // file. Nothing is written when a choice is missing (14), no guide is due (15) or a batch fails its
@@ -58,7 +59,8 @@ public:
     }
 
     void declare(CLI::App& command) override {
-        command.add_option("NFE", files_, "Arquivos XML das NF-e (nfeProc ou NFe, leiaute 4.00)")->type_name("NFE.xml");
+        command.add_option("NFE", files_, "Arquivos XML das NF-e (nfeProc ou NFe, leiaute 4.00)")
+            ->type_name("NFE.xml");
         command.add_option("--saida", output_, "Arquivo do lote a gravar")->type_name("LOTE.xml");
         command.add_option("--config-uf", configFiles_, "Resposta TConfigUf de uma UF; pode ser repetida")
             ->type_name("CONFIG.xml")
@@ -67,36 +69,49 @@ public:
                          "Usa as configurações guardadas por kestrel config-uf --guardar");
         command.add_option("--ambiente", ambiente_, "Ambiente: 1 produção, 2 homologação (padrão 2)")
             ->type_name("1|2");
-        command.add_option("--vencimento", dueDate_, "Vencimento e pagamento: emissao (padrão), hoje ou AAAA-MM-DD")
+        command
+            .add_option("--vencimento", dueDate_,
+                        "Vencimento e pagamento: emissao (padrão), hoje ou AAAA-MM-DD")
             ->type_name("emissao|hoje|AAAA-MM-DD");
-        command.add_option("--fcp", fcp_, "FCP no mesmo item (junto) ou em guia própria, receita 100129 (separado), "
-                                          "onde a UF deixa em aberto")
+        command
+            .add_option("--fcp", fcp_,
+                        "FCP no mesmo item (junto) ou em guia própria, receita 100129 (separado), "
+                        "onde a UF deixa em aberto")
             ->type_name("junto|separado");
-        command.add_option("--agrupar", grouping_, "Uma guia por NF-e e imposto (nfe, o padrão)")->type_name("nfe");
-        command.add_option("--escolha", escolhas_, "Valor de um campo que só o usuário sabe, por UF: RJ:produto=33, "
-                                                   "BA:100099.detalhamentoReceita=000001, BA:documentoOrigem=10")
+        command.add_option("--agrupar", grouping_, "Uma guia por NF-e e imposto (nfe, o padrão)")
+            ->type_name("nfe");
+        command
+            .add_option("--escolha", escolhas_,
+                        "Valor de um campo que só o usuário sabe, por UF: RJ:produto=33, "
+                        "BA:100099.detalhamentoReceita=000001, BA:documentoOrigem=10")
             ->type_name("UF:campo=valor")
             ->allow_extra_args(false);
-        command.add_flag("--mesmo-com-iest", withIest_,
-                         "Gera a guia por operação mesmo quando o emitente é inscrito na UF de destino (emit/IEST)");
+        command.add_flag(
+            "--mesmo-com-iest", withIest_,
+            "Gera a guia por operação mesmo quando o emitente é inscrito na UF de destino (emit/IEST)");
         command.add_option("--relatorio", report_, "Grava também o registro das decisões neste arquivo")
             ->type_name("ARQUIVO");
-        command.add_option("--esquemas-nfe", nfeSchemaFolder_,
-                           "Pasta de um pacote de esquemas da NF-e (PL_009, PL_010...): cada NF-e é conferida "
-                           "por ele, como aviso")
+        command
+            .add_option("--esquemas-nfe", nfeSchemaFolder_,
+                        "Pasta de um pacote de esquemas da NF-e (PL_009, PL_010...): cada NF-e é conferida "
+                        "por ele, como aviso")
             ->type_name("PASTA");
-        command.add_option("--esquemas", schemaFolder_, "Pasta com os .xsd da GNRE, em vez dos pacotes instalados")
+        command
+            .add_option("--esquemas", schemaFolder_,
+                        "Pasta com os .xsd da GNRE, em vez dos pacotes instalados")
             ->type_name("PASTA");
         command.footer(
-            "Códigos de saída: 0 lote gravado; 14 falta uma escolha (diz qual, para qual UF); 15 nenhuma guia "
+            "Códigos de saída: 0 lote gravado; 14 falta uma escolha (diz qual, para qual UF); 15 nenhuma "
+            "guia "
             "devida (diz por quê, por NF-e); 10 o lote não passou na validação; 11 esquema não instalado; 5 "
             "arquivo ilegível ou não gravado.\nA assinatura das NF-e não é conferida.");
     }
 
     int run(const CommandEnvironment& environment) override {
         if (files_.empty() || output_.empty()) {
-            throw UsageError("guias-da-nfe: informe as NF-e e o lote a gravar (kestrel guias-da-nfe nfe.xml "
-                             "--saida lote.xml)");
+            throw UsageError(
+                "guias-da-nfe: informe as NF-e e o lote a gravar (kestrel guias-da-nfe nfe.xml "
+                "--saida lote.xml)");
         }
         const auto choices = parseChoices();
         const int ambiente = parseInteger("--ambiente", ambiente_, 1, 2);
@@ -125,8 +140,9 @@ public:
         }
         if (!result.needed.empty()) {
             for (const auto& need : result.needed) {
-                environment.err << "kestrel: falta escolher " << need.field << " para " << need.uf << " (NF-e "
-                                << need.nfe << ", receita " << need.receita << "): " << need.why << "\n";
+                environment.err << "kestrel: falta escolher " << need.field << " para " << need.uf
+                                << " (NF-e " << need.nfe << ", receita " << need.receita << "): " << need.why
+                                << "\n";
             }
             environment.err << "kestrel: nenhum lote gravado; informe com --escolha UF:campo=valor\n";
             return kChoiceNeeded;
@@ -154,19 +170,22 @@ private:
             throw UsageError("--vencimento: use emissao, hoje ou uma data AAAA-MM-DD (não " + dueDate_ + ")");
         }
         if (fcp_ == "junto" || fcp_ == "separado") {
-            choices.fcp = fcp_ == "junto" ? nfe_import::FcpPlacement::Together : nfe_import::FcpPlacement::Separate;
+            choices.fcp =
+                fcp_ == "junto" ? nfe_import::FcpPlacement::Together : nfe_import::FcpPlacement::Separate;
         } else if (!fcp_.empty()) {
             throw UsageError("--fcp: use junto ou separado (não " + fcp_ + ")");
         }
         if (!grouping_.empty() && grouping_ != "nfe") {
-            throw UsageError("--agrupar: só nfe (uma guia por NF-e e imposto) está disponível; o agrupamento por "
-                             "UF ainda não");
+            throw UsageError(
+                "--agrupar: só nfe (uma guia por NF-e e imposto) está disponível; o agrupamento por "
+                "UF ainda não");
         }
         const std::regex choice("([A-Z]{2}):([A-Za-z0-9.]+)=(.*)");
         for (const auto& text : escolhas_) {
             std::smatch parts;
             if (!std::regex_match(text, parts, choice)) {
-                throw UsageError("--escolha: use UF:campo=valor, por exemplo RJ:produto=33 (não " + text + ")");
+                throw UsageError("--escolha: use UF:campo=valor, por exemplo RJ:produto=33 (não " + text +
+                                 ")");
             }
             choices.byUf[parts[1]][parts[2]] = parts[3];
         }
@@ -174,7 +193,8 @@ private:
     }
 
     // The NF-e's own schema, as a warning: an invoice that misses it on details still has its guides.
-    void warnOfSchema(const std::string& file, const std::string& bytes, const CommandEnvironment& environment) const {
+    void warnOfSchema(const std::string& file, const std::string& bytes,
+                      const CommandEnvironment& environment) const {
         if (nfeSchemaFolder_.empty()) {
             return;
         }
@@ -184,8 +204,8 @@ private:
                 environment.out << file << ": NF-e válida pelo esquema " << check.schemaFile.string() << "\n";
             }
             for (const auto& problem : check.problems) {
-                environment.out << file << ": aviso: esquema da NF-e (" << check.schemaFile.filename().string()
-                                << "), " << problem << "\n";
+                environment.out << file << ": aviso: esquema da NF-e ("
+                                << check.schemaFile.filename().string() << "), " << problem << "\n";
             }
         } catch (const nfe_import::InvoiceError& error) {
             environment.out << file << ": aviso: NF-e não conferida pelo esquema: " << error.what() << "\n";
@@ -202,7 +222,8 @@ private:
             const std::string label = batchPath(output_, i).string();
             const int code = checkMessage(label, batches[i], schemas, environment.out, environment.err);
             int problems = 0;
-            for (const auto& finding : validation::checkStateRules(validation::readBatchGuides(batches[i]), rules)) {
+            for (const auto& finding :
+                 validation::checkStateRules(validation::readBatchGuides(batches[i]), rules)) {
                 environment.out << label << ": " << (finding.checked ? "" : "aviso: ")
                                 << validation::describeRuleFinding(finding) << "\n";
                 problems += finding.checked ? 1 : 0;

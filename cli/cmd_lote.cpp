@@ -5,17 +5,17 @@
 namespace kestrel::cli {
 
 std::unique_ptr<Command> makeLoteCommand() {
-    return makeServiceCommand({.name = "lote",
-                               .description =
-                                   "Envia um lote de guias (TLote_GNRE) ao GnreLoteRecepcao; devolve o "
-                                   "recibo (TRetLote_GNRE)",
-                               .message = "TLote_GNRE",
-                               .answer = "TRetLote_GNRE",
-                               .defaultVersion = "2.00",
-                               .exports = &Kestrel32::loteRecepcao,
-                               .examples = {"kestrel lote lote.xml --uf 29 --certificado 0",
-                                            "kestrel lote lote.xml --uf BA --certificado 0 --forma arquivo --saida "
-                                            "recibo.xml"}});
+    return makeServiceCommand(
+        {.name = "lote",
+         .description = "Envia um lote de guias (TLote_GNRE) ao GnreLoteRecepcao; devolve o "
+                        "recibo (TRetLote_GNRE)",
+         .message = "TLote_GNRE",
+         .answer = "TRetLote_GNRE",
+         .defaultVersion = "2.00",
+         .exports = &Kestrel32::loteRecepcao,
+         .examples = {"kestrel lote lote.xml --uf 29 --certificado 0",
+                      "kestrel lote lote.xml --uf BA --certificado 0 --forma arquivo --saida "
+                      "recibo.xml"}});
 }
 
 }  // namespace kestrel::cli

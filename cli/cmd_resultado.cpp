@@ -6,18 +6,18 @@
 namespace kestrel::cli {
 
 std::unique_ptr<Command> makeResultadoCommand() {
-    return makeServiceCommand({.name = "resultado",
-                               .description =
-                                   "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
-                                   "devolve TResultLote_GNRE",
-                               .message = "TConsLote_GNRE",
-                               .answer = "TResultLote_GNRE",
-                               .defaultVersion = "2.00",
-                               .exports = &Kestrel32::resultadoLote,
-                               .savesPaymentFile = true,
-                               .examples = {"kestrel resultado consulta-lote.xml --uf 29 --certificado 0",
-                                            "kestrel resultado consulta-lote.xml --uf 29 --certificado 0 --saida "
-                                            "resultado.xml"}});
+    return makeServiceCommand(
+        {.name = "resultado",
+         .description = "Consulta o resultado de um lote (TConsLote_GNRE) no GnreResultadoLote; "
+                        "devolve TResultLote_GNRE",
+         .message = "TConsLote_GNRE",
+         .answer = "TResultLote_GNRE",
+         .defaultVersion = "2.00",
+         .exports = &Kestrel32::resultadoLote,
+         .savesPaymentFile = true,
+         .examples = {"kestrel resultado consulta-lote.xml --uf 29 --certificado 0",
+                      "kestrel resultado consulta-lote.xml --uf 29 --certificado 0 --saida "
+                      "resultado.xml"}});
 }
 
 }  // namespace kestrel::cli

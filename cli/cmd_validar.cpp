@@ -61,9 +61,11 @@ public:
         command.footer(helpFooter(
             {.examples = {"kestrel validar lote.xml", "kestrel validar lote.xml --config-uf-guardada"},
              .exitCodes = {0, 2, 5, 10, 11},
-             .ownWords = {{0, "tudo certo: a mensagem passou no esquema (e nas regras da UF, quando pedidas)"},
+             .ownWords = {{0,
+                           "tudo certo: a mensagem passou no esquema (e nas regras da UF, quando pedidas)"},
                           {10, "algum problema (esquema ou regras da UF); a lista mostra cada um"}},
-             .notes = "Esquemas instalados: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas."}));
+             .notes = "Esquemas instalados: $KESTREL_ESQUEMAS ou "
+                      "${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas."}));
     }
 
     int run(const CommandEnvironment& environment) override {

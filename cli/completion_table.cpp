@@ -36,8 +36,8 @@ void printCommand(const CLI::App& app, const std::string& path, std::vector<std:
     for (const CLI::Option* option : app.get_options()) {
         for (const auto& name : option->get_lnames()) {
             options.push_back("--" + name);
-            if (option->get_expected_max() > 0 && std::find(withValue.begin(), withValue.end(), "--" + name) ==
-                                                       withValue.end()) {
+            if (option->get_expected_max() > 0 &&
+                std::find(withValue.begin(), withValue.end(), "--" + name) == withValue.end()) {
                 withValue.push_back("--" + name);
             }
         }
@@ -48,11 +48,13 @@ void printCommand(const CLI::App& app, const std::string& path, std::vector<std:
         names.push_back(child->get_name());
     }
     if (!names.empty()) {
-        out << (path.empty() ? std::string("_kestrel_commands") : "_kestrel_subcommands_" + variableSuffix(path))
+        out << (path.empty() ? std::string("_kestrel_commands")
+                             : "_kestrel_subcommands_" + variableSuffix(path))
             << "='" << joined(names) << "'\n";
     }
     for (const CLI::App* child : childrenOf(app)) {
-        printCommand(*child, path.empty() ? child->get_name() : path + " " + child->get_name(), withValue, out);
+        printCommand(*child, path.empty() ? child->get_name() : path + " " + child->get_name(), withValue,
+                     out);
     }
 }
 

@@ -96,12 +96,13 @@ public:
             proxyFailure = tunnel();
         }
         const bool connected = tcp.outcome == StepOutcome::Ok && !proxyFailure;
-        const auto tls = connected ? tlsStep()
-                                   : DiagnosisStep{"TLS", StepOutcome::Skipped,
-                                                   proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP",
-                                                   ""};
+        const auto tls =
+            connected ? tlsStep()
+                      : DiagnosisStep{"TLS", StepOutcome::Skipped,
+                                      proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP", ""};
         report(tls);
-        report(certificateStep(tls.outcome == StepOutcome::Ok ? std::nullopt : std::optional(whyNotTried(tls))));
+        report(
+            certificateStep(tls.outcome == StepOutcome::Ok ? std::nullopt : std::optional(whyNotTried(tls))));
         report(proxyStep(tcp.outcome, proxyFailure));
         out << (failed ? "diagnóstico: há problemas; corrija o primeiro passo com FALHA e rode de novo\n"
                        : "diagnóstico: tudo certo; nenhuma mensagem foi enviada\n");
@@ -369,10 +370,9 @@ private:
             const bool credentials =
                 failure->find(" 407") != std::string::npos || failure->find(" 401") != std::string::npos;
             return {"proxy", StepOutcome::Failure, where + ": " + *failure,
-                    credentials
-                        ? "usuário ou senha do proxy recusados: confira " + proxyPlace(2)
-                        : "o proxy não deixa passar para " + settings_.target.host + ":" +
-                              settings_.target.port + "; peça a liberação ao administrador da rede"};
+                    credentials ? "usuário ou senha do proxy recusados: confira " + proxyPlace(2)
+                                : "o proxy não deixa passar para " + settings_.target.host + ":" +
+                                      settings_.target.port + "; peça a liberação ao administrador da rede"};
         }
         return {"proxy", StepOutcome::Ok, where + ": túnel aberto (" + proxyStatus_ + ")", ""};
     }

@@ -19,8 +19,8 @@ enum ExitCode : int {
     kSchemasMissing = 11,     // no installed schema for the message: kestrel esquemas instalar
     kUnknownSituation = 12,   // enviar: the call may have reached the portal; nothing was resent
     kStillProcessing = 13,    // enviar --aguardar: the batch was still being processed when waiting ended
-    kChoiceNeeded = 14,       // guias-da-nfe: a field only the user can fill (which, for which state, is printed)
-    kNoGuideDue = 15,         // guias-da-nfe: none of the NF-e makes a guide due (the reason per NF-e is printed)
+    kChoiceNeeded = 14,  // guias-da-nfe: a field only the user can fill (which, for which state, is printed)
+    kNoGuideDue = 15,    // guias-da-nfe: none of the NF-e makes a guide due (the reason per NF-e is printed)
 };
 
 }  // namespace kestrel::cli

@@ -60,7 +60,8 @@ Connection connectTcp(const addrinfo* addresses, std::chrono::seconds timeout) {
     connection.error = "nenhum endereço";
     const auto start = std::chrono::steady_clock::now();
     for (const addrinfo* address = addresses; address != nullptr; address = address->ai_next) {
-        Socket socket(::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol));
+        Socket socket(
+            ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol));
         if (!socket) {
             continue;
         }
@@ -97,7 +98,8 @@ Connection connectTcp(const addrinfo* addresses, std::chrono::seconds timeout) {
     return connection;
 }
 
-Tunnel openTunnel(int socket, const Endpoint& target, const std::string& userName, const std::string& password) {
+Tunnel openTunnel(int socket, const Endpoint& target, const std::string& userName,
+                  const std::string& password) {
     Tunnel tunnel;
     std::string request = "CONNECT " + target.host + ":" + target.port + " HTTP/1.1\r\nHost: " + target.host +
                           ":" + target.port + "\r\n";
@@ -111,7 +113,8 @@ Tunnel openTunnel(int socket, const Endpoint& target, const std::string& userNam
         request += "Proxy-Authorization: Basic " + encoded + "\r\n";
     }
     request += "\r\n";
-    if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
         tunnel.failure = "o proxy fechou a conexão";
         return tunnel;
     }
@@ -176,7 +179,8 @@ Handshake handshake(SSL_CTX* context, int descriptor, const std::string& host) {
     SSL_set1_host(ssl.get(), host.c_str());
     const int connected = SSL_connect(ssl.get());
     result.verifyResult = SSL_get_verify_result(ssl.get());
-    result.serverTrusted = result.verifyResult == X509_V_OK && SSL_get0_peer_certificate(ssl.get()) != nullptr;
+    result.serverTrusted =
+        result.verifyResult == X509_V_OK && SSL_get0_peer_certificate(ssl.get()) != nullptr;
     result.agreed = agreedProtocolAndSuite(ssl.get());
     if (connected != 1) {
         result.failure = openSslError();

@@ -43,13 +43,13 @@ using AddressList = std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)>;
 
 struct Resolution {
     AddressList addresses{nullptr, &::freeaddrinfo};  // null when the name was not resolved
-    std::string firstAddress;                          // "127.0.0.1"
-    std::string error;                                 // the resolver's words when it failed
+    std::string firstAddress;                         // "127.0.0.1"
+    std::string error;                                // the resolver's words when it failed
 };
 Resolution resolveName(const Endpoint& endpoint);
 
 struct Connection {
-    Socket socket;  // not valid when no address answered
+    Socket socket;      // not valid when no address answered
     std::string error;  // the last address's failure
     std::chrono::milliseconds elapsed{0};
 };
@@ -62,7 +62,8 @@ struct Tunnel {
     std::string status;                  // the proxy's status line ("HTTP/1.1 200 Connection established")
 };
 // CONNECT target through the proxy on socket, with Basic credentials when a user name is given.
-Tunnel openTunnel(int socket, const Endpoint& target, const std::string& userName, const std::string& password);
+Tunnel openTunnel(int socket, const Endpoint& target, const std::string& userName,
+                  const std::string& password);
 
 using SslContext = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
 using Ssl = std::unique_ptr<SSL, decltype(&SSL_free)>;

@@ -14,8 +14,8 @@ SavedPaymentFiles savePaymentFilesBeside(std::string_view resultText, const std:
         return saved;  // not a result: the summary already says what came back
     }
     const auto folder = answerFile.has_parent_path() ? answerFile.parent_path() : std::filesystem::path(".");
-    for (const auto& file :
-         result_print::writePaymentFiles(result, folder, answerFile.stem().string() + "-arquivoPagamento", write)) {
+    for (const auto& file : result_print::writePaymentFiles(
+             result, folder, answerFile.stem().string() + "-arquivoPagamento", write)) {
         saved.written.push_back(file.path);
         if (file.what.find("como veio") != std::string::npos) {
             saved.problems.push_back("o texto de arquivoPagamento não é base64: gravado como veio em " +

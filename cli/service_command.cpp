@@ -19,8 +19,8 @@
 #include "payment_file.h"
 #include "portuguese_cli.h"
 #include "soap_fault.h"
-#include "wait_status.h"
 #include "uf_code.h"
+#include "wait_status.h"
 
 namespace kestrel::cli {
 namespace {
@@ -152,11 +152,13 @@ public:
             "--validar", raw_.validate,
             "Valida a mensagem pelo esquema XSD instalado antes de enviar; com problemas, nada é "
             "enviado (código 10; sem esquemas instalados, código 11)");
-        command.footer(helpFooter({.examples = spec_.examples,
-                                   .exitCodes = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11},
-                                   .ownWords = {{10, "com --validar: a mensagem não passou na validação; nada foi "
-                                                     "enviado"},
-                                                {11, "com --validar: esquemas XSD não instalados"}}}));
+        command.footer(
+            helpFooter({.examples = spec_.examples,
+                        .exitCodes = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11},
+                        .ownWords = {{10,
+                                      "com --validar: a mensagem não passou na validação; nada foi "
+                                      "enviado"},
+                                     {11, "com --validar: esquemas XSD não instalados"}}}));
     }
 
     int run(const CommandEnvironment& environment) override {

@@ -22,8 +22,8 @@ struct ServiceCommandSpec {
     std::string answer;          // the message the service answers with, e.g. "TRetLote_GNRE"
     std::string defaultVersion;  // versaoDados when --versao-dados is not given
     ServiceExports Kestrel32::*exports;
-    bool keepsAnswers = false;  // offers --guardar (config-uf: answers kept for offline checks)
-    bool savesPaymentFile = false;  // --saida also writes the answer's arquivoPagamento beside it
+    bool keepsAnswers = false;          // offers --guardar (config-uf: answers kept for offline checks)
+    bool savesPaymentFile = false;      // --saida also writes the answer's arquivoPagamento beside it
     std::vector<std::string> examples;  // whole command lines for --help
 };
 

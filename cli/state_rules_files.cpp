@@ -11,7 +11,8 @@
 namespace kestrel::cli {
 
 std::map<std::string, validation::StateRules> loadStateRules(const std::vector<std::string>& configFiles,
-                                                             bool keptConfig, int ambiente, std::ostream& err) {
+                                                             bool keptConfig, int ambiente,
+                                                             std::ostream& err) {
     std::map<std::string, validation::StateRules> rules;
     if (keptConfig) {
         std::vector<std::string> problems;

@@ -39,8 +39,8 @@ void tryRoot(const std::shared_ptr<xml::XmlDocument>& document, const char* root
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<xml::XmlDocument> document;
     try {
-        document = xml::XmlDocument::Parse(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)),
-                                           QStringLiteral("fuzz"));
+        document = xml::XmlDocument::Parse(
+            QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), QStringLiteral("fuzz"));
     } catch (const xml::XmlError&) {
         return 0;
     }

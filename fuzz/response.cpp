@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/ansi_code_page.h"
 #include "exchange/embedded_message.h"
 #include "exchange/service_call.h"
+#include "text/ansi_code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kestrel;

@@ -5,7 +5,6 @@
 namespace kestrel::gnre_xml {
 namespace {
 
-
 const xmlNode* findFrom(const xmlNode* node, std::string_view name, int depth, int maxDepth) {
     if (!node || depth > maxDepth) {
         return nullptr;

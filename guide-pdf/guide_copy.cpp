@@ -84,10 +84,10 @@ std::string taxNumberOf(const SheetParty& party) {
 }
 
 std::string referenceOf(const SheetItem& item) {
-    return joinPresent({joinPresent({item.mes, item.ano}, "/"),
-                        item.parcela.empty() ? "" : "parcela " + item.parcela,
-                        item.periodo.empty() ? "" : "período " + item.periodo},
-                       " · ");
+    return joinPresent(
+        {joinPresent({item.mes, item.ano}, "/"), item.parcela.empty() ? "" : "parcela " + item.parcela,
+         item.periodo.empty() ? "" : "período " + item.periodo},
+        " · ");
 }
 
 std::string amountsOf(const SheetItem& item) {
@@ -207,14 +207,16 @@ std::vector<std::string> informationLines(const GuideSheet& sheet) {
                  item.produto.empty() ? "" : "produto " + item.produto,
                  item.documentoOrigem.empty()
                      ? ""
-                     : "documento de origem " + joinPresent({item.documentoOrigemTipo, item.documentoOrigem}, " "),
-                 referenceOf(item), item.dataVencimento.empty() ? "" : "vencimento " + formatDate(item.dataVencimento),
+                     : "documento de origem " +
+                           joinPresent({item.documentoOrigemTipo, item.documentoOrigem}, " "),
+                 referenceOf(item),
+                 item.dataVencimento.empty() ? "" : "vencimento " + formatDate(item.dataVencimento),
                  amountsOf(item),
                  item.destinatario.razaoSocial.empty() && item.destinatario.cnpj.empty() &&
                          item.destinatario.cpf.empty()
                      ? ""
-                     : "destinatário " + joinPresent({item.destinatario.razaoSocial, taxNumberOf(item.destinatario)},
-                                                     " ")},
+                     : "destinatário " +
+                           joinPresent({item.destinatario.razaoSocial, taxNumberOf(item.destinatario)}, " ")},
                 " · "));
         }
         for (const auto& extra : item.camposExtras) {
@@ -222,11 +224,10 @@ std::vector<std::string> informationLines(const GuideSheet& sheet) {
                                                     : std::string("Campo extra ")) +
                             extra.codigo + ": " + extra.valor);
         }
-        const auto control = joinPresent({item.numeroControle.empty() ? "" : "Número de controle " + item.numeroControle,
-                                          item.numeroControleFecp.empty()
-                                              ? ""
-                                              : "número de controle FECP " + item.numeroControleFecp},
-                                         " · ");
+        const auto control = joinPresent(
+            {item.numeroControle.empty() ? "" : "Número de controle " + item.numeroControle,
+             item.numeroControleFecp.empty() ? "" : "número de controle FECP " + item.numeroControleFecp},
+            " · ");
         if (!control.empty()) {
             lines.push_back(control);
         }
@@ -312,8 +313,8 @@ void drawPix(cairo_t* cr, double top, const GuideSheet& sheet, const QrSymbol& q
     const double module = place.size / qr.size;
     const double symbolTop = top + place.top;
     // The label's descenders stay out of the quiet zone above the symbol.
-    showFitted(cr, kQrColumnLeft, symbolTop - 7.5, "Pagamento via PIX", kPageWidth - kMargin - kQrColumnLeft, kFont,
-               6.5, true);
+    showFitted(cr, kQrColumnLeft, symbolTop - 7.5, "Pagamento via PIX", kPageWidth - kMargin - kQrColumnLeft,
+               kFont, 6.5, true);
     for (int row = 0; row < qr.size; ++row) {
         for (int column = 0; column < qr.size; ++column) {
             if (qr.isDark(row, column)) {
@@ -332,12 +333,14 @@ void drawHeading(cairo_t* cr, double top, const GuideSheet& sheet, const CopyHea
     useFont(cr, kFont, 8.5, true);
     const double viaWidth = textWidth(cr, heading.via);
     showText(cr, kPageWidth - kMargin - viaWidth, top + kTitleBaseline, heading.via);
-    showFitted(cr, kMargin, top + kTitleBaseline, "GNRE — Guia Nacional de Recolhimento de Tributos Estaduais",
-               kContentWidth - viaWidth - 8, kFont, 9, true);
+    showFitted(cr, kMargin, top + kTitleBaseline,
+               "GNRE — Guia Nacional de Recolhimento de Tributos Estaduais", kContentWidth - viaWidth - 8,
+               kFont, 9, true);
     showFitted(cr, kMargin, top + kTitleBaseline + 8, heading.position, 60, kFont, 6.5);
     if (!sheet.aviso.empty()) {
         cairo_set_source_rgb(cr, 0.7, 0, 0);
-        showFitted(cr, kMargin + 62, top + kTitleBaseline + 8, sheet.aviso, kContentWidth - 62, kFont, 6.5, true);
+        showFitted(cr, kMargin + 62, top + kTitleBaseline + 8, sheet.aviso, kContentWidth - 62, kFont, 6.5,
+                   true);
         cairo_set_source_rgb(cr, 0, 0, 0);
     }
 }
@@ -362,14 +365,15 @@ void drawCopy(cairo_t* cr, double top, const GuideSheet& sheet, const CopyHeadin
                  {"Data de Vencimento", formatDate(item.dataVencimento), 0.11},
                  {"Pagar até", formatDate(sheet.dataLimitePagamento), 0.11},
                  {"Nosso Número", sheet.nossoNumero, 0.29}});
-    y = drawRow(cr, y,
-                {{item.documentoOrigemTipo.empty() ? "Documento de Origem"
-                                                   : "Documento de Origem (tipo " + item.documentoOrigemTipo + ")",
-                  item.documentoOrigem, 0.44, true},
-                 {"Convênio", item.convenio, 0.24},
-                 {"Data de Pagamento", formatDate(sheet.dataPagamento), 0.12},
-                 {"Tipo de GNRE", sheet.tipoGnre, 0.08},
-                 {"Identificador da Guia", sheet.identificadorGuia, 0.12}});
+    y = drawRow(
+        cr, y,
+        {{item.documentoOrigemTipo.empty() ? "Documento de Origem"
+                                           : "Documento de Origem (tipo " + item.documentoOrigemTipo + ")",
+          item.documentoOrigem, 0.44, true},
+         {"Convênio", item.convenio, 0.24},
+         {"Data de Pagamento", formatDate(sheet.dataPagamento), 0.12},
+         {"Tipo de GNRE", sheet.tipoGnre, 0.08},
+         {"Identificador da Guia", sheet.identificadorGuia, 0.12}});
     y = drawRow(cr, y,
                 {{"Contribuinte Emitente", issuer.razaoSocial, 0.42},
                  {"CNPJ/CPF", taxNumberOf(issuer), 0.20},

@@ -73,7 +73,8 @@ void drawPage(cairo_t* cr, const GuideSheet& sheet, int number, int count) {
 }  // namespace
 
 BarcodePlacement barcodePlacement(int copy) {
-    return {kMargin + kQuietZoneModules * kBarModuleWidth, copyTop(copy) + kBarTop, kBarModuleWidth, kBarHeight};
+    return {kMargin + kQuietZoneModules * kBarModuleWidth, copyTop(copy) + kBarTop, kBarModuleWidth,
+            kBarHeight};
 }
 
 QrPlacement qrPlacement(int copy, int modules) {

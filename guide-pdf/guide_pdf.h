@@ -67,15 +67,15 @@ struct GuideSheet {
     std::string ufFavorecida;
     std::string tipoGnre;
     SheetParty emitente;
-    std::vector<SheetItem> itens;  // the first in boxes, the others as lines below them
-    std::string valorGNRE;              // "1234.56": the total to pay
-    std::string dataPagamento;          // "YYYY-MM-DD"
-    std::string dataLimitePagamento;    // "YYYY-MM-DD"
+    std::vector<SheetItem> itens;     // the first in boxes, the others as lines below them
+    std::string valorGNRE;            // "1234.56": the total to pay
+    std::string dataPagamento;        // "YYYY-MM-DD"
+    std::string dataLimitePagamento;  // "YYYY-MM-DD"
     std::string identificadorGuia;
     std::string nossoNumero;
-    std::string linhaDigitavel;         // 48 digits
-    std::string codigoBarras;           // 44 digits: the ITF bar code
-    std::string qrcodePayload;          // PIX "copia e cola"; empty: no QR code
+    std::string linhaDigitavel;            // 48 digits
+    std::string codigoBarras;              // 44 digits: the ITF bar code
+    std::string qrcodePayload;             // PIX "copia e cola"; empty: no QR code
     std::vector<std::string> informacoes;  // complementary information, one line each
     std::string aviso;                     // printed in red on every copy when not empty
 };

@@ -13,8 +13,8 @@ namespace kestrel::guide_pdf {
 inline constexpr int kQrQuietZoneModules = 4;
 
 struct QrSymbol {
-    int size = 0;             // modules per side
-    std::vector<bool> dark;   // size * size, row after row from the top left
+    int size = 0;            // modules per side
+    std::vector<bool> dark;  // size * size, row after row from the top left
     bool isDark(int row, int column) const { return dark[static_cast<std::size_t>(row * size + column)]; }
 };
 

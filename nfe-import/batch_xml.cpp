@@ -9,11 +9,20 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -95,15 +104,17 @@ std::size_t guidesPerBatch(const std::vector<ImportedGuide>& guides, const Rules
     std::size_t limit = kMaxGuidesPerBatch;
     for (const auto& guide : guides) {
         const auto state = rules.find(guide.ufFavorecida);
-        if (state != rules.end() && state->second.qtdMaximas.guiasPorLote && *state->second.qtdMaximas.guiasPorLote > 0) {
+        if (state != rules.end() && state->second.qtdMaximas.guiasPorLote &&
+            *state->second.qtdMaximas.guiasPorLote > 0) {
             limit = std::min(limit, static_cast<std::size_t>(*state->second.qtdMaximas.guiasPorLote));
         }
     }
     return limit;
 }
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">\n  <guias>\n";
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">\n  <guias>\n";
 const std::string kTail = "  </guias>\n</TLote_GNRE>\n";
 
 }  // namespace
@@ -141,7 +152,8 @@ std::vector<std::string> batchesXml(const std::vector<ImportedGuide>& guides, co
     std::size_t count = 0;
     for (const auto& guide : guides) {
         const std::string next = guideXml(guide, count + 1);
-        if (count > 0 && (count == perBatch || kHead.size() + body.size() + next.size() + kTail.size() > kMaxBatchBytes)) {
+        if (count > 0 &&
+            (count == perBatch || kHead.size() + body.size() + next.size() + kTail.size() > kMaxBatchBytes)) {
             batches.push_back(kHead + body + kTail);
             body.clear();
             count = 0;

@@ -8,8 +8,8 @@ namespace kestrel::nfe_import {
 namespace {
 
 std::size_t characters(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 using Row = std::array<std::string, 7>;
@@ -47,15 +47,15 @@ std::string decisionReport(const ImportResult& result) {
     if (!result.needed.empty()) {
         text += "\nEscolhas necessárias (use --escolha UF:campo=valor):\n";
         for (const auto& need : result.needed) {
-            text += "  NF-e " + need.nfe + ", " + need.uf + ", receita " + need.receita + ": " + need.field + " — " +
-                    need.why + "\n";
+            text += "  NF-e " + need.nfe + ", " + need.uf + ", receita " + need.receita + ": " + need.field +
+                    " — " + need.why + "\n";
         }
     }
     for (const auto& none : result.noGuide) {
         text += "NF-e " + none.nfe + ": nenhuma guia devida — " + none.reason + "\n";
     }
-    text += std::to_string(result.guides.size()) + (result.guides.size() == 1 ? " guia" : " guias") + " gerada" +
-            (result.guides.size() == 1 ? "" : "s") + ".\n";
+    text += std::to_string(result.guides.size()) + (result.guides.size() == 1 ? " guia" : " guias") +
+            " gerada" + (result.guides.size() == 1 ? "" : "s") + ".\n";
     return text;
 }
 

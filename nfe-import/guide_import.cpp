@@ -19,7 +19,8 @@ struct Tax {
 };
 
 bool isDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::string digitsOf(const std::string& text) {
@@ -62,7 +63,8 @@ std::string joined(const std::vector<std::string>& list) {
 // Builds the guides of one invoice, logging each decision.
 class InvoiceImport {
 public:
-    InvoiceImport(const Invoice& invoice, const RulesByUf& rules, const ImportChoices& choices, ImportResult& out)
+    InvoiceImport(const Invoice& invoice, const RulesByUf& rules, const ImportChoices& choices,
+                  ImportResult& out)
         : nfe_(invoice), choices_(choices), out_(out), uf_(invoice.destinatario.uf) {
         const auto found = rules.find(uf_);
         state_ = found == rules.end() ? nullptr : &found->second;
@@ -191,8 +193,8 @@ private:
         const bool separate = tax.fcp > 0 && fcpSeparate(tax);
         if (tax.fcp > 0 && separate && revenue(kPovertyFund) == nullptr && state_ != nullptr) {
             needed(tax.receita, "fcp",
-                   "a UF não aceita o FCP na receita " + tax.receita + " e sua configuração não tem a receita " +
-                       kPovertyFund);
+                   "a UF não aceita o FCP na receita " + tax.receita +
+                       " e sua configuração não tem a receita " + kPovertyFund);
             return;
         }
         std::vector<GuideValue> values = principalValues(tax.receita, tax.principal, "11", "21");
@@ -239,7 +241,8 @@ private:
         }
         if (choices_.fcp != FcpPlacement::Unset) {
             const bool separate = choices_.fcp == FcpPlacement::Separate;
-            log(tax.label, "FCP", separate ? "guia própria (receita 100129)" : "no mesmo item (valor tipo 12)",
+            log(tax.label, "FCP",
+                separate ? "guia própria (receita 100129)" : "no mesmo item (valor tipo 12)",
                 Source::UserChoice, separate ? "--fcp separado" : "--fcp junto");
             return separate;
         }
@@ -305,7 +308,8 @@ private:
         }
         bool cut = false;
         party.razaoSocial = firstCharacters(emit.nome, 60, cut);
-        log(tax_, "contribuinteEmitente/razaoSocial", party.razaoSocial, Source::Invoice, cut ? "emit/xNome, cortado em 60" : "emit/xNome");
+        log(tax_, "contribuinteEmitente/razaoSocial", party.razaoSocial, Source::Invoice,
+            cut ? "emit/xNome, cortado em 60" : "emit/xNome");
         std::string street = emit.logradouro;
         street += emit.numero.empty() ? "" : ", " + emit.numero;
         street += emit.bairro.empty() ? "" : " - " + emit.bairro;
@@ -314,7 +318,8 @@ private:
             log(tax_, "contribuinteEmitente/endereco", party.endereco, Source::Invoice,
                 std::string("emit/enderEmit xLgr, nro, xBairro") + (cut ? ", cortado em 60" : ""));
         }
-        party.municipio = municipality("contribuinteEmitente/municipio", emit.codigoMunicipio, "emit/enderEmit/cMun");
+        party.municipio =
+            municipality("contribuinteEmitente/municipio", emit.codigoMunicipio, "emit/enderEmit/cMun");
         party.uf = emit.uf;
         log(tax_, "contribuinteEmitente/uf", emit.uf, Source::Invoice, "emit/enderEmit/UF");
         if (emit.cep.size() == 8 && isDigits(emit.cep)) {
@@ -326,7 +331,8 @@ private:
             party.telefone = phone;
             log(tax_, "contribuinteEmitente/telefone", phone, Source::Invoice, "emit/enderEmit/fone");
         } else if (!emit.telefone.empty()) {
-            log(tax_, "contribuinteEmitente/telefone", "", Source::Note, "emit/enderEmit/fone '" + emit.telefone + "' não tem 6 a 11 dígitos; omitido");
+            log(tax_, "contribuinteEmitente/telefone", "", Source::Note,
+                "emit/enderEmit/fone '" + emit.telefone + "' não tem 6 a 11 dígitos; omitido");
         }
         return party;
     }
@@ -354,10 +360,12 @@ private:
         std::string tipo;
         if (chosen) {
             tipo = *chosen;
-            log(tax_, "documentoOrigem/tipo", tipo, Source::UserChoice, "--escolha " + uf_ + ":documentoOrigem");
+            log(tax_, "documentoOrigem/tipo", tipo, Source::UserChoice,
+                "--escolha " + uf_ + ":documentoOrigem");
         } else if (r == nullptr) {
             tipo = "10";
-            log(tax_, "documentoOrigem/tipo", tipo, Source::Default, "sem configuração da UF: o número da NF-e");
+            log(tax_, "documentoOrigem/tipo", tipo, Source::Default,
+                "sem configuração da UF: o número da NF-e");
         } else {
             for (const char* candidate : {"24", "22", "10"}) {
                 const bool isKey = std::string(candidate) != "10";
@@ -382,7 +390,8 @@ private:
             log(tax_, "documentoOrigem", nfe_.numero, Source::Invoice, "ide/nNF");
         } else if (tipo == "22" || tipo == "24") {
             if (!keyIsNumeric) {
-                needed(item.receita, "documentoOrigem", "a chave com letras não cabe no tipo " + tipo + " do leiaute 2.13");
+                needed(item.receita, "documentoOrigem",
+                       "a chave com letras não cabe no tipo " + tipo + " do leiaute 2.13");
                 return;
             }
             item.documentoOrigem = nfe_.chave;
@@ -393,7 +402,8 @@ private:
     }
 
     // A code the state asks for: the user's, else the only one the state lists, else missing.
-    std::string required(const std::string& receita, const std::string& field, const std::vector<std::string>& list) {
+    std::string required(const std::string& receita, const std::string& field,
+                         const std::vector<std::string>& list) {
         if (const auto chosen = choice(receita, field)) {
             log(tax_, field, *chosen, Source::UserChoice, "--escolha " + uf_ + ":" + field);
             return *chosen;
@@ -402,7 +412,8 @@ private:
             log(tax_, field, list.front(), Source::StateRule, "o único código que a UF aceita");
             return list.front();
         }
-        needed(receita, field, list.empty() ? "a UF o exige" : "a UF o exige; códigos aceitos: " + joined(list));
+        needed(receita, field,
+               list.empty() ? "a UF o exige" : "a UF o exige; códigos aceitos: " + joined(list));
         return {};
     }
 
@@ -451,7 +462,8 @@ private:
         if (!choices_.today.empty() && date > choices_.today) {
             note(tax_, "vencimento depois de hoje (" + choices_.today + "): algumas UFs recusam");
         } else if (!choices_.today.empty() && date < choices_.today) {
-            note(tax_, "vencimento já passou (" + choices_.today + "): a UF pode cobrar multa e juros ou recusar a data");
+            note(tax_, "vencimento já passou (" + choices_.today +
+                           "): a UF pode cobrar multa e juros ou recusar a data");
         }
     }
 
@@ -486,7 +498,8 @@ private:
         party.razaoSocial = firstCharacters(dest.nome, 60, cut);
         log(tax_, "contribuinteDestinatario/razaoSocial", party.razaoSocial, Source::Invoice,
             cut ? "dest/xNome, cortado em 60" : "dest/xNome");
-        party.municipio = municipality("contribuinteDestinatario/municipio", dest.codigoMunicipio, "dest/enderDest/cMun");
+        party.municipio =
+            municipality("contribuinteDestinatario/municipio", dest.codigoMunicipio, "dest/enderDest/cMun");
         if (r == nullptr) {
             log(tax_, "contribuinteDestinatario", "", Source::Default, "sem configuração da UF: informado");
         }
@@ -510,11 +523,13 @@ private:
                 log(tax_, field, nfe_.chave, Source::Invoice, "infNFe/@Id, para \"" + extra.titulo + "\"");
             } else if (title.find("data") != std::string::npos && title.find("emiss") != std::string::npos) {
                 value = nfe_.dataEmissao;
-                log(tax_, field, nfe_.dataEmissao, Source::Invoice, "ide/dhEmi, para \"" + extra.titulo + "\"");
+                log(tax_, field, nfe_.dataEmissao, Source::Invoice,
+                    "ide/dhEmi, para \"" + extra.titulo + "\"");
             } else if (extra.obrigatorio) {
                 needed(item.receita, field, "campo adicional \"" + extra.titulo + "\" obrigatório");
             } else {
-                log(tax_, field, "", Source::Note, "campo adicional opcional \"" + extra.titulo + "\" deixado em branco");
+                log(tax_, field, "", Source::Note,
+                    "campo adicional opcional \"" + extra.titulo + "\" deixado em branco");
             }
             if (value) {
                 item.camposExtras.emplace_back(extra.codigo, *value);
@@ -554,7 +569,8 @@ private:
     }
 
     std::string joinedReasons() const {
-        return std::accumulate(std::next(noGuideReasons_.begin()), noGuideReasons_.end(), noGuideReasons_.front(),
+        return std::accumulate(std::next(noGuideReasons_.begin()), noGuideReasons_.end(),
+                               noGuideReasons_.front(),
                                [](const std::string& a, const std::string& b) { return a + "; " + b; });
     }
 
@@ -582,17 +598,19 @@ Cents ImportedGuide::valorGNRE() const {
     for (const auto& item : itens) {
         for (const auto& value : item.valores) {
             // A total (21, 22) restates its principal (11, 12) when both are given.
-            const bool restates = (value.tipo == "21" || value.tipo == "22") &&
-                                  std::any_of(item.valores.begin(), item.valores.end(), [&](const GuideValue& v) {
-                                      return v.tipo == std::string(1, '1') + value.tipo[1];
-                                  });
+            const bool restates =
+                (value.tipo == "21" || value.tipo == "22") &&
+                std::any_of(item.valores.begin(), item.valores.end(), [&](const GuideValue& v) {
+                    return v.tipo == std::string(1, '1') + value.tipo[1];
+                });
             total += restates ? 0 : value.amount;
         }
     }
     return total;
 }
 
-ImportResult importGuides(const std::vector<Invoice>& invoices, const RulesByUf& rules, const ImportChoices& choices) {
+ImportResult importGuides(const std::vector<Invoice>& invoices, const RulesByUf& rules,
+                          const ImportChoices& choices) {
     ImportResult result;
     for (const auto& invoice : invoices) {
         InvoiceImport(invoice, rules, choices, result).run();
@@ -602,12 +620,18 @@ ImportResult importGuides(const std::vector<Invoice>& invoices, const RulesByUf&
 
 std::string sourceName(Source source) {
     switch (source) {
-    case Source::Invoice: return "NF-e";
-    case Source::StateRule: return "regra da UF";
-    case Source::UserChoice: return "escolha";
-    case Source::Default: return "padrão";
-    case Source::Missing: return "falta";
-    case Source::Note: return "nota";
+        case Source::Invoice:
+            return "NF-e";
+        case Source::StateRule:
+            return "regra da UF";
+        case Source::UserChoice:
+            return "escolha";
+        case Source::Default:
+            return "padrão";
+        case Source::Missing:
+            return "falta";
+        case Source::Note:
+            return "nota";
     }
     return "nota";
 }

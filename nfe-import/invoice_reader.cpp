@@ -90,16 +90,17 @@ gnre_xml::XmlDocPtr parseSafely(std::string_view bytes) {
     }
     auto parsed = gnre_xml::parseUntrustedXml(bytes, "nfe.xml");
     switch (parsed.refusal) {
-    case gnre_xml::XmlRefusal::None:
-        return std::move(parsed.doc);
-    case gnre_xml::XmlRefusal::Doctype:
-        throw InvoiceError("o XML traz uma declaração DOCTYPE, que uma NF-e não tem; arquivo recusado");
-    case gnre_xml::XmlRefusal::NotWellFormed:
-        throw InvoiceError("não é um XML bem formado" +
-                           (parsed.firstReport ? " (linha " + std::to_string(parsed.firstReport->line) + ")"
-                                               : std::string()));
-    default:
-        throw InvoiceError("não é um XML bem formado");
+        case gnre_xml::XmlRefusal::None:
+            return std::move(parsed.doc);
+        case gnre_xml::XmlRefusal::Doctype:
+            throw InvoiceError("o XML traz uma declaração DOCTYPE, que uma NF-e não tem; arquivo recusado");
+        case gnre_xml::XmlRefusal::NotWellFormed:
+            throw InvoiceError("não é um XML bem formado" +
+                               (parsed.firstReport
+                                    ? " (linha " + std::to_string(parsed.firstReport->line) + ")"
+                                    : std::string()));
+        default:
+            throw InvoiceError("não é um XML bem formado");
     }
 }
 
@@ -208,7 +209,8 @@ Invoice readInvoice(std::string_view bytes) {
         if (invoice.layout != "3.10") {
             throw InvoiceError("leiaute de NF-e '" + invoice.layout + "' não suportado (use 4.00)");
         }
-        invoice.warnings.push_back("NF-e no leiaute 3.10, que não é mais aceito pela SEFAZ; lida assim mesmo");
+        invoice.warnings.push_back(
+            "NF-e no leiaute 3.10, que não é mais aceito pela SEFAZ; lida assim mesmo");
     }
     if (invoice.chave.size() != 44) {
         throw InvoiceError("a chave de acesso (atributo Id de infNFe) não tem 44 caracteres: " + idText);

@@ -25,7 +25,8 @@ std::string reportText(const xmlError& error) {
     const std::string element = node != nullptr && node->type == XML_ELEMENT_NODE
                                     ? ", elemento " + std::string(reinterpret_cast<const char*>(node->name))
                                     : std::string();
-    return "linha " + std::to_string(error.line) + element + ": " + validation::portugueseSchemaMessage(message);
+    return "linha " + std::to_string(error.line) + element + ": " +
+           validation::portugueseSchemaMessage(message);
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ InvoiceSchemaCheck checkInvoiceSchema(std::string_view bytes, const std::filesys
     InvoiceSchemaCheck check;
     check.schemaFile = packageFolder / (rootName == "nfeProc" ? "procNFe_v4.00.xsd" : "nfe_v4.00.xsd");
     std::vector<std::string> loadProblems;
-    auto loaded = gnre_xml::loadXsdSchema(check.schemaFile,
-                                          [&](const xmlError& error) { loadProblems.push_back(reportText(error)); });
+    auto loaded = gnre_xml::loadXsdSchema(
+        check.schemaFile, [&](const xmlError& error) { loadProblems.push_back(reportText(error)); });
     if (!loaded.schema) {
         throw InvoiceError("o esquema " + check.schemaFile.string() + " não pôde ser carregado" +
                            (loadProblems.empty() ? std::string() : ": " + loadProblems.front()));

@@ -48,10 +48,12 @@ std::vector<WrittenFile> writePaymentFiles(const ResultGuides& guides, const std
     const auto count = guides.paymentFiles.size();
     for (std::size_t i = 0; i < count; ++i) {
         const auto& payment = guides.paymentFiles[i];
-        const auto file = folder / paymentFileName(count == 1 ? stem : stem + "-" + std::to_string(i + 1), payment);
+        const auto file =
+            folder / paymentFileName(count == 1 ? stem : stem + "-" + std::to_string(i + 1), payment);
         write(file, payment.bytes);
-        written.push_back({file, payment.decoded ? "arquivoPagamento do portal"
-                                                 : "arquivoPagamento do portal, como veio (o texto não é base64)"});
+        written.push_back({file, payment.decoded
+                                     ? "arquivoPagamento do portal"
+                                     : "arquivoPagamento do portal, como veio (o texto não é base64)"});
     }
     return written;
 }

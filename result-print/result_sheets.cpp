@@ -127,8 +127,9 @@ void readLayout100(const xmlNode* guide, guide_pdf::GuideSheet& sheet) {
     item.parcela = content(child(reference, "parcela"));
     item.dataVencimento = content(child(guide, "c14_dataVencimento"));
     item.convenio = content(child(guide, "c15_convenio"));
-    for (const auto& [tipo, name] : {std::pair{"11", "c06_valorPrincipal"}, std::pair{"51", "c07_atualizacaoMonetaria"},
-                                     std::pair{"41", "c08_juros"}, std::pair{"31", "c09_multa"}}) {
+    for (const auto& [tipo, name] :
+         {std::pair{"11", "c06_valorPrincipal"}, std::pair{"51", "c07_atualizacaoMonetaria"},
+          std::pair{"41", "c08_juros"}, std::pair{"31", "c09_multa"}}) {
         if (auto value = content(child(guide, name)); !value.empty()) {
             item.valores.push_back({tipo, value});
         }
@@ -260,7 +261,8 @@ ResultGuides readResultGuides(std::string_view bytes) {
     for (const xmlNode* file : children(guides, "arquivoPagamento")) {
         const auto text = verbatim(file);
         auto decoded = content(file).empty() ? std::nullopt : decodeBase64(text);
-        result.paymentFiles.push_back(decoded ? PaymentFile{std::move(*decoded), true} : PaymentFile{text, false});
+        result.paymentFiles.push_back(decoded ? PaymentFile{std::move(*decoded), true}
+                                              : PaymentFile{text, false});
     }
     for (const xmlNode* news : children(child(guides, "noticias"), "noticia")) {
         result.news.push_back({content(child(news, "dhPublicacao")), content(child(news, "titulo")),

@@ -35,7 +35,8 @@ struct RawOptions {
 std::string exampleScenario() {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const auto installed = program.parent_path().parent_path() / "share/doc/kestrel/examples/cenario-exemplo.xml";
+    const auto installed =
+        program.parent_path().parent_path() / "share/doc/kestrel/examples/cenario-exemplo.xml";
     if (!error && std::filesystem::is_regular_file(installed, error)) {
         return installed.lexically_normal().string();
     }

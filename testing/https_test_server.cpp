@@ -35,10 +35,12 @@ std::string peerSubject(const httplib::Request& request) {
     return subject;
 }
 
-bool configureContext(SSL_CTX& context, const IssuedCertificate& identity, const HttpsTestServerOptions& options) {
+bool configureContext(SSL_CTX& context, const IssuedCertificate& identity,
+                      const HttpsTestServerOptions& options) {
     const std::optional<pki::Certificate>& clientCa = options.requiredClientCa;
-    if (!options.tls12Suites.empty() && (SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1 ||
-                                         SSL_CTX_set_cipher_list(&context, options.tls12Suites.c_str()) != 1)) {
+    if (!options.tls12Suites.empty() &&
+        (SSL_CTX_set_max_proto_version(&context, TLS1_2_VERSION) != 1 ||
+         SSL_CTX_set_cipher_list(&context, options.tls12Suites.c_str()) != 1)) {
         return false;
     }
     if (SSL_CTX_use_certificate(&context, identity.certificate.native()) != 1 ||
@@ -114,8 +116,8 @@ struct HttpsTestServer::State {
     }
 
     void serve(const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded{request.method, request.path, {}, request.body, peerSubject(request),
-                                 request.remote_port};
+        RecordedRequest recorded{request.method, request.path,         {},
+                                 request.body,   peerSubject(request), request.remote_port};
         for (const auto& header : request.headers) {
             recorded.headers.push_back(header);
         }
@@ -151,9 +153,8 @@ struct HttpsTestServer::State {
 HttpsTestServer::HttpsTestServer(const IssuedCertificate& serverCertificate, HttpsTestServerOptions options)
     : state_(std::make_unique<State>(serverCertificate, std::move(options))) {
     State& state = *state_;
-    state.server = std::make_unique<httplib::SSLServer>([&state](SSL_CTX& context) {
-        return configureContext(context, state.identity, state.options);
-    });
+    state.server = std::make_unique<httplib::SSLServer>(
+        [&state](SSL_CTX& context) { return configureContext(context, state.identity, state.options); });
     if (!state.server->is_valid()) {
         throw std::runtime_error("HttpsTestServer: TLS set-up failed");
     }

@@ -86,8 +86,9 @@ private:
     void checkGuide() {
         const auto& kinds = rules_.tiposGnreDaUF;
         if (guide_.tipoGnre && !kinds.empty() && !contains(kinds, *guide_.tipoGnre)) {
-            addForGuide("tipoGnre", "tiposGnreDaUF",
-                        "a UF não aceita guias do tipo '" + *guide_.tipoGnre + "' (aceitos: " + joined(kinds) + ")");
+            addForGuide(
+                "tipoGnre", "tiposGnreDaUF",
+                "a UF não aceita guias do tipo '" + *guide_.tipoGnre + "' (aceitos: " + joined(kinds) + ")");
         }
         const auto most = rules_.qtdMaximas.itensPorGuia;
         if (most && static_cast<int>(guide_.items.size()) > *most) {
@@ -110,9 +111,10 @@ private:
         }
         const std::string rule = emitter.byCpf ? "enderecoObr/emitCpf" : "enderecoObr/emitCnpj";
         const std::string who = emitter.byCpf ? "identificado por CPF" : "identificado por CNPJ";
-        const std::pair<bool, const char*> parts[] = {{emitter.hasEndereco, "contribuinteEmitente/endereco"},
-                                                      {emitter.hasMunicipio, "contribuinteEmitente/municipio"},
-                                                      {emitter.hasUf, "contribuinteEmitente/uf"}};
+        const std::pair<bool, const char*> parts[] = {
+            {emitter.hasEndereco, "contribuinteEmitente/endereco"},
+            {emitter.hasMunicipio, "contribuinteEmitente/municipio"},
+            {emitter.hasUf, "contribuinteEmitente/uf"}};
         for (const auto& [present, field] : parts) {
             if (!present) {
                 addForGuide(field, rule,
@@ -288,7 +290,8 @@ void checkBatchLimits(const std::vector<Guide>& guides, const std::map<std::stri
             if (most && static_cast<int>(count) > *most) {
                 findings.push_back({0, 0, 0, guide.ufFavorecida, "", "", rule,
                                     "o lote tem " + std::to_string(count) + " " + what + "; a UF " +
-                                        guide.ufFavorecida + " aceita até " + std::to_string(*most) + " por lote",
+                                        guide.ufFavorecida + " aceita até " + std::to_string(*most) +
+                                        " por lote",
                                     true});
             }
         };

@@ -142,7 +142,8 @@ std::vector<Guide> readBatchGuides(std::string_view batchBytes) {
         const xmlNode* identification = child(emitter, "identificacao");
         guide.emitente = {child(identification, "CPF") != nullptr, child(identification, "CNPJ") != nullptr,
                           !content(child(emitter, "endereco")).empty(),
-                          !content(child(emitter, "municipio")).empty(), !content(child(emitter, "uf")).empty()};
+                          !content(child(emitter, "municipio")).empty(),
+                          !content(child(emitter, "uf")).empty()};
         guide.tipoGnre = optionalContent(child(node, "tipoGnre"));
         guide.dataPagamento = optionalContent(child(node, "dataPagamento"));
         for (const xmlNode* item : children(child(node, "itensGNRE"), "item")) {

@@ -38,7 +38,8 @@ std::vector<Finding> addressRequirementProblems(const xmlNode* address, const xm
             ++next;
         }
         if (next >= 2 || !named(node, expected[next])) {
-            problem(node, "elemento fora do lugar em enderecoObr (esperado: emitCpf e emitCnpj, nesta ordem)");
+            problem(node,
+                    "elemento fora do lugar em enderecoObr (esperado: emitCpf e emitCnpj, nesta ordem)");
             continue;
         }
         ++next;

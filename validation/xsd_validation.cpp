@@ -144,10 +144,9 @@ gnre_xml::XmlSchemaPtr loadSchema(const fs::path& mainSchema) {
     const gnre_xml::ExternalLoads folderOnly(gnre_xml::ExternalLoads::WithinFolder,
                                              fs::absolute(mainSchema).parent_path());
     const gnre_xml::XmlErrorCapture unattached;  // what libxml2 reports without the parser
-    gnre_xml::LoadedSchema loaded =
-        gnre_xml::loadXsdSchema(mainSchema, [&collector](const xmlError& error) {
-            Collector::collect(&collector, const_cast<xmlError*>(&error));
-        });
+    gnre_xml::LoadedSchema loaded = gnre_xml::loadXsdSchema(mainSchema, [&collector](const xmlError& error) {
+        Collector::collect(&collector, const_cast<xmlError*>(&error));
+    });
     if (!folderOnly.refused().empty()) {
         throw std::runtime_error("o esquema " + mainSchema.string() + " inclui " +
                                  folderOnly.refused().front() +
@@ -165,26 +164,28 @@ gnre_xml::XmlSchemaPtr loadSchema(const fs::path& mainSchema) {
 
 gnre_xml::XmlDocPtr parse(std::string_view bytes, std::vector<Finding>& findings, std::size_t& omitted) {
     Collector collector{&findings, &omitted, nullptr, false};
-    gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(bytes, "mensagem", [&collector](const xmlError& error) {
-        Collector::collect(&collector, const_cast<xmlError*>(&error));
-    });
+    gnre_xml::ParsedXml parsed =
+        gnre_xml::parseUntrustedXml(bytes, "mensagem", [&collector](const xmlError& error) {
+            Collector::collect(&collector, const_cast<xmlError*>(&error));
+        });
     switch (parsed.refusal) {
-    case gnre_xml::XmlRefusal::None:
-    case gnre_xml::XmlRefusal::NoRootElement:
-        break;
-    case gnre_xml::XmlRefusal::TooLarge:
-        findings.push_back({0, "", "", "arquivo grande demais para uma mensagem GNRE"});
-        break;
-    case gnre_xml::XmlRefusal::OutOfMemory:
-        throw std::runtime_error("sem memória para ler a mensagem");
-    case gnre_xml::XmlRefusal::Doctype:
-        findings.push_back({1, "", "", "declaração de tipo de documento (DOCTYPE) não é aceita numa mensagem GNRE"});
-        break;
-    case gnre_xml::XmlRefusal::NotWellFormed:
-        if (findings.empty()) {
-            findings.push_back({0, "", "", "o arquivo não é um documento XML"});
-        }
-        break;
+        case gnre_xml::XmlRefusal::None:
+        case gnre_xml::XmlRefusal::NoRootElement:
+            break;
+        case gnre_xml::XmlRefusal::TooLarge:
+            findings.push_back({0, "", "", "arquivo grande demais para uma mensagem GNRE"});
+            break;
+        case gnre_xml::XmlRefusal::OutOfMemory:
+            throw std::runtime_error("sem memória para ler a mensagem");
+        case gnre_xml::XmlRefusal::Doctype:
+            findings.push_back(
+                {1, "", "", "declaração de tipo de documento (DOCTYPE) não é aceita numa mensagem GNRE"});
+            break;
+        case gnre_xml::XmlRefusal::NotWellFormed:
+            if (findings.empty()) {
+                findings.push_back({0, "", "", "o arquivo não é um documento XML"});
+            }
+            break;
     }
     return std::move(parsed.doc);
 }
@@ -269,7 +270,8 @@ ValidationReport validateMessage(std::string_view bytes, const SchemaSource& sou
         report.packageVersion = package->version;
     }
     // The parsed document is this call's own, so the message may be edited in place.
-    auto setAside = setAsideUnpublishedElements(const_cast<xmlNode*>(message), *report.schema, report.schemaFile);
+    auto setAside =
+        setAsideUnpublishedElements(const_cast<xmlNode*>(message), *report.schema, report.schemaFile);
     const auto schema = loadSchema(report.schemaFile);
     std::unique_ptr<xmlSchemaValidCtxt, ValidFree> context(xmlSchemaNewValidCtxt(schema.get()));
     if (!context) {

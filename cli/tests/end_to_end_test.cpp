@@ -209,7 +209,8 @@ TEST_F(EndToEnd, TheWholeRoadOfABatchThroughKestrel) {
     EXPECT_NE(result.out.find("guia 2: UF RJ, valor 89.90, situação 0 (processada)"), std::string::npos)
         << result.out;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 9) << result.out;
-    EXPECT_EQ(textOf(readPayloadFile(file("resultado.xml")).root, "qrcodePayload").substr(0, 12), "000201010212");
+    EXPECT_EQ(textOf(readPayloadFile(file("resultado.xml")).root, "qrcodePayload").substr(0, 12),
+              "000201010212");
     const auto guides = readPayloadFile(file("resultado.xml"));
     EXPECT_EQ(schemaProblem(guides, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     EXPECT_EQ(textOf(guides.root, "codigo"), "402");
@@ -287,19 +288,21 @@ TEST_F(EndToEnd, APixResultIsSavedWithItsPaymentFileAndPrintedWithReadableSymbol
                   .exitCode,
               0);
     const auto number = textOf(readPayloadFile(file("recibo.xml")).root, "numero");
-    const std::string query = "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" +
-                              number +
-                              "</numeroRecibo><incluirPDFGuias>S</incluirPDFGuias><incluirArquivoPagamento>S"
-                              "</incluirArquivoPagamento><incluirNoticias>S</incluirNoticias></TConsLote_GNRE>";
-    const auto result = kestrel({"resultado", write("consulta.xml", query), "--uf", "29", "--forma", "arquivo",
-                                 "--saida", file("resultado.xml")});
+    const std::string query =
+        "<TConsLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>2</ambiente><numeroRecibo>" + number +
+        "</numeroRecibo><incluirPDFGuias>S</incluirPDFGuias><incluirArquivoPagamento>S"
+        "</incluirArquivoPagamento><incluirNoticias>S</incluirNoticias></TConsLote_GNRE>";
+    const auto result = kestrel({"resultado", write("consulta.xml", query), "--uf", "29", "--forma",
+                                 "arquivo", "--saida", file("resultado.xml")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("notícia do portal ("), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("arquivo de pagamento gravado em " + file("resultado-arquivoPagamento.txt")),
               std::string::npos)
         << result.out;
-    EXPECT_TRUE(readFile(file("resultado-arquivoPagamento.txt"))
-                    .starts_with("nossoNumero;ufFavorecida;valor;dataLimitePagamento;codigoBarras;linhaDigitavel\r\n"));
+    EXPECT_TRUE(
+        readFile(file("resultado-arquivoPagamento.txt"))
+            .starts_with(
+                "nossoNumero;ufFavorecida;valor;dataLimitePagamento;codigoBarras;linhaDigitavel\r\n"));
 
     const auto printed = kestrel({"guia-pdf", file("resultado.xml"), "--saida", file("guias")});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
@@ -311,12 +314,14 @@ TEST_F(EndToEnd, APixResultIsSavedWithItsPaymentFileAndPrintedWithReadableSymbol
                            file("pagina") + "'")
                               .c_str()),
               0);
-    std::system(("zbarimg -q '" + file("pagina.pgm") + "' > '" + file("simbolos.txt") + "' 2>/dev/null").c_str());
+    std::system(
+        ("zbarimg -q '" + file("pagina.pgm") + "' > '" + file("simbolos.txt") + "' 2>/dev/null").c_str());
     const auto saved = readPayloadFile(file("resultado.xml"));
     const auto payload = textOf(saved.root, "qrcodePayload");  // the first guide's
     ASSERT_FALSE(payload.empty());
     const std::string qr = "QR-Code:" + payload + "\n";
-    EXPECT_EQ(readFile(file("simbolos.txt")), qr + qr + qr + "I2/5:" + textOf(saved.root, "codigoBarras") + "\n");
+    EXPECT_EQ(readFile(file("simbolos.txt")),
+              qr + qr + qr + "I2/5:" + textOf(saved.root, "codigoBarras") + "\n");
 }
 
 TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
@@ -442,8 +447,8 @@ TEST_F(EndToEnd, ASlowCallShowsAStatusLineOnlyOnATerminal) {
     kestrel::testing::ProcessOptions options;
     options.environment = patient;
     options.timeLimit = 30s;
-    const auto onTerminal =
-        runProcess(script, {"-qec", kKestrel.string() + " config-uf '" + input + "' --uf 29", "/dev/null"}, options);
+    const auto onTerminal = runProcess(
+        script, {"-qec", kKestrel.string() + " config-uf '" + input + "' --uf 29", "/dev/null"}, options);
     const auto piped = kestrel({"config-uf", input, "--uf", "29"}, patient);
     switchConfigService("");
 
@@ -495,7 +500,8 @@ TEST_F(EndToEnd, FaultSwitchesAsTheLibraryReportsThem) {
                              "soapenv:Server.userException)\nkestrel: motivo dado pelo serviço: "),
               std::string::npos)
         << fault.err;
-    EXPECT_NE(fault.err.find("kestrel: o que fazer: tente de novo mais tarde"), std::string::npos) << fault.err;
+    EXPECT_NE(fault.err.find("kestrel: o que fazer: tente de novo mais tarde"), std::string::npos)
+        << fault.err;
     EXPECT_NE(fault.err.find("rode de novo com --xml"), std::string::npos) << fault.err;
     const auto whole = kestrel({"config-uf", input, "--uf", "29", "--xml"});
     EXPECT_EQ(whole.exitCode, 7);
@@ -516,7 +522,8 @@ TEST_F(EndToEnd, RefusedParametersAndAnUnreachableServiceEndInOneLine) {
                 {{"KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(closedPort())}});
 
     EXPECT_EQ(badEnvironment.exitCode, 2);  // kestrel checks --ambiente before the library sees it
-    EXPECT_EQ(kestrelLines(badEnvironment.err).at(0).substr(0, 20), "kestrel: --ambiente:") << badEnvironment.err;
+    EXPECT_EQ(kestrelLines(badEnvironment.err).at(0).substr(0, 20), "kestrel: --ambiente:")
+        << badEnvironment.err;
     EXPECT_EQ(badState.exitCode, 3);
     EXPECT_EQ(kestrelLines(badState.err).at(0).substr(0, 16), "kestrel: -4 ERRO") << badState.err;
     EXPECT_EQ(unreachable.exitCode, 4);

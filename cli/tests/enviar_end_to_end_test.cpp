@@ -96,7 +96,8 @@ protected:
         const std::string first = "<identificadorGuia>1</identificadorGuia>";
         const auto at = text.find(first);
         EXPECT_NE(at, std::string::npos);
-        text.replace(at, first.size(), "<identificadorGuia>" + std::to_string(++sequence) + "</identificadorGuia>");
+        text.replace(at, first.size(),
+                     "<identificadorGuia>" + std::to_string(++sequence) + "</identificadorGuia>");
         return text;
     }
 
@@ -268,12 +269,13 @@ TEST_F(EnviarEndToEnd, FromAnNfeToItsPrintedGuide) {
     ASSERT_EQ(kestrel({"config-uf", query.string(), "--uf", "29", "--guardar"}).exitCode, 0);
 
     // SP to BA, DIFAL 40.00 with FCP 20.00; the sample's fictitious CPF is replaced by a valid one,
-    // and the due date is unique to this run, since the portal answers an equal batch with its earlier receipt.
+    // and the due date is unique to this run, since the portal answers an equal batch with its earlier
+    // receipt.
     const auto lote = local_.path() / "lote.xml";
-    const auto made = kestrel({"guias-da-nfe", (kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string(),
-                               "--config-uf-guardada", "--esquemas", gnre_sim::testing::xsdDir().string(),
-                               "--escolha", "BA:contribuinteDestinatario.CPF=12345678909", "--vencimento", "hoje",
-                               "--saida", lote.string()});
+    const auto made = kestrel(
+        {"guias-da-nfe", (kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string(),
+         "--config-uf-guardada", "--esquemas", gnre_sim::testing::xsdDir().string(), "--escolha",
+         "BA:contribuinteDestinatario.CPF=12345678909", "--vencimento", "hoje", "--saida", lote.string()});
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
 
     const auto sent = kestrel({"enviar", lote.string(), "--uf", "29", "--aguardar", "--intervalo", "0.2",

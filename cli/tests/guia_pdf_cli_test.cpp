@@ -79,7 +79,9 @@ TEST_F(GuiaPdf, APixGuidesPageHoldsThreeCopiesWhoseSymbolsReadBack) {
         GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) not installed";
     }
     const auto out = folder().path() / "guias";
-    ASSERT_EQ(runProcess(KESTREL_PROGRAM, {"guia-pdf", sample(k402).string(), "--saida", out.string()}).exitCode, 0);
+    ASSERT_EQ(
+        runProcess(KESTREL_PROGRAM, {"guia-pdf", sample(k402).string(), "--saida", out.string()}).exitCode,
+        0);
     const auto page = folder().path() / "pagina";
     ASSERT_EQ(std::system(("pdftoppm -gray -r 300 -singlefile '" + (out / "guia-1.pdf").string() + "' '" +
                            page.string() + "'")

@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
         KESTREL_GTEST_SKIP_WITHOUT_SHARED_NFE();
-        ASSERT_EQ(kestrel({"esquemas", "instalar", (kestrel::testing::sharedGnreFolder() / "xsd" / "v2.13-2025").string()})
+        ASSERT_EQ(kestrel({"esquemas", "instalar",
+                           (kestrel::testing::sharedGnreFolder() / "xsd" / "v2.13-2025").string()})
                       .exitCode,
                   0);
     }
@@ -41,30 +42,34 @@ protected:
     }
     // The state's TConfigUf answer from gnre-sim, as a file.
     std::string config(const char* uf) const {
-        const auto answer = gnre_sim::answerEnvelope(gnre_sim::Service::ConfigUF,
-                                                     gnre_sim::configAnswer({"2", uf, ""}, gnre_sim::builtInStateRules()));
+        const auto answer =
+            gnre_sim::answerEnvelope(gnre_sim::Service::ConfigUF,
+                                     gnre_sim::configAnswer({"2", uf, ""}, gnre_sim::builtInStateRules()));
         return folder().write(std::string("config-") + uf + ".xml", answer).string();
     }
     std::string batch() const { return folder().file("lote.xml"); }
 };
 
 TEST_F(GuiasDaNfe, TheBahiaSampleMakesAValidBatchOnceItsFictitiousCpfIsCorrected) {
-    const auto refused = kestrel({"guias-da-nfe", nfeSample("NFe.xml"), "--config-uf", config("BA"), "--saida", batch()});
+    const auto refused =
+        kestrel({"guias-da-nfe", nfeSample("NFe.xml"), "--config-uf", config("BA"), "--saida", batch()});
     EXPECT_EQ(refused.exitCode, 10) << refused.out << refused.err;
-    EXPECT_NE(refused.out.find("CPF do destinatário 02456422287 tem dígitos verificadores errados"), std::string::npos)
+    EXPECT_NE(refused.out.find("CPF do destinatário 02456422287 tem dígitos verificadores errados"),
+              std::string::npos)
         << refused.out;
     EXPECT_FALSE(fs::exists(batch()));
 
     const auto report = folder().file("relatorio.txt");
-    const auto written = kestrel({"guias-da-nfe", nfeSample("NFe.xml"), "--config-uf", config("BA"), "--escolha",
-                                  "BA:contribuinteDestinatario.CPF=12345678909", "--saida", batch(), "--relatorio",
-                                  report});
+    const auto written =
+        kestrel({"guias-da-nfe", nfeSample("NFe.xml"), "--config-uf", config("BA"), "--escolha",
+                 "BA:contribuinteDestinatario.CPF=12345678909", "--saida", batch(), "--relatorio", report});
     ASSERT_EQ(written.exitCode, 0) << written.out << written.err;
     const std::string lote = readFile(batch());
-    for (const char* expected : {"<ufFavorecida>BA</ufFavorecida>", "<receita>100102</receita>",
-                                 "<documentoOrigem tipo=\"24\">35151258716523000119550010000000011001800826</documentoOrigem>",
-                                 "<valor tipo=\"11\">40.00</valor>", "<valor tipo=\"12\">20.00</valor>",
-                                 "<valorGNRE>60.00</valorGNRE>", "<CPF>12345678909</CPF>"}) {
+    for (const char* expected :
+         {"<ufFavorecida>BA</ufFavorecida>", "<receita>100102</receita>",
+          "<documentoOrigem tipo=\"24\">35151258716523000119550010000000011001800826</documentoOrigem>",
+          "<valor tipo=\"11\">40.00</valor>", "<valor tipo=\"12\">20.00</valor>",
+          "<valorGNRE>60.00</valorGNRE>", "<CPF>12345678909</CPF>"}) {
         EXPECT_NE(lote.find(expected), std::string::npos) << expected << "\n" << lote;
     }
     const std::string log = readFile(report);
@@ -76,28 +81,32 @@ TEST_F(GuiasDaNfe, TheBahiaSampleMakesAValidBatchOnceItsFictitiousCpfIsCorrected
 }
 
 TEST_F(GuiasDaNfe, NoGuideDueAndAChoiceNeededHaveTheirOwnExitCodes) {
-    const auto none = kestrel({"guias-da-nfe", nfeSample("nfe_layout4_com_prot.xml"), "--saida", batch(),
-                               "--esquemas-nfe", (kestrel::testing::sharedNfeFolder() / "xsd" / "PL_009_V4").string()});
+    const auto none =
+        kestrel({"guias-da-nfe", nfeSample("nfe_layout4_com_prot.xml"), "--saida", batch(), "--esquemas-nfe",
+                 (kestrel::testing::sharedNfeFolder() / "xsd" / "PL_009_V4").string()});
     EXPECT_EQ(none.exitCode, 15) << none.out << none.err;
-    EXPECT_NE(none.out.find("NF-e 26: nenhuma guia devida — sem DIFAL: não é venda a consumidor final (indFinal 0)"),
+    EXPECT_NE(none.out.find(
+                  "NF-e 26: nenhuma guia devida — sem DIFAL: não é venda a consumidor final (indFinal 0)"),
               std::string::npos)
         << none.out;
     EXPECT_NE(none.out.find("NF-e válida pelo esquema"), std::string::npos) << none.out;
 
-    const auto substitution = kestrel::nfe_import::testing::NfeBuilder::substitutionToRio({{"150.00", "", "", ""}});
+    const auto substitution =
+        kestrel::nfe_import::testing::NfeBuilder::substitutionToRio({{"150.00", "", "", ""}});
     const auto nfe = folder().write("st.xml", substitution.xml()).string();
     const auto choice = kestrel({"guias-da-nfe", nfe, "--config-uf", config("RJ"), "--saida", batch()});
     EXPECT_EQ(choice.exitCode, 14) << choice.out << choice.err;
     EXPECT_NE(choice.err.find("falta escolher produto para RJ"), std::string::npos) << choice.err;
     EXPECT_FALSE(fs::exists(batch()));
 
-    const auto chosen = kestrel({"guias-da-nfe", nfe, "--config-uf", config("RJ"), "--escolha", "RJ:produto=33",
-                                 "--vencimento", "2026-06-30", "--saida", batch()});
+    const auto chosen = kestrel({"guias-da-nfe", nfe, "--config-uf", config("RJ"), "--escolha",
+                                 "RJ:produto=33", "--vencimento", "2026-06-30", "--saida", batch()});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
     EXPECT_NE(readFile(batch()).find("<dataVencimento>2026-06-30</dataVencimento>"), std::string::npos);
 
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--fcp", "metade"}, {"--vencimento", "amanha"}, {"--escolha", "produto=33"}}) {
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--fcp", "metade"},
+                                                  {"--vencimento", "amanha"},
+                                                  {"--escolha", "produto=33"}}) {
         auto arguments = std::vector<std::string>{"guias-da-nfe", nfe, "--saida", batch()};
         arguments.insert(arguments.end(), wrong.begin(), wrong.end());
         EXPECT_EQ(kestrel(arguments).exitCode, 2) << wrong[0];

@@ -116,10 +116,11 @@ TEST_F(KestrelCli, EachCommandsHelpHasItsOwnExamplesAndExitCodes) {
 TEST_F(KestrelCli, TheProgramsHelpListsEverySettingTheLibraryReads) {
     const auto help = runProcess(kKestrel, {"--help"});
     for (const char* setting :
-         {"KESTREL32_LIBRARY", "KESTREL32_HOST_HOMOLOGACAO", "KESTREL32_HOST_PRODUCAO", "KESTREL32_HOST_PORTAL",
-          "KESTREL32_CA_FILE", "KESTREL32_CERT_STORE", "KESTREL32_APP_DIR", "KESTREL32_CODEPAGE",
-          "KESTREL32_CONNECT_TIMEOUT", "KESTREL32_RECEIVE_TIMEOUT", "KESTREL32_TOTAL_TIMEOUT",
-          "KESTREL32_MAX_RESPONSE_MB", "KESTREL32_UI", "KESTREL32_LOG", "KESTREL_ESQUEMAS", "KESTREL_ENVIOS"}) {
+         {"KESTREL32_LIBRARY", "KESTREL32_HOST_HOMOLOGACAO", "KESTREL32_HOST_PRODUCAO",
+          "KESTREL32_HOST_PORTAL", "KESTREL32_CA_FILE", "KESTREL32_CERT_STORE", "KESTREL32_APP_DIR",
+          "KESTREL32_CODEPAGE", "KESTREL32_CONNECT_TIMEOUT", "KESTREL32_RECEIVE_TIMEOUT",
+          "KESTREL32_TOTAL_TIMEOUT", "KESTREL32_MAX_RESPONSE_MB", "KESTREL32_UI", "KESTREL32_LOG",
+          "KESTREL_ESQUEMAS", "KESTREL_ENVIOS"}) {
         EXPECT_NE(help.out.find(setting), std::string::npos) << setting;
     }
 }
@@ -272,9 +273,11 @@ TEST_F(KestrelCli, AnAnswerWithoutTheServiceMessageIsDeliveredWholeWithExitCode7
 // query comes back as the service's answer.
 TEST_F(KestrelCli, ResultadoSavesThePaymentFileBesideTheAnswerInBothForms) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    auto sample = readFile(kestrel::testing::sharedGnreFolder() / "samples" /
-                           "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
-    const auto input = folder().write("consulta.xml", sample.substr(sample.find("<TResultLote_GNRE"))).string();
+    auto sample = readFile(
+        kestrel::testing::sharedGnreFolder() / "samples" /
+        "constructed_resp_TResultLote_GNRE_402_pdfGuias_arquivoPagamento_qrcode_noticias_v213only.xml");
+    const auto input =
+        folder().write("consulta.xml", sample.substr(sample.find("<TResultLote_GNRE"))).string();
     const std::string expected = "ARQUIVO DE PAGAMENTO FICTICIO - formato real nao verificado\n";
     for (const char* form : {"texto", "arquivo"}) {
         const auto answer = folder().file(std::string("resultado-") + form + ".xml");
@@ -282,7 +285,8 @@ TEST_F(KestrelCli, ResultadoSavesThePaymentFileBesideTheAnswerInBothForms) {
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const auto payment = folder().file(std::string("resultado-") + form + "-arquivoPagamento.txt");
         EXPECT_EQ(readFile(payment), expected) << form;
-        EXPECT_NE(result.out.find("arquivo de pagamento gravado em " + payment), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("arquivo de pagamento gravado em " + payment), std::string::npos)
+            << result.out;
         EXPECT_NE(result.out.find("notícia do portal (2025-06-18 10:00:00): Manutenção programada do Portal"),
                   std::string::npos)
             << result.out;
@@ -322,7 +326,8 @@ TEST_F(KestrelCli, AFullDiskKeepsTheEarlierOutputAndSaysWhy) {
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.skipReason();
     }
-    const auto input = folder().write("msg.xml", "<Mensagem>" + std::string(5000, 'm') + "</Mensagem>").string();
+    const auto input =
+        folder().write("msg.xml", "<Mensagem>" + std::string(5000, 'm') + "</Mensagem>").string();
     const std::string earlier = "resultado anterior";
     const auto output = disk.write("saida.xml", earlier).string();
     disk.fill();
@@ -333,7 +338,8 @@ TEST_F(KestrelCli, AFullDiskKeepsTheEarlierOutputAndSaysWhy) {
     const Case cases[] = {
         {{"lote", input, "--uf", "29", "--saida", output}, "não foi possível gravar " + output},
         {{"resultado", input, "--uf", "29", "--saida", output}, "não foi possível gravar " + output},
-        {{"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", output}, "gravar a saída (código -3)"},
+        {{"lote", input, "--uf", "29", "--forma", "arquivo", "--saida", output},
+         "gravar a saída (código -3)"},
         {{"config-uf", input, "--uf", "29", "--forma", "arquivo", "--certificado", "0", "--saida", output},
          "gravar a saída (código -3)"},
     };

@@ -109,7 +109,8 @@ void EditorWindow::addRecentFilesMenu(const QString& buttonName, Page tab) {
     if (button == nullptr) {
         return;
     }
-    attachRecentFilesMenu(button, recentFiles_, [this, tab](const QString& path) { openRecentFile(path, tab); });
+    attachRecentFilesMenu(button, recentFiles_,
+                          [this, tab](const QString& path) { openRecentFile(path, tab); });
 }
 
 void EditorWindow::addShortcuts() {
@@ -337,23 +338,27 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
         loadUnderWay_ = false;
         hideBusyStatus();
     };
-    runInBackground(this, [=] {
-        BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), rows, nullptr, QString()};
-        if (load.file.failure) {
+    runInBackground(
+        this,
+        [=] {
+            BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), rows, nullptr,
+                                QString()};
+            if (load.file.failure) {
+                return load;
+            }
+            load.previewText = XmlPreview::PreparedText(std::move(load.file.readable));
+            load.file.readable = {};
+            const bool response = opensAsResponse(target, load.file, responseRoot);
+            try {
+                const xml::XmlNode root =
+                    xml::XmlNode::BindRoot(load.file.document, response ? responseRoot : requestRoot);
+                (response ? fillResponse : fillRequest)(root);
+            } catch (...) {
+                load.fillFailure = std::current_exception();  // the window binds again and reports it
+            }
             return load;
-        }
-        load.previewText = XmlPreview::PreparedText(std::move(load.file.readable));
-        load.file.readable = {};
-        const bool response = opensAsResponse(target, load.file, responseRoot);
-        try {
-            const xml::XmlNode root =
-                xml::XmlNode::BindRoot(load.file.document, response ? responseRoot : requestRoot);
-            (response ? fillResponse : fillRequest)(root);
-        } catch (...) {
-            load.fillFailure = std::current_exception();  // the window binds again and reports it
-        }
-        return load;
-    }, std::move(loaded));
+        },
+        std::move(loaded));
 }
 
 bool EditorWindow::opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
@@ -368,7 +373,8 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
                                const BackgroundLoad* background) {
     if (target == OpenTarget::ByRoot) {
         const bool response = opensAsResponse(target, loaded, texts_.responseRoot);
-        const bool opened = applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request, background);
+        const bool opened =
+            applyLoaded(loaded, response ? OpenTarget::Response : OpenTarget::Request, background);
         if (opened) {
             pages_->setCurrentIndex(response ? ResponsePage : RequestPage);
         }
@@ -377,7 +383,8 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
     const bool request = target == OpenTarget::Request;
     std::optional<xml::XmlNode>& current = request ? currentMessage_ : currentResponse_;
     std::optional<QString>& file = request ? messageFile_ : responseFile_;
-    const QString failed = QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription;
+    const QString failed =
+        QStringLiteral(" - Erro ao tentar carregar arquivo de ") + texts_.messageDescription;
     // Once a response is bound, the editor hears of it however the fill ends.
     struct TellBound {
         EditorWindow* window = nullptr;
@@ -416,18 +423,21 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
         return true;
     } catch (const xml::FileTooLarge& tooLarge) {
         // Nothing was read: the tab keeps its document and its file.
-        appendLog(failed + QStringLiteral("! O arquivo tem %1 MB, mais que o limite de %2 MB dos editores, e não foi "
-                                          "aberto; nenhuma mensagem da GNRE chega a esse tamanho (o serviço recusa "
-                                          "lotes acima de 600 KB).")
-                               .arg(Megabytes(tooLarge.size()), Megabytes(xml::kLargestOpenedFile)));
+        appendLog(failed +
+                  QStringLiteral("! O arquivo tem %1 MB, mais que o limite de %2 MB dos editores, e não foi "
+                                 "aberto; nenhuma mensagem da GNRE chega a esse tamanho (o serviço recusa "
+                                 "lotes acima de 600 KB).")
+                      .arg(Megabytes(tooLarge.size()), Megabytes(xml::kLargestOpenedFile)));
     } catch (const xml::NotARegularFile&) {
         // Nothing was read: the tab keeps its document and its file.
-        appendLog(failed + QStringLiteral("! O caminho escolhido não é um arquivo comum (é um pipe, um dispositivo "
-                                          "ou uma pasta) e não foi aberto; escolha o arquivo XML da mensagem."));
+        appendLog(failed +
+                  QStringLiteral("! O caminho escolhido não é um arquivo comum (é um pipe, um dispositivo "
+                                 "ou uma pasta) e não foi aberto; escolha o arquivo XML da mensagem."));
     } catch (const xml::DoctypeRefused&) {
         file = loaded.path;
-        appendLog(failed + QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não "
-                                          "usam, e foi recusado."));
+        appendLog(failed +
+                  QStringLiteral("! O arquivo tem uma declaração DOCTYPE, que as mensagens da GNRE não "
+                                 "usam, e foi recusado."));
     } catch (...) {
         file = loaded.path;
         appendLog(failed + QStringLiteral("! Selecione a opção \"Validar\" para mais informações"));
@@ -486,11 +496,13 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
                                const std::optional<xml::XmlNode>& current) {
     pages_->setCurrentIndex(InfoPage);
     if (!file && !current) {
-        appendLog(QStringLiteral(" - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
+        appendLog(QStringLiteral(
+            " - Validar: nenhuma mensagem nesta aba; gere, abra ou salve uma antes de validar"));
         return;
     }
     if (!file) {
-        logValidation(Validate(current->document().toBytes()), QStringLiteral("mensagem gerada (ainda não salva)"));
+        logValidation(Validate(current->document().toBytes()),
+                      QStringLiteral("mensagem gerada (ainda não salva)"));
         return;
     }
     const QString what = QStringLiteral("arquivo ") + *file;
@@ -545,7 +557,8 @@ void EditorWindow::logValidation(const Validation& validation, const QString& wh
     QString schema;
     if (report.schema && !report.schemaFile.empty()) {
         schema = QStringLiteral(" (") + QString::fromStdString(report.schema->message) +
-                 QStringLiteral(", esquema ") + QString::fromStdString(report.schemaFile.filename().string()) +
+                 QStringLiteral(", esquema ") +
+                 QString::fromStdString(report.schemaFile.filename().string()) +
                  (report.packageVersion.empty()
                       ? QString()
                       : QStringLiteral(", pacote ") + QString::fromStdString(report.packageVersion)) +

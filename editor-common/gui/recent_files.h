@@ -24,6 +24,7 @@ private:
 };
 
 // A right click on button lists files (as they are when the menu opens); choosing one calls open.
-void attachRecentFilesMenu(QPushButton* button, const RecentFiles& files, std::function<void(const QString&)> open);
+void attachRecentFilesMenu(QPushButton* button, const RecentFiles& files,
+                           std::function<void(const QString&)> open);
 
 }  // namespace kestrel::editor

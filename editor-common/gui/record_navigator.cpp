@@ -13,7 +13,8 @@ RecordNavigator::RecordNavigator(const QString& objectName, const QString& noun,
     layout->setContentsMargins(4, 2, 4, 2);
     position_ = new QLabel(this);
     position_->setObjectName(objectName + QStringLiteral("Posicao"));
-    position_->setMinimumWidth(position_->fontMetrics().horizontalAdvance(noun + QStringLiteral(" 0000 de 0000")));
+    position_->setMinimumWidth(
+        position_->fontMetrics().horizontalAdvance(noun + QStringLiteral(" 0000 de 0000")));
     QFont bold = position_->font();
     bold.setBold(true);
     position_->setFont(bold);

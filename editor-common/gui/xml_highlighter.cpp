@@ -35,11 +35,21 @@ bool XmlHighlighter::highlight(QTextBlock block) const {
     for (const xml::XmlSpan& span : xml::XmlLineSpans(block.text())) {
         const QTextCharFormat* format = nullptr;
         switch (span.kind) {
-        case xml::XmlSpanKind::Tag: format = &tag_; break;
-        case xml::XmlSpanKind::AttributeName: format = &attributeName_; break;
-        case xml::XmlSpanKind::AttributeValue: format = &attributeValue_; break;
-        case xml::XmlSpanKind::Declaration: format = &declaration_; break;
-        case xml::XmlSpanKind::Comment: format = &comment_; break;
+            case xml::XmlSpanKind::Tag:
+                format = &tag_;
+                break;
+            case xml::XmlSpanKind::AttributeName:
+                format = &attributeName_;
+                break;
+            case xml::XmlSpanKind::AttributeValue:
+                format = &attributeValue_;
+                break;
+            case xml::XmlSpanKind::Declaration:
+                format = &declaration_;
+                break;
+            case xml::XmlSpanKind::Comment:
+                format = &comment_;
+                break;
         }
         ranges.append({int(span.start), int(span.length), *format});
     }

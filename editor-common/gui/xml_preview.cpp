@@ -34,8 +34,9 @@ QString XmlPreview::PreparedText(xml::ReadableXmlPart part) {
         return std::move(part.text);
     }
     const QLocale locale;
-    part.text += QStringLiteral("\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
-                                "aberto nas grades.]")
+    part.text += QStringLiteral(
+                     "\n[Pré-visualização limitada às primeiras %1 linhas de %2; o arquivo inteiro foi "
+                     "aberto nas grades.]")
                      .arg(locale.toString(part.shownLines), locale.toString(part.allLines));
     return std::move(part.text);
 }

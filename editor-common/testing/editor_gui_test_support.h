@@ -116,7 +116,8 @@ inline bool OpenThroughDialog(const QWidget& window, ScriptedFileDialogs& dialog
 // A line without a well-formed timestamp comes back whole, prefixed by
 // "NO TIMESTAMP:", so that comparisons fail visibly.
 inline QStringList LogTexts(const QWidget& window) {
-    static const QRegularExpression stamped(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}(.*)$"));
+    static const QRegularExpression stamped(
+        QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}(.*)$"));
     QStringList texts;
     const QPlainTextEdit* log = Named<QPlainTextEdit>(window, QStringLiteral("Memo1"));
     if (log == nullptr || log->toPlainText().isEmpty()) {
@@ -146,8 +147,8 @@ inline bool UseSharedSchemas(const QString& sharedGnre, const QString& store) {
 struct ActionLogTexts {
     explicit ActionLogTexts(const QString& description)
         : composed(" - " + description +
-                   " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " + description +
-                   "."),
+                   " gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a " +
+                   description + "."),
           composeFailed(" - Erro ao tentar gerar " + description + "!"),
           loaded(" - Arquivo de " + description + " carregado com sucesso!"),
           loadFailed(" - Erro ao tentar carregar arquivo de " + description +
@@ -177,9 +178,10 @@ inline void CheckSaveOntoAFullDiskKeepsTheOriginal(const EditorWindow& window, S
     if (!disk.mounted()) {
         QSKIP(disk.skipReason().c_str());
     }
-    const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<original>" +
-                                QByteArray(3000, 'o') + "</original>\n";
-    const QString path = QString::fromStdString(disk.write(name.toStdString(), original.toStdString()).string());
+    const QByteArray original =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<original>" + QByteArray(3000, 'o') + "</original>\n";
+    const QString path =
+        QString::fromStdString(disk.write(name.toStdString(), original.toStdString()).string());
     disk.fill();
     SaveThroughDialog(window, dialogs, path);
     QCOMPARE(LogTexts(window).last(), QStringLiteral(" - Erro ao tentar Salvar GNRE!"));

@@ -56,22 +56,22 @@ std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
 
 std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName) {
     using gnre_xml::XmlRefusal;
-    gnre_xml::ParsedXml parsed =
-        gnre_xml::parseUntrustedXml(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     const std::string source = sourceName.toStdString();
     switch (parsed.refusal) {
-    case XmlRefusal::None:
-        break;
-    case XmlRefusal::OutOfMemory:
-        throw XmlError("out of memory creating the XML parser");
-    case XmlRefusal::Doctype:
-        throw DoctypeRefused(source + ": a DOCTYPE is not accepted in a GNRE message");
-    case XmlRefusal::TooLarge:
-        throw XmlError(source + ": too large for a GNRE message");
-    case XmlRefusal::NotWellFormed:
-        throw XmlError(source + ": not well-formed XML: " + firstMessage(parsed));
-    case XmlRefusal::NoRootElement:
-        throw XmlError(source + ": no root element");
+        case XmlRefusal::None:
+            break;
+        case XmlRefusal::OutOfMemory:
+            throw XmlError("out of memory creating the XML parser");
+        case XmlRefusal::Doctype:
+            throw DoctypeRefused(source + ": a DOCTYPE is not accepted in a GNRE message");
+        case XmlRefusal::TooLarge:
+            throw XmlError(source + ": too large for a GNRE message");
+        case XmlRefusal::NotWellFormed:
+            throw XmlError(source + ": not well-formed XML: " + firstMessage(parsed));
+        case XmlRefusal::NoRootElement:
+            throw XmlError(source + ": no root element");
     }
     return std::shared_ptr<XmlDocument>(new XmlDocument(parsed.doc.release()));
 }
@@ -89,7 +89,8 @@ xmlNodePtr XmlDocument::rootElement() const {
 }
 
 QString XmlDocument::encoding() const {
-    return doc_->encoding == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(doc_->encoding));
+    return doc_->encoding == nullptr ? QString()
+                                     : QString::fromUtf8(reinterpret_cast<const char*>(doc_->encoding));
 }
 
 void XmlDocument::setEncoding(const QString& encoding) {
@@ -105,13 +106,15 @@ void XmlDocument::setEncoding(const QString& encoding) {
 QByteArray XmlDocument::toBytes() const {
     xmlChar* buffer = nullptr;
     int size = 0;
-    const char* encodingName = doc_->encoding == nullptr ? nullptr : reinterpret_cast<const char*>(doc_->encoding);
+    const char* encodingName =
+        doc_->encoding == nullptr ? nullptr : reinterpret_cast<const char*>(doc_->encoding);
     std::string message;
     xmlSetStructuredErrorFunc(&message, reinterpret_cast<xmlStructuredErrorFunc>(CollectError));
     xmlDocDumpFormatMemoryEnc(doc_, &buffer, &size, encodingName, 0);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (buffer == nullptr) {
-        throw XmlError("the document cannot be written in encoding " + encoding().toStdString() + ": " + message);
+        throw XmlError("the document cannot be written in encoding " + encoding().toStdString() + ": " +
+                       message);
     }
     QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
     xmlFree(buffer);

@@ -12,7 +12,8 @@ QString Str(const xmlChar* text) {
 
 bool SameName(xmlNodePtr a, xmlNodePtr b) {
     const bool bothPlain = a->ns == nullptr && b->ns == nullptr;
-    const bool sameNamespace = bothPlain || (a->ns != nullptr && b->ns != nullptr && xmlStrEqual(a->ns->href, b->ns->href));
+    const bool sameNamespace =
+        bothPlain || (a->ns != nullptr && b->ns != nullptr && xmlStrEqual(a->ns->href, b->ns->href));
     return sameNamespace && xmlStrEqual(a->name, b->name);
 }
 
@@ -87,10 +88,11 @@ std::optional<XmlDifference> Compare(xmlNodePtr a, xmlNodePtr b, const QString& 
 
 std::optional<XmlDifference> FirstDifference(xmlNodePtr first, xmlNodePtr second) {
     if (first == nullptr || second == nullptr) {
-        return first == second ? std::nullopt
-                               : std::optional(XmlDifference{first == nullptr ? XmlDifference::Kind::MissingInFirst
-                                                                              : XmlDifference::Kind::MissingInSecond,
-                                                             QString()});
+        return first == second
+                   ? std::nullopt
+                   : std::optional(XmlDifference{first == nullptr ? XmlDifference::Kind::MissingInFirst
+                                                                  : XmlDifference::Kind::MissingInSecond,
+                                                 QString()});
     }
     return Compare(first, second, QString());
 }

@@ -13,7 +13,8 @@ namespace kestrel::xml {
 template <typename Item>
 class XmlNodeCollection : public XmlNode {
 public:
-    XmlNodeCollection(XmlNode node, QString itemTag) : XmlNode(std::move(node)), itemTag_(std::move(itemTag)) {}
+    XmlNodeCollection(XmlNode node, QString itemTag)
+        : XmlNode(std::move(node)), itemTag_(std::move(itemTag)) {}
 
     int count() const { return CountGnreChildren(element(), itemTag_); }
 

@@ -15,7 +15,8 @@ namespace {
 
 TEST(UntrustedXml, AWellFormedMessageGivesItsTree) {
     ParsedXml parsed = parseUntrustedXml(
-        "<?xml version=\"1.0\"?><TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><guias>x</guias></TLote_GNRE>");
+        "<?xml version=\"1.0\"?><TLote_GNRE "
+        "xmlns=\"http://www.gnre.pe.gov.br\"><guias>x</guias></TLote_GNRE>");
     ASSERT_EQ(parsed.refusal, XmlRefusal::None);
     ASSERT_TRUE(parsed.doc);
     EXPECT_EQ(content(child(xmlDocGetRootElement(parsed.doc.get()), "guias")), "x");
@@ -31,15 +32,16 @@ TEST(UntrustedXml, RefusesWhatCouldReachOutsideOrExpand) {
         XmlRefusal refusal;
     };
     const Case cases[] = {
-        {"an internal entity declared in a DOCTYPE",
-         "<!DOCTYPE a [<!ENTITY e \"SEGREDO\">]><a>&e;</a>", XmlRefusal::Doctype},
+        {"an internal entity declared in a DOCTYPE", "<!DOCTYPE a [<!ENTITY e \"SEGREDO\">]><a>&e;</a>",
+         XmlRefusal::Doctype},
         {"an external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>",
          XmlRefusal::Doctype},
         {"an external DTD", "<!DOCTYPE a SYSTEM \"file://" + secret + "\"><a/>", XmlRefusal::Doctype},
         {"an undeclared entity", "<a>&e;</a>", XmlRefusal::NotWellFormed},
         {"an unclosed element", "<a><b></a>", XmlRefusal::NotWellFormed},
         {"nothing at all", "", XmlRefusal::NotWellFormed},
-        {"a declaration and a comment only", "<?xml version=\"1.0\"?><!-- nada -->", XmlRefusal::NotWellFormed},
+        {"a declaration and a comment only", "<?xml version=\"1.0\"?><!-- nada -->",
+         XmlRefusal::NotWellFormed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.defect);
@@ -72,7 +74,8 @@ TEST(UntrustedXml, ReportsReachTheSinkAndTheCallersHandlerIsPutBack) {
 TEST(UntrustedXml, ATextNodeBeyondLibxml2sDefaultLimitIsRead) {
     // A result's pdfGuias carries whole PDFs as base64: more than the 10 MB libxml2 allows by default.
     const std::string pdf(11 * 1024 * 1024, 'A');
-    ParsedXml parsed = parseUntrustedXml("<pdfGuias xmlns=\"http://www.gnre.pe.gov.br\">" + pdf + "</pdfGuias>");
+    ParsedXml parsed =
+        parseUntrustedXml("<pdfGuias xmlns=\"http://www.gnre.pe.gov.br\">" + pdf + "</pdfGuias>");
     ASSERT_EQ(parsed.refusal, XmlRefusal::None);
     EXPECT_EQ(content(xmlDocGetRootElement(parsed.doc.get())).size(), pdf.size());
 }

@@ -24,7 +24,8 @@ constexpr char kIncluded[] = R"(<?xml version="1.0"?>
 int validate(const LoadedSchema& loaded, const std::string& message) {
     ParsedXml parsed = parseUntrustedXml(message);
     xmlSchemaValidCtxt* context = xmlSchemaNewValidCtxt(loaded.schema.get());
-    xmlSchemaSetValidStructuredErrors(context, [](void*, xmlError*) {}, nullptr);
+    xmlSchemaSetValidStructuredErrors(
+        context, [](void*, xmlError*) {}, nullptr);
     const int result = xmlSchemaValidateDoc(context, parsed.doc.get());
     xmlSchemaFreeValidCtxt(context);
     return result;

@@ -167,8 +167,7 @@ struct Scan {
 Scan scanBarcodeRow(const std::filesystem::path& pgm, int copy, std::string_view code) {
     const auto placement = barcodePlacement(copy);
     auto row = pgmRow(pgm, (placement.top + placement.height / 2) / kPageHeight);
-    const double right =
-        placement.left + (itfWidthModules(code) + kQuietZoneModules) * placement.moduleWidth;
+    const double right = placement.left + (itfWidthModules(code) + kQuietZoneModules) * placement.moduleWidth;
     row.resize(std::min(row.size(), static_cast<std::size_t>(right * kDpi / 72)));
     const auto first = std::find(row.begin(), row.end(), true);
     const auto last = std::find(row.rbegin(), row.rend(), true).base();
@@ -207,8 +206,8 @@ protected:
     }
 
     std::string pageText(int page) {
-        return run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf_.string() +
-                       "' -",
+        return run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                       pdf_.string() + "' -",
                    folder_.path() / "text.txt");
     }
 
@@ -232,8 +231,9 @@ TEST_F(GuidePdfRender, EachPageHoldsTheThreeCopiesOfOneGuideWithItsFields) {
     EXPECT_EQ(occurrences(first, "1.234,56"), 6u) << first;
     EXPECT_EQ(occurrences(first, "15/06/2026"), 6u) << first;
     for (const std::string_view expected :
-         {std::string_view("Guia 1 de 2"), std::string_view("Comércio de Peças Exemplo Ltda"), kAccessKey, std::string_view("12.ABC.345/01DE-35"),
-          std::string_view("123.456.789-09"), std::string_view("01310-100"), std::string_view("código IBGE 50308"),
+         {std::string_view("Guia 1 de 2"), std::string_view("Comércio de Peças Exemplo Ltda"), kAccessKey,
+          std::string_view("12.ABC.345/01DE-35"), std::string_view("123.456.789-09"),
+          std::string_view("01310-100"), std::string_view("código IBGE 50308"),
           std::string_view("85620000012-8 34560029202-2 60615260000-7 00000001010-8"),
           std::string_view("Guia simulada, sem valor fiscal"), std::string_view("Pagamento via PIX")}) {
         EXPECT_EQ(occurrences(first, expected), 3u) << expected << "\n" << first;
@@ -260,8 +260,8 @@ TEST_F(GuidePdfRender, ReferenceAndAddressLeaveNoSeparatorBesideAMissingPart) {
     EXPECT_EQ(occurrences(text, "2026 · parcela 2"), 3u) << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_FALSE(line.starts_with("/") || line.starts_with("·") || line.starts_with(" ") || line.ends_with("/") ||
-                     line.ends_with("· ") || line.ends_with("-"))
+        EXPECT_FALSE(line.starts_with("/") || line.starts_with("·") || line.starts_with(" ") ||
+                     line.ends_with("/") || line.ends_with("· ") || line.ends_with("-"))
             << "'" << line << "'";
     }
 }
@@ -269,9 +269,11 @@ TEST_F(GuidePdfRender, ReferenceAndAddressLeaveNoSeparatorBesideAMissingPart) {
 // A name longer than its box, and information longer than a line, are wrapped, not cut.
 TEST_F(GuidePdfRender, LongValuesArePrintedWhole) {
     auto wordy = sheet(kCode, "1.00", "SP");
-    const std::string name = "Distribuidora de Autopeças e Acessórios Automotivos Exemplo Ltda";  // 60 characters
-    const std::string note = "Recolhimento referente às notas fiscais 1001, 1002, 1003, 1004 e 1005 do período, conforme "
-                             "o protocolo ICMS 41/2008 e o convênio ICMS 142/2018, com a multa e os juros do atraso";
+    const std::string name =
+        "Distribuidora de Autopeças e Acessórios Automotivos Exemplo Ltda";  // 60 characters
+    const std::string note =
+        "Recolhimento referente às notas fiscais 1001, 1002, 1003, 1004 e 1005 do período, conforme "
+        "o protocolo ICMS 41/2008 e o convênio ICMS 142/2018, com a multa e os juros do atraso";
     wordy.emitente.razaoSocial = name;
     wordy.informacoes = {note};
     pdf_ = folder_.write("wordy.pdf", renderGuidesPdf({wordy}));
@@ -299,7 +301,8 @@ TEST_F(GuidePdfRender, BarsOfEveryCopyReadBackAsTheCollectionCode) {
             const auto digits = decodeItf(scan.runs);
             EXPECT_EQ(digits, code) << "page " << page << ", copy " << copy;
             ASSERT_EQ(digits.size(), 44u);
-            EXPECT_EQ(digits[3] - '0', modulo10(digits.substr(0, 3) + digits.substr(4))) << "general check digit";
+            EXPECT_EQ(digits[3] - '0', modulo10(digits.substr(0, 3) + digits.substr(4)))
+                << "general check digit";
             const double modulePixels = barcodePlacement(copy).moduleWidth * kDpi / 72;
             EXPECT_GE(scan.lightBefore, 10 * modulePixels) << "quiet zone";
         }

@@ -3,8 +3,9 @@
 // with the first certificate of the store, or writes the envelope a service call posts, so that
 // curl can send the very same bytes.
 //
-//   kestrel32_calls_benchmark envelope lote|resultado MENSAGEM SAIDA   the posted body; URL and SOAP action on stdout
-//   kestrel32_calls_benchmark chamar LIBRARY LOTE.xml N               N calls; the wall time in ms on stdout
+//   kestrel32_calls_benchmark envelope lote|resultado MENSAGEM SAIDA   the posted body; URL and SOAP action
+//   on stdout kestrel32_calls_benchmark chamar LIBRARY LOTE.xml N               N calls; the wall time in ms
+//   on stdout
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -15,14 +16,14 @@
 #include <sstream>
 #include <string>
 
-#include "text/ansi_code_page.h"
 #include "exchange/embedded_message.h"
 #include "exchange/endpoints.h"
 #include "exchange/envelope.h"
-#include "kestrel32.h"
-#include "settings/library_settings.h"
 #include "exchange/line_form.h"
 #include "exchange/service.h"
+#include "kestrel32.h"
+#include "settings/library_settings.h"
+#include "text/ansi_code_page.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ constexpr int kBahia = 29;
 constexpr int kHomologacao = 2;
 constexpr const char* kVersaoDados = "2.00";
 
-using TextExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char, unsigned char,
-                                              int);
+using TextExport = const char*(KESTREL_CALL*)(const char*, int, int, const char*, unsigned char,
+                                              unsigned char, int);
 
 std::string readFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,9 +47,10 @@ int writeEnvelope(const std::string& serviceName, const char* messagePath, const
     const auto service =
         serviceName == "resultado" ? kestrel::Service::GnreResultadoLote : kestrel::Service::GnreLoteRecepcao;
     const auto& endpoint = endpoints[service];
-    const std::string message = kestrel::embeddedMessage(readFile(messagePath), *kestrel::AnsiCodePage::fromSettings());
-    std::ofstream(outputPath, std::ios::binary)
-        << kestrel::toCrLfLines(kestrel::fncMontaEnvelope(endpoint.namespaceUri, kBahia, kVersaoDados, message));
+    const std::string message =
+        kestrel::embeddedMessage(readFile(messagePath), *kestrel::AnsiCodePage::fromSettings());
+    std::ofstream(outputPath, std::ios::binary) << kestrel::toCrLfLines(
+        kestrel::fncMontaEnvelope(endpoint.namespaceUri, kBahia, kVersaoDados, message));
     std::printf("%s\n%s\n", endpoint.url.c_str(), endpoint.soapAction.c_str());
     return 0;
 }

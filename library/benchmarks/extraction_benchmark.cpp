@@ -3,10 +3,10 @@
 // row, then the conversion and the cut). After the usual table it prints, per size, the three
 // times of this run, their ratios, our cost per byte, and the most memory our extraction held
 // at once beyond the answer itself, in answers.
-#include "text/ansi_code_page.h"
 #include "answer/extraction.h"
 #include "answer/payload_extraction.h"
 #include "answer/tests/row_by_row_replacement.h"
+#include "text/ansi_code_page.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

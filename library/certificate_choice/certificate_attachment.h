@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
+#include "certificate_choice/sel_win_cert_form.h"
 #include "certificates/certificate_store.h"
 #include "system/regional_format.h"
-#include "certificate_choice/sel_win_cert_form.h"
 #include "transport/outgoing_request.h"
 #include "ui/user_interface.h"
 

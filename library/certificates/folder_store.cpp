@@ -91,7 +91,7 @@ FileContents readEntryFile(const fs::path& file) {
     if (ok && (!S_ISREG(status.st_mode) || static_cast<unsigned long long>(status.st_size) > kLargestEntry)) {
         ::close(fd);
         throw StoreError(quoted(file) + (S_ISREG(status.st_mode) ? " tem mais de 4 MB e não é um certificado."
-                                                                   : " não é um arquivo comum."));
+                                                                 : " não é um arquivo comum."));
     }
     char buffer[4096];
     ssize_t count = 0;
@@ -123,7 +123,8 @@ std::string untrustedEntry(const fs::path& file, const FileContents& contents) {
     }
     if ((contents.mode & (S_IWGRP | S_IWOTH)) != 0) {
         return "O certificado em " + quoted(file) + " pode ser alterado por outros usuários (permissões " +
-               permissionsText(contents.mode) + ") e por isso não é usado. Corrija com: chmod 600 " + quoted(file);
+               permissionsText(contents.mode) + ") e por isso não é usado. Corrija com: chmod 600 " +
+               quoted(file);
     }
     return {};
 }
@@ -234,18 +235,20 @@ void FolderStore::checkFolderTrust() const {
     }
     const std::string why = "; quem pode alterá-lo escolhe o certificado de cada linha.";
     if (!trustedOwner(status.st_uid)) {
-        throw StoreError("O repositório de certificados " + quoted(folder_) + " pertence a outro usuário (uid " +
-                         std::to_string(status.st_uid) + ") e por isso não é usado" + why);
+        throw StoreError("O repositório de certificados " + quoted(folder_) +
+                         " pertence a outro usuário (uid " + std::to_string(status.st_uid) +
+                         ") e por isso não é usado" + why);
     }
     const std::string fix = " Corrija com: chmod 700 " + quoted(folder_);
     if ((status.st_mode & S_IWOTH) != 0) {
         throw StoreError("O repositório de certificados " + quoted(folder_) +
-                         " pode ser alterado por qualquer usuário (permissões " + permissionsText(status.st_mode) +
-                         ") e por isso não é usado" + why + fix);
+                         " pode ser alterado por qualquer usuário (permissões " +
+                         permissionsText(status.st_mode) + ") e por isso não é usado" + why + fix);
     }
     if ((status.st_mode & S_IWGRP) != 0) {
-        warn_("o repositório de certificados " + quoted(folder_) + " pode ser alterado pelo grupo (permissões " +
-              permissionsText(status.st_mode) + ")" + why + fix);
+        warn_("o repositório de certificados " + quoted(folder_) +
+              " pode ser alterado pelo grupo (permissões " + permissionsText(status.st_mode) + ")" + why +
+              fix);
     }
 }
 

@@ -52,7 +52,8 @@ std::optional<PemIdentity> decode(std::string_view certificateChainPem, std::str
 
 }  // namespace
 
-std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPem, std::string_view privateKeyPem) {
+std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPem,
+                                             std::string_view privateKeyPem) {
     std::optional<PemIdentity> identity = decode(certificateChainPem, privateKeyPem);
     ERR_clear_error();
     return identity;

@@ -18,6 +18,7 @@ struct PemIdentity {
 // Every CERTIFICATE block of certificateChainPem in order, and the private key of privateKeyPem
 // (PKCS#8 or traditional, unencrypted). Nothing when the text holds no certificate, the key cannot
 // be decoded, or the key is not the first certificate's. Leaves OpenSSL's error queue empty.
-std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPem, std::string_view privateKeyPem);
+std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPem,
+                                             std::string_view privateKeyPem);
 
 }  // namespace kestrel::certificates

@@ -20,12 +20,12 @@ void appendStamp(std::string& signature, const std::string& path) {
         signature += "-\n";
         return;
     }
-    for (long long value : {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
-                            static_cast<long long>(status.st_size), static_cast<long long>(status.st_mode),
-                            static_cast<long long>(status.st_uid), static_cast<long long>(status.st_mtim.tv_sec),
-                            static_cast<long long>(status.st_mtim.tv_nsec),
-                            static_cast<long long>(status.st_ctim.tv_sec),
-                            static_cast<long long>(status.st_ctim.tv_nsec)}) {
+    for (long long value :
+         {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+          static_cast<long long>(status.st_size), static_cast<long long>(status.st_mode),
+          static_cast<long long>(status.st_uid), static_cast<long long>(status.st_mtim.tv_sec),
+          static_cast<long long>(status.st_mtim.tv_nsec), static_cast<long long>(status.st_ctim.tv_sec),
+          static_cast<long long>(status.st_ctim.tv_nsec)}) {
         signature += std::to_string(value) + ' ';
     }
     signature += '\n';

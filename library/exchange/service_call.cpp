@@ -1,9 +1,9 @@
 #include "exchange/service_call.h"
 
+#include "answer/payload_extraction.h"
 #include "exchange/embedded_message.h"
 #include "exchange/envelope.h"
 #include "exchange/line_form.h"
-#include "answer/payload_extraction.h"
 
 #include <string_view>
 

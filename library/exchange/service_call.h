@@ -2,10 +2,10 @@
 // and turn the answer into the result text that the exports hand back.
 #pragma once
 
-#include "text/ansi_code_page.h"
 #include "exchange/endpoints.h"
-#include "settings/proxy_config.h"
 #include "exchange/service.h"
+#include "settings/proxy_config.h"
+#include "text/ansi_code_page.h"
 #include "transport/transport.h"
 
 #include <functional>

@@ -9,11 +9,11 @@
 
 #include "certificate_choice/before_post_hook.h"
 #include "exchange/call_trace.h"
+#include "exchange/service_call.h"
 #include "exports/file_form.h"
+#include "exports/library_state.h"
 #include "settings/host_program_folder.h"
 #include "settings/library_settings.h"
-#include "exports/library_state.h"
-#include "exchange/service_call.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 // Every text is written in the line form (CR LF after every line, the last included).
 #pragma once
 
-#include "text/ansi_code_page.h"
 #include "exchange/service_call.h"
+#include "text/ansi_code_page.h"
 
 #include <functional>
 #include <string>

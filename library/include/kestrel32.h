@@ -109,34 +109,34 @@ extern "C" {
  * owns it; it stays valid until that thread's next call of any of the service
  * exports, the thread's end or the unloading of the library. */
 KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcao(const char* sMensagem, int iUF, int iTipo,
-                                                           const char* sVersaoDados,
-                                                           unsigned char bRetornoCompleto,
-                                                           unsigned char bIgnoraCertInvalido);
-KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLote(const char* sMensagem, int iUF, int iTipo,
                                                             const char* sVersaoDados,
                                                             unsigned char bRetornoCompleto,
                                                             unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLote(const char* sMensagem, int iUF, int iTipo,
+                                                             const char* sVersaoDados,
+                                                             unsigned char bRetornoCompleto,
+                                                             unsigned char bIgnoraCertInvalido);
 KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUF(const char* sMensagem, int iUF, int iTipo,
-                                                       const char* sVersaoDados,
-                                                       unsigned char bRetornoCompleto,
-                                                       unsigned char bIgnoraCertInvalido);
+                                                        const char* sVersaoDados,
+                                                        unsigned char bRetornoCompleto,
+                                                        unsigned char bIgnoraCertInvalido);
 
 /* Text forms with a certificate index. */
 KESTREL_EXTERN const char* KESTREL_CALL fncGNRELoteRecepcaoidx(const char* sMensagem, int iUF, int iTipo,
-                                                              const char* sVersaoDados,
-                                                              unsigned char bRetornoCompleto,
-                                                              unsigned char bIgnoraCertInvalido,
-                                                              int iIndiceCertificado);
-KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLoteidx(const char* sMensagem, int iUF, int iTipo,
                                                                const char* sVersaoDados,
                                                                unsigned char bRetornoCompleto,
                                                                unsigned char bIgnoraCertInvalido,
                                                                int iIndiceCertificado);
+KESTREL_EXTERN const char* KESTREL_CALL fncGNREResultadoLoteidx(const char* sMensagem, int iUF, int iTipo,
+                                                                const char* sVersaoDados,
+                                                                unsigned char bRetornoCompleto,
+                                                                unsigned char bIgnoraCertInvalido,
+                                                                int iIndiceCertificado);
 KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem, int iUF, int iTipo,
-                                                          const char* sVersaoDados,
-                                                          unsigned char bRetornoCompleto,
-                                                          unsigned char bIgnoraCertInvalido,
-                                                          int iIndiceCertificado);
+                                                           const char* sVersaoDados,
+                                                           unsigned char bRetornoCompleto,
+                                                           unsigned char bIgnoraCertInvalido,
+                                                           int iIndiceCertificado);
 
 /* File forms: read the message from sArquivoEntrada, write the outcome to
  * sArquivoSaida (deleted first; when both name the same file, the message is read
@@ -158,37 +158,33 @@ KESTREL_EXTERN const char* KESTREL_CALL fncGNREConfigUFidx(const char* sMensagem
  *   - an empty result (an empty answer) is not an error text: code 0, and the file
  *     holds the byte-order mark alone;
  *   - an error text is written as it is, without a byte-order mark. */
-KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPath(const char* sArquivoEntrada, const char* sArquivoSaida,
-                                                       int iUF, int iTipo, const char* sVersaoDados,
-                                                       unsigned char bRetornoCompleto,
-                                                       unsigned char bIgnoraCertInvalido);
-KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePath(const char* sArquivoEntrada, const char* sArquivoSaida,
-                                                        int iUF, int iTipo, const char* sVersaoDados,
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPath(const char* sArquivoEntrada,
+                                                        const char* sArquivoSaida, int iUF, int iTipo,
+                                                        const char* sVersaoDados,
                                                         unsigned char bRetornoCompleto,
                                                         unsigned char bIgnoraCertInvalido);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePath(const char* sArquivoEntrada,
+                                                         const char* sArquivoSaida, int iUF, int iTipo,
+                                                         const char* sVersaoDados,
+                                                         unsigned char bRetornoCompleto,
+                                                         unsigned char bIgnoraCertInvalido);
 KESTREL_EXTERN int KESTREL_CALL fncGNREConfigUFPath(const char* sArquivoEntrada, const char* sArquivoSaida,
-                                                   int iUF, int iTipo, const char* sVersaoDados,
-                                                   unsigned char bRetornoCompleto,
-                                                   unsigned char bIgnoraCertInvalido);
+                                                    int iUF, int iTipo, const char* sVersaoDados,
+                                                    unsigned char bRetornoCompleto,
+                                                    unsigned char bIgnoraCertInvalido);
 
 /* File forms with a certificate index. */
-KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPathidx(const char* sArquivoEntrada,
-                                                          const char* sArquivoSaida, int iUF, int iTipo,
-                                                          const char* sVersaoDados,
-                                                          unsigned char bRetornoCompleto,
-                                                          unsigned char bIgnoraCertInvalido,
-                                                          int iIndiceCertificado);
-KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePathidx(const char* sArquivoEntrada,
-                                                           const char* sArquivoSaida, int iUF, int iTipo,
-                                                           const char* sVersaoDados,
-                                                           unsigned char bRetornoCompleto,
-                                                           unsigned char bIgnoraCertInvalido,
-                                                           int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNRELoteRecepcaoPathidx(
+    const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo, const char* sVersaoDados,
+    unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido, int iIndiceCertificado);
+KESTREL_EXTERN int KESTREL_CALL fncGNREResultadoLotePathidx(
+    const char* sArquivoEntrada, const char* sArquivoSaida, int iUF, int iTipo, const char* sVersaoDados,
+    unsigned char bRetornoCompleto, unsigned char bIgnoraCertInvalido, int iIndiceCertificado);
 KESTREL_EXTERN int KESTREL_CALL fncGNREConfigUFPathidx(const char* sArquivoEntrada, const char* sArquivoSaida,
-                                                      int iUF, int iTipo, const char* sVersaoDados,
-                                                      unsigned char bRetornoCompleto,
-                                                      unsigned char bIgnoraCertInvalido,
-                                                      int iIndiceCertificado);
+                                                       int iUF, int iTipo, const char* sVersaoDados,
+                                                       unsigned char bRetornoCompleto,
+                                                       unsigned char bIgnoraCertInvalido,
+                                                       int iIndiceCertificado);
 
 /* Additions: the guide-query services of manual 2.07 and later, with the same four forms,
  * parameters, result texts, result codes and library-wide state as the twelve above.

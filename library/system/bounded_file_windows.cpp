@@ -45,8 +45,9 @@ private:
 std::optional<std::string> readBoundedFile(const std::filesystem::path& file, std::size_t limit) {
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; a pipe or a device does, and is
     // told apart by its type before any byte is read from it.
-    const Handle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.get() == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -59,7 +60,8 @@ std::optional<std::string> readBoundedFile(const std::filesystem::path& file, st
         failReading(file, error);
     }
     if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
-        throw BoundedFileError(quoted(file) + " é um pipe ou um dispositivo, não um arquivo comum, e não foi lido.");
+        throw BoundedFileError(quoted(file) +
+                               " é um pipe ou um dispositivo, não um arquivo comum, e não foi lido.");
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle.get(), &size)) {

@@ -18,10 +18,12 @@ constexpr int kNameAttempts = 100;  // bounded retries when another writer takes
 // file the host creates; a default ACL of the folder applies too). O_EXCL never takes over another
 // writer's file, O_NOFOLLOW never follows a link planted under the name.
 int createHiddenFile(const std::filesystem::path& file, std::string& hidden) {
-    const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto seed =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        hidden = (file.parent_path() / ("." + file.filename().string() + "-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string((seed + static_cast<unsigned long long>(attempt)) % 1000000)))
+        hidden = (file.parent_path() /
+                  ("." + file.filename().string() + "-" + std::to_string(::getpid()) + "-" +
+                   std::to_string((seed + static_cast<unsigned long long>(attempt)) % 1000000)))
                      .string();
         const int fd = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST) {

@@ -34,8 +34,9 @@ void warnWhenOthersCanRead(const std::filesystem::path& file, const struct stat&
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-        warnOnce("o registro KESTREL32_LOG " + quoted(file) + " pode ser lido por outros usuários (permissões " +
-                 mode + ") e guarda as mensagens enviadas. Corrija com: chmod 600 " + quoted(file));
+        warnOnce("o registro KESTREL32_LOG " + quoted(file) +
+                 " pode ser lido por outros usuários (permissões " + mode +
+                 ") e guarda as mensagens enviadas. Corrija com: chmod 600 " + quoted(file));
     }
 }
 
@@ -60,8 +61,8 @@ void writeAll(int descriptor, std::string_view bytes) {
 void appendLocked(const std::filesystem::path& file, std::string_view bytes) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a reader. A file created here is the
     // owner's alone (0600, less if the umask says so).
-    const int descriptor =
-        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    const int descriptor = ::open(
+        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (descriptor < 0) {
         if (errno == ENXIO) {  // a FIFO without a reader
             warnOnce("o registro KESTREL32_LOG " + quoted(file) +

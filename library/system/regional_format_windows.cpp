@@ -98,8 +98,7 @@ std::string number(int value, std::size_t width) {
     return digits;
 }
 
-std::string formatWith(const std::vector<Token>& tokens, const Fields& f,
-                       const Designators& locale) {
+std::string formatWith(const std::vector<Token>& tokens, const Fields& f, const Designators& locale) {
     std::string text;
     for (const Token& t : tokens) {
         int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
@@ -148,8 +147,8 @@ bool readNumber(std::string_view text, std::size_t& at, std::size_t minDigits, s
     return digits >= minDigits;
 }
 
-bool readDesignator(std::string_view text, std::size_t& at, const Token& t,
-                    const Designators& locale, int& designator) {
+bool readDesignator(std::string_view text, std::size_t& at, const Token& t, const Designators& locale,
+                    int& designator) {
     for (int which = 0; which < 2; ++which) {
         std::string word = which == 0 ? locale.am : locale.pm;
         word = t.width == 1 ? word.substr(0, 1) : word;

@@ -80,8 +80,8 @@ protected:
         std::filesystem::create_directories(hostFolder());
         pki::writeFile(folder.path() / "ca.pem", authority().certificatePem());
         for (int row = 0; row < certificates; ++row) {
-            issued.push_back(authority().issueClient("EMPRESA " + std::to_string(row) + " LTDA:1111111100011" +
-                                                     std::to_string(row)));
+            issued.push_back(authority().issueClient("EMPRESA " + std::to_string(row) +
+                                                     " LTDA:1111111100011" + std::to_string(row)));
             addToStore(store, issued.back());
         }
         ::setenv("KESTREL32_CERT_STORE", store.folder().c_str(), 1);
@@ -125,7 +125,8 @@ protected:
     testing::TemporaryFolder folder;
     certificates::FolderStore store{folder.path() / "MY"};
     std::vector<testing::IssuedCertificate> issued;
-    testing::HttpsTestServer server{authority().issueServer(), {.requiredClientCa = authority().certificate()}};
+    testing::HttpsTestServer server{authority().issueServer(),
+                                    {.requiredClientCa = authority().certificate()}};
 };
 
 }  // namespace kestrel::test

@@ -5,9 +5,10 @@
 #include <stddef.h>
 
 typedef const char*(KESTREL_CALL* TextForm)(const char*, int, int, const char*, unsigned char, unsigned char);
-typedef const char*(KESTREL_CALL* TextFormIdx)(const char*, int, int, const char*, unsigned char, unsigned char,
-                                               int);
-typedef int(KESTREL_CALL* FileForm)(const char*, const char*, int, int, const char*, unsigned char, unsigned char);
+typedef const char*(KESTREL_CALL* TextFormIdx)(const char*, int, int, const char*, unsigned char,
+                                               unsigned char, int);
+typedef int(KESTREL_CALL* FileForm)(const char*, const char*, int, int, const char*, unsigned char,
+                                    unsigned char);
 typedef int(KESTREL_CALL* FileFormIdx)(const char*, const char*, int, int, const char*, unsigned char,
                                        unsigned char, int);
 

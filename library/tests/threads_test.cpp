@@ -25,8 +25,8 @@ protected:
     ThreadsTest() : CallingHost(kThreads) {}
 
     std::string payload(const ServiceForms& forms, const std::string& content) const {
-        return kDeclaration + ("<" + forms.marker) + " xmlns:ns1=\"http://www.gnre.pe.gov.br\">" + content + "</" +
-               forms.marker + ">";
+        return kDeclaration + ("<" + forms.marker) + " xmlns:ns1=\"http://www.gnre.pe.gov.br\">" + content +
+               "</" + forms.marker + ">";
     }
 };
 
@@ -34,8 +34,9 @@ protected:
 std::string presentedIn(const std::string& answer) {
     const std::size_t by = answer.find(" por ");
     const std::size_t end = answer.rfind("</");
-    return by == std::string::npos || end == std::string::npos || end < by ? std::string()
-                                                                           : answer.substr(by + 5, end - by - 5);
+    return by == std::string::npos || end == std::string::npos || end < by
+               ? std::string()
+               : answer.substr(by + 5, end - by - 5);
 }
 
 // What one thread saw go wrong; empty when every call was right.
@@ -107,9 +108,9 @@ TEST_F(ThreadsTest, EveryThreadGetsItsOwnAnswersAndPresentsItsOwnRow) {
                 const int plainCode = forms.file(input.c_str(), output.c_str(), 35, 2, "1.00", 0, 0);
                 report.expectEqual(forms.service + " código", std::to_string(plainCode), "0");
                 const std::string written = testing::readFile(output);
-                report.expectEqual(forms.service + " arquivo", written,
-                                   kByteOrderMark + payload(forms, answeredContent(token, presentedIn(written))) +
-                                       "\r\n");
+                report.expectEqual(
+                    forms.service + " arquivo", written,
+                    kByteOrderMark + payload(forms, answeredContent(token, presentedIn(written))) + "\r\n");
                 if (subjects.count(presentedIn(written)) == 0 && report.faults.size() < 5) {
                     report.faults.push_back("certificado desconhecido: " + written);
                 }
@@ -124,7 +125,8 @@ TEST_F(ThreadsTest, EveryThreadGetsItsOwnAnswersAndPresentsItsOwnRow) {
         thread.join();
     }
     for (int thread = 0; thread < kThreads; ++thread) {
-        EXPECT_THAT(reports[static_cast<std::size_t>(thread)].faults, ::testing::IsEmpty()) << "thread " << thread;
+        EXPECT_THAT(reports[static_cast<std::size_t>(thread)].faults, ::testing::IsEmpty())
+            << "thread " << thread;
     }
     // Every call reached the server, each index call with its own row's certificate.
     EXPECT_EQ(server.requests().size(), 1u + kThreads * kRounds * services.size() * 4);

@@ -31,12 +31,13 @@ std::string normalized(std::string name) {
 void requireAsciiCompatible(const system::CodePageConverter& converter, const std::string& name) {
     for (int b = 1; b < 0x80; ++b) {
         char32_t character = 0;
-        const bool single =
-            converter.decodeByte(static_cast<unsigned char>(b), character) == system::CodePageConverter::ByteKind::Character;
+        const bool single = converter.decodeByte(static_cast<unsigned char>(b), character) ==
+                            system::CodePageConverter::ByteKind::Character;
         if (!single || (character != static_cast<char32_t>(b) && b != 0x5C && b != 0x7E)) {
-            throw std::runtime_error("código de página incompatível com ASCII: " + name +
-                                     " (KESTREL32_CODEPAGE precisa de uma página em que os bytes abaixo de 0x80 "
-                                     "sejam ASCII, como WINDOWS-1252 ou UTF-8)");
+            throw std::runtime_error(
+                "código de página incompatível com ASCII: " + name +
+                " (KESTREL32_CODEPAGE precisa de uma página em que os bytes abaixo de 0x80 "
+                "sejam ASCII, como WINDOWS-1252 ou UTF-8)");
         }
     }
 }

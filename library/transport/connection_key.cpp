@@ -53,8 +53,8 @@ std::string proxyOf(const std::optional<ProxyConfig>& proxy) {
     if (proxy) {
         return "config\n" + proxy->proxy + "\n" + proxy->userName + "\n" + proxy->password;
     }
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY", "no_proxy",
-                             "NO_PROXY"}) {
+    for (const char* name :
+         {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
         const char* value = std::getenv(name);
         text.append(value ? value : "").append("\n");
     }

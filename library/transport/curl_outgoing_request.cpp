@@ -45,7 +45,8 @@ std::shared_ptr<const ClientIdentity> identityFromPemOnce(std::string_view certi
     std::lock_guard lock(last.mutex);
     if (!last.identity || last.chainPem != certificateChainPem || last.keyPem != privateKeyPem) {
         last.identity.reset();
-        std::optional<ClientIdentity> decoded = certificates::decodePemIdentity(certificateChainPem, privateKeyPem);
+        std::optional<ClientIdentity> decoded =
+            certificates::decodePemIdentity(certificateChainPem, privateKeyPem);
         if (decoded) {
             last.identity = std::make_shared<const ClientIdentity>(std::move(*decoded));
         }

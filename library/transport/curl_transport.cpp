@@ -214,7 +214,8 @@ std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* us
 // the body started is retried.
 int onUploadSeek(void* user, curl_off_t offset, int origin) {
     const auto& upload = *static_cast<Upload*>(user);
-    return origin == SEEK_SET && offset == 0 && upload.handedOut == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+    return origin == SEEK_SET && offset == 0 && upload.handedOut == 0 ? CURL_SEEKFUNC_OK
+                                                                      : CURL_SEEKFUNC_CANTSEEK;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {

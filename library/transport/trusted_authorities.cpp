@@ -89,8 +89,8 @@ std::shared_ptr<X509_STORE> readStore(const TrustSources& sources) {
     }
     if (!sources.extraFile.empty() && X509_STORE_load_file(store.get(), sources.extraFile.c_str()) != 1) {
         ERR_clear_error();
-        throw TrustSourceError("Não foi possível ler os certificados de KESTREL32_CA_FILE (" + sources.extraFile +
-                               ")");
+        throw TrustSourceError("Não foi possível ler os certificados de KESTREL32_CA_FILE (" +
+                               sources.extraFile + ")");
     }
     // As libcurl sets up its own store: an intermediate authority placed among the trusted ones
     // is enough to accept a chain.

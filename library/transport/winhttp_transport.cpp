@@ -55,9 +55,7 @@ class Failures {
 public:
     explicit Failures(const PostRequest& request) : request_(request) {}
 
-    [[noreturn]] void withReason(const std::string& reason) const {
-        throw roadFailure(request_, reason);
-    }
+    [[noreturn]] void withReason(const std::string& reason) const { throw roadFailure(request_, reason); }
     [[noreturn]] void withError(DWORD error) const { withReason(winHttpFailureText(error)); }
     [[noreturn]] void withLastError() const { withError(GetLastError()); }
 

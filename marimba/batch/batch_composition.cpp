@@ -50,9 +50,10 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
     const QString key = QString::fromLatin1(field.key);
     // Says (in Portuguese, for the log) which row stopped compose.
     const auto failure = [&](const QString& value, const char* expected) {
-        return ComposeFailure(QStringLiteral("%1, %2, %3: \"%4\" não é %5")
-                                  .arg(where, GridCaption(field.grid), key, value, QString::fromUtf8(expected)),
-                              composition.place);
+        return ComposeFailure(
+            QStringLiteral("%1, %2, %3: \"%4\" não é %5")
+                .arg(where, GridCaption(field.grid), key, value, QString::fromUtf8(expected)),
+            composition.place);
     };
     if (field.rowKind == RowKind::Date) {
         const QString text = rows.value(key);
@@ -66,7 +67,8 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
         }
         return editor::StoredDate(*date);
     }
-    const editor::FittedValue fitted = editor::FitRow(rows, key, QChar::fromLatin1(field.kind), field.maxLength);
+    const editor::FittedValue fitted =
+        editor::FitRow(rows, key, QChar::fromLatin1(field.kind), field.maxLength);
     if (fitted.value.isEmpty()) {
         return std::nullopt;
     }
@@ -76,15 +78,15 @@ std::optional<QString> RowValue(KeyValueRows& rows, const Field& field, const QS
     }
     if (!fitted.fits()) {
         composition.unfit.push_back(
-            UnfitValue{where + QStringLiteral(", ") + GridCaption(field.grid) + QStringLiteral(", ") + key, fitted,
-                       field.maxLength});
+            UnfitValue{where + QStringLiteral(", ") + GridCaption(field.grid) + QStringLiteral(", ") + key,
+                       fitted, field.maxLength});
     }
     return fitted.value;
 }
 
 template <typename Field, typename RowsFor, typename Node>
-void WriteFields(std::span<const Field> fields, RowsFor rowsFor, OnFirstWrite<Node>& node, const QString& where,
-                 Composition& composition) {
+void WriteFields(std::span<const Field> fields, RowsFor rowsFor, OnFirstWrite<Node>& node,
+                 const QString& where, Composition& composition) {
     for (const Field& field : fields) {
         if (const std::optional<QString> value = RowValue(rowsFor(field.grid), field, where, composition)) {
             field.write(*node, *value);
@@ -101,11 +103,16 @@ void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QSt
                  Composition& composition) {
     const auto rowsFor = [&draft](GridId grid) -> KeyValueRows& {
         switch (grid) {
-            case GridId::DocumentoOrigem: return draft.documentoOrigem;
-            case GridId::Referencia: return draft.referencia;
-            case GridId::Addressee: return draft.addressee;
-            case GridId::AddresseeId: return draft.addresseeId;
-            default: return draft.item;
+            case GridId::DocumentoOrigem:
+                return draft.documentoOrigem;
+            case GridId::Referencia:
+                return draft.referencia;
+            case GridId::Addressee:
+                return draft.addressee;
+            case GridId::AddresseeId:
+                return draft.addresseeId;
+            default:
+                return draft.item;
         }
     };
     WriteFields(ItemHeadFields(), rowsFor, item, where, composition);
@@ -113,8 +120,8 @@ void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QSt
         composition.place.valor = int(index);
         OnFirstWrite<gnre::TXMLValor> valor([&item] { return (*item).valores().add(); });
         RowValues& rows = draft.valores[index];
-        WriteFields(ValorFields(), OnlyRows(rows), valor,
-                    where + QStringLiteral(", valor %1").arg(index + 1), composition);
+        WriteFields(ValorFields(), OnlyRows(rows), valor, where + QStringLiteral(", valor %1").arg(index + 1),
+                    composition);
     }
     WriteFields(ItemMiddleFields(), rowsFor, item, where, composition);
     for (std::size_t index = 0; index < draft.camposExtras.size(); ++index) {
@@ -127,12 +134,16 @@ void ComposeItem(ItemDraft& draft, OnFirstWrite<gnre::TXMLItem>& item, const QSt
     WriteFields(ItemTailFields(), rowsFor, item, where, composition);
 }
 
-void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& where, Composition& composition) {
+void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& where,
+                  Composition& composition) {
     const auto rowsFor = [&draft](GridId grid) -> KeyValueRows& {
         switch (grid) {
-            case GridId::Emitter: return draft.emitter;
-            case GridId::EmitterId: return draft.emitterId;
-            default: return draft.guias;
+            case GridId::Emitter:
+                return draft.emitter;
+            case GridId::EmitterId:
+                return draft.emitterId;
+            default:
+                return draft.guias;
         }
     };
     OnFirstWrite<gnre::TXMLTDadosGNRE> guide([guia] { return guia; });
@@ -140,7 +151,8 @@ void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& w
     for (std::size_t index = 0; index < draft.itens.size(); ++index) {
         composition.place = BatchPlace{composition.place.guide, int(index), 0, 0};
         OnFirstWrite<gnre::TXMLItem> item([guia] { return guia.itensGNRE().itens().add(); });
-        ComposeItem(draft.itens[index], item, where + QStringLiteral(", item %1").arg(index + 1), composition);
+        ComposeItem(draft.itens[index], item, where + QStringLiteral(", item %1").arg(index + 1),
+                    composition);
     }
     WriteFields(GuideTailFields(), rowsFor, guide, where, composition);
 }
@@ -159,7 +171,8 @@ std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDra
     }
     for (std::size_t index = 0; index < guides.size(); ++index) {
         composition.place = BatchPlace{int(index), 0, 0, 0};
-        ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1), composition);
+        ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1),
+                     composition);
     }
     return std::move(composition.unfit);
 }
@@ -167,7 +180,8 @@ std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDra
 std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
                                           const QLocale& locale, QDate today) {
     const QString keep = QStringLiteral(
-        " O lote aberto fica como está e \"2.Salvar\" o grava inteiro; um \"1.Novo\" o trocaria pelo que as grades "
+        " O lote aberto fica como está e \"2.Salvar\" o grava inteiro; um \"1.Novo\" o trocaria pelo que as "
+        "grades "
         "têm.");
     RowValues version;
     version.setValue(kVersaoKey, opened.versao());
@@ -179,7 +193,8 @@ std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, st
                    .arg(QString::fromUtf8(failure.what())) +
                keep;
     }
-    const std::optional<xml::XmlDifference> difference = xml::FirstDifference(opened.element(), composed.element());
+    const std::optional<xml::XmlDifference> difference =
+        xml::FirstDifference(opened.element(), composed.element());
     if (!difference) {
         return std::nullopt;
     }
@@ -198,8 +213,8 @@ std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, st
             what = QStringLiteral("gravaria o valor de %1 de outra forma, ajustado ao campo");
             break;
     }
-    return QStringLiteral(" - Aviso: \"1.Novo\" não devolveria este lote como ele é: ") + what.arg(difference->path) +
-           u'.' + keep;
+    return QStringLiteral(" - Aviso: \"1.Novo\" não devolveria este lote como ele é: ") +
+           what.arg(difference->path) + u'.' + keep;
 }
 
 void ShowGuide(const GuideDraft& guide, int item, int valor, int campo, BatchGrids& grids) {

@@ -72,9 +72,9 @@ std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<
                                      gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today);
 
 // Whether "1.Novo" on a batch just opened, read into `guides` (ReadGuides), would give back the
-// same message: nothing when it would, else the log line (Portuguese) saying where the composed batch would first differ from
-// the file (an element the editor holds no row for, such as a layout-1.00 guide; a value it would
-// write otherwise; a date it could not read).
+// same message: nothing when it would, else the log line (Portuguese) saying where the composed batch would
+// first differ from the file (an element the editor holds no row for, such as a layout-1.00 guide; a value it
+// would write otherwise; a date it could not read).
 std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
                                           const QLocale& locale, QDate today);
 

@@ -8,19 +8,27 @@ namespace {
 
 RowValues& RowsOf(GuideDraft& guide, GridId grid) {
     switch (grid) {
-        case GridId::Emitter: return guide.emitter;
-        case GridId::EmitterId: return guide.emitterId;
-        default: return guide.guias;
+        case GridId::Emitter:
+            return guide.emitter;
+        case GridId::EmitterId:
+            return guide.emitterId;
+        default:
+            return guide.guias;
     }
 }
 
 RowValues& RowsOf(ItemDraft& item, GridId grid) {
     switch (grid) {
-        case GridId::DocumentoOrigem: return item.documentoOrigem;
-        case GridId::Referencia: return item.referencia;
-        case GridId::Addressee: return item.addressee;
-        case GridId::AddresseeId: return item.addresseeId;
-        default: return item.item;
+        case GridId::DocumentoOrigem:
+            return item.documentoOrigem;
+        case GridId::Referencia:
+            return item.referencia;
+        case GridId::Addressee:
+            return item.addressee;
+        case GridId::AddresseeId:
+            return item.addresseeId;
+        default:
+            return item.item;
     }
 }
 
@@ -83,8 +91,10 @@ ItemDraft EmptyItem() {
 }
 
 GuideDraft EmptyGuide() {
-    return GuideDraft{RowValues(KeysOf(GridId::Guias)), RowValues(KeysOf(GridId::Emitter)),
-                      RowValues(KeysOf(GridId::EmitterId)), {EmptyItem()}};
+    return GuideDraft{RowValues(KeysOf(GridId::Guias)),
+                      RowValues(KeysOf(GridId::Emitter)),
+                      RowValues(KeysOf(GridId::EmitterId)),
+                      {EmptyItem()}};
 }
 
 GuideDraft ReadGuide(const gnre::TXMLTDadosGNRE& guia) {
@@ -92,7 +102,8 @@ GuideDraft ReadGuide(const gnre::TXMLTDadosGNRE& guia) {
     ReadFields(GuideHeadFields(), guia, draft);
     ReadFields(GuideTailFields(), guia, draft);
     draft.itens.clear();
-    guia.itensGNRE().itens().forEachItem([&](const gnre::TXMLItem& item) { draft.itens.push_back(ReadItem(item)); });
+    guia.itensGNRE().itens().forEachItem(
+        [&](const gnre::TXMLItem& item) { draft.itens.push_back(ReadItem(item)); });
     if (draft.itens.empty()) {
         draft.itens.push_back(EmptyItem());
     }

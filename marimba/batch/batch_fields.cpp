@@ -41,7 +41,8 @@ const std::array<GuideField, 12> kGuideHead = {{
     {GridId::Emitter, "RazaoSocial", 'S', 60, F,
      [](G& g, const QString& v) { g.contribuinteEmitente().setRazaoSocial(v); },
      [](const G& g) { return g.contribuinteEmitente().razaoSocial(); }},
-    {GridId::Emitter, "Endereco", 'T', 60, F, [](G& g, const QString& v) { g.contribuinteEmitente().setEndereco(v); },
+    {GridId::Emitter, "Endereco", 'T', 60, F,
+     [](G& g, const QString& v) { g.contribuinteEmitente().setEndereco(v); },
      [](const G& g) { return g.contribuinteEmitente().endereco(); }},
     {GridId::Emitter, "Municipio", 'C', 60, F,
      [](G& g, const QString& v) { g.contribuinteEmitente().setMunicipio(v); },
@@ -50,25 +51,29 @@ const std::array<GuideField, 12> kGuideHead = {{
      [](const G& g) { return g.contribuinteEmitente().uf(); }},
     {GridId::Emitter, "Cep", 'N', 8, F, [](G& g, const QString& v) { g.contribuinteEmitente().setCep(v); },
      [](const G& g) { return g.contribuinteEmitente().cep(); }},
-    {GridId::Emitter, "Telefone", 'N', 14, F, [](G& g, const QString& v) { g.contribuinteEmitente().setTelefone(v); },
+    {GridId::Emitter, "Telefone", 'N', 14, F,
+     [](G& g, const QString& v) { g.contribuinteEmitente().setTelefone(v); },
      [](const G& g) { return g.contribuinteEmitente().telefone(); }},
 }};
 
 const std::array<GuideField, 3> kGuideTail = {{
     {GridId::Guias, "ValorGNRE", 'N', 15, F, [](G& g, const QString& v) { g.setValorGNRE(v); },
      [](const G& g) { return g.valorGNRE(); }},
-    {GridId::Guias, "DataPagamento", 'D', -1, RowKind::Date, [](G& g, const QString& v) { g.setDataPagamento(v); },
-     [](const G& g) { return g.dataPagamento(); }},
-    {GridId::Guias, "IdentificadorGuia", 'N', 10, F, [](G& g, const QString& v) { g.setIdentificadorGuia(v); },
+    {GridId::Guias, "DataPagamento", 'D', -1, RowKind::Date,
+     [](G& g, const QString& v) { g.setDataPagamento(v); }, [](const G& g) { return g.dataPagamento(); }},
+    {GridId::Guias, "IdentificadorGuia", 'N', 10, F,
+     [](G& g, const QString& v) { g.setIdentificadorGuia(v); },
      [](const G& g) { return g.identificadorGuia(); }},
 }};
 
 const std::array<ItemField, 10> kItemHead = {{
     {GridId::Item, "Receita", 'N', 6, F, [](I& i, const QString& v) { i.setReceita(v); },
      [](const I& i) { return i.receita(); }},
-    {GridId::Item, "DetalhamentoReceita", 'N', 6, F, [](I& i, const QString& v) { i.setDetalhamentoReceita(v); },
+    {GridId::Item, "DetalhamentoReceita", 'N', 6, F,
+     [](I& i, const QString& v) { i.setDetalhamentoReceita(v); },
      [](const I& i) { return i.detalhamentoReceita(); }},
-    {GridId::DocumentoOrigem, "Tipo", 'N', 6, F, [](I& i, const QString& v) { i.documentoOrigem().setTipo(v); },
+    {GridId::DocumentoOrigem, "Tipo", 'N', 6, F,
+     [](I& i, const QString& v) { i.documentoOrigem().setTipo(v); },
      [](const I& i) { return i.documentoOrigem().tipo(); }},
     // The document number is the element's own text: up to 44 digits (an access key) or a
     // number with letters ("22BR00000000001").
@@ -85,8 +90,8 @@ const std::array<ItemField, 10> kItemHead = {{
      [](const I& i) { return i.referencia().ano(); }},
     {GridId::Referencia, "Parcela", 'N', 3, F, [](I& i, const QString& v) { i.referencia().setParcela(v); },
      [](const I& i) { return i.referencia().parcela(); }},
-    {GridId::Item, "DataVencimento", 'D', -1, RowKind::Date, [](I& i, const QString& v) { i.setDataVencimento(v); },
-     [](const I& i) { return i.dataVencimento(); }},
+    {GridId::Item, "DataVencimento", 'D', -1, RowKind::Date,
+     [](I& i, const QString& v) { i.setDataVencimento(v); }, [](const I& i) { return i.dataVencimento(); }},
 }};
 
 const std::array<ValorField, 2> kValor = {{
@@ -136,7 +141,8 @@ const std::array<CampoExtraField, 3> kCampoExtra = {{
 const std::array<ItemField, 2> kItemTail = {{
     {GridId::Item, "NumeroControle", 'N', 20, F, [](I& i, const QString& v) { i.setNumeroControle(v); },
      [](const I& i) { return i.numeroControle(); }},
-    {GridId::Item, "NumeroControleFecp", 'N', 20, F, [](I& i, const QString& v) { i.setNumeroControleFecp(v); },
+    {GridId::Item, "NumeroControleFecp", 'N', 20, F,
+     [](I& i, const QString& v) { i.setNumeroControleFecp(v); },
      [](const I& i) { return i.numeroControleFecp(); }},
 }};
 
@@ -151,13 +157,27 @@ void AddKeys(const Fields& fields, GridId grid, QStringList& keys) {
 
 }  // namespace
 
-std::span<const GuideField> GuideHeadFields() { return kGuideHead; }
-std::span<const GuideField> GuideTailFields() { return kGuideTail; }
-std::span<const ItemField> ItemHeadFields() { return kItemHead; }
-std::span<const ValorField> ValorFields() { return kValor; }
-std::span<const ItemField> ItemMiddleFields() { return kItemMiddle; }
-std::span<const CampoExtraField> CampoExtraFields() { return kCampoExtra; }
-std::span<const ItemField> ItemTailFields() { return kItemTail; }
+std::span<const GuideField> GuideHeadFields() {
+    return kGuideHead;
+}
+std::span<const GuideField> GuideTailFields() {
+    return kGuideTail;
+}
+std::span<const ItemField> ItemHeadFields() {
+    return kItemHead;
+}
+std::span<const ValorField> ValorFields() {
+    return kValor;
+}
+std::span<const ItemField> ItemMiddleFields() {
+    return kItemMiddle;
+}
+std::span<const CampoExtraField> CampoExtraFields() {
+    return kCampoExtra;
+}
+std::span<const ItemField> ItemTailFields() {
+    return kItemTail;
+}
 
 QStringList KeysOf(GridId grid) {
     QStringList keys;
@@ -173,16 +193,26 @@ QStringList KeysOf(GridId grid) {
 
 QString GridCaption(GridId grid) {
     switch (grid) {
-        case GridId::Guias: return QStringLiteral("Guias");
-        case GridId::Emitter: return QStringLiteral("ContribuinteEmitente");
-        case GridId::EmitterId: return QStringLiteral("ContribuinteEmitente/Identificacao");
-        case GridId::Item: return QStringLiteral("ItensGNRE.Item");
-        case GridId::DocumentoOrigem: return QStringLiteral("DocumentoOrigem");
-        case GridId::Referencia: return QStringLiteral("Referencia");
-        case GridId::Valor: return QStringLiteral("Valor");
-        case GridId::Addressee: return QStringLiteral("ContribuinteDestinatario");
-        case GridId::AddresseeId: return QStringLiteral("ContribuinteDestinatario/Identificacao");
-        case GridId::CampoExtra: return QStringLiteral("CampoExtra");
+        case GridId::Guias:
+            return QStringLiteral("Guias");
+        case GridId::Emitter:
+            return QStringLiteral("ContribuinteEmitente");
+        case GridId::EmitterId:
+            return QStringLiteral("ContribuinteEmitente/Identificacao");
+        case GridId::Item:
+            return QStringLiteral("ItensGNRE.Item");
+        case GridId::DocumentoOrigem:
+            return QStringLiteral("DocumentoOrigem");
+        case GridId::Referencia:
+            return QStringLiteral("Referencia");
+        case GridId::Valor:
+            return QStringLiteral("Valor");
+        case GridId::Addressee:
+            return QStringLiteral("ContribuinteDestinatario");
+        case GridId::AddresseeId:
+            return QStringLiteral("ContribuinteDestinatario/Identificacao");
+        case GridId::CampoExtra:
+            return QStringLiteral("CampoExtra");
     }
     return QString();
 }

@@ -20,7 +20,18 @@
 
 namespace kestrel::marimba {
 
-enum class GridId { Guias, Emitter, EmitterId, Item, DocumentoOrigem, Referencia, Valor, Addressee, AddresseeId, CampoExtra };
+enum class GridId {
+    Guias,
+    Emitter,
+    EmitterId,
+    Item,
+    DocumentoOrigem,
+    Referencia,
+    Valor,
+    Addressee,
+    AddresseeId,
+    CampoExtra
+};
 
 enum class RowKind {
     Fitted,   // editor::FitRow, then write the text
@@ -50,7 +61,7 @@ std::span<const ItemField> ItemHeadFields();    // receita to dataVencimento
 std::span<const ValorField> ValorFields();
 std::span<const ItemField> ItemMiddleFields();  // convenio and the addressee
 std::span<const CampoExtraField> CampoExtraFields();
-std::span<const ItemField> ItemTailFields();    // numeroControle, numeroControleFecp
+std::span<const ItemField> ItemTailFields();  // numeroControle, numeroControleFecp
 
 // The keys of a grid's rows, in the table's order.
 QStringList KeysOf(GridId grid);

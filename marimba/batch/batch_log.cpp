@@ -24,10 +24,12 @@ QString DescribeUnfitValue(const UnfitValue& unfit) {
                             .arg(unfit.maxLength));
     }
     if (!unfit.fitted.foreign.isEmpty()) {
-        problems.append(QStringLiteral("tem caracteres que o campo não aceita (%1)").arg(unfit.fitted.foreign));
+        problems.append(
+            QStringLiteral("tem caracteres que o campo não aceita (%1)").arg(unfit.fitted.foreign));
     }
-    return QStringLiteral(" - Aviso: %1: o valor \"%2\" %3; foi gravado como digitado, nada foi cortado. "
-                          "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
+    return QStringLiteral(
+               " - Aviso: %1: o valor \"%2\" %3; foi gravado como digitado, nada foi cortado. "
+               "Corrija-o se preciso; \"Validar\" mostra o que o esquema da GNRE recusa.")
         .arg(unfit.where, unfit.fitted.value, problems.join(QStringLiteral(" e ")));
 }
 
@@ -37,7 +39,8 @@ QStringList DescribeUnfitValues(const std::vector<UnfitValue>& unfit) {
         lines.append(DescribeUnfitValue(unfit[index]));
     }
     if (unfit.size() > kShownUnfitValues) {
-        lines.append(QStringLiteral(" - ... e mais %1 avisos como esses").arg(unfit.size() - kShownUnfitValues));
+        lines.append(
+            QStringLiteral(" - ... e mais %1 avisos como esses").arg(unfit.size() - kShownUnfitValues));
     }
     return lines;
 }

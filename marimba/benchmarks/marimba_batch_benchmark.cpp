@@ -25,7 +25,8 @@ constexpr int kGuides = 200;
 
 // kGuides guides: the three of the test fixture over and over, then cut to the count.
 QByteArray BatchOfGuides() {
-    const QByteArray three = ReadFile(QStringLiteral(KESTREL_SOURCE_DIR "/marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
+    const QByteArray three = ReadFile(
+        QStringLiteral(KESTREL_SOURCE_DIR "/marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
     const qsizetype first = three.indexOf("<TDadosGNRE");
     const qsizetype end = three.lastIndexOf("</TDadosGNRE>") + qsizetype(sizeof("</TDadosGNRE>") - 1);
     const QByteArray guides = three.mid(first, end - first);
@@ -78,30 +79,37 @@ int main(int argc, char** argv) {
     auto dialogs = ScriptDialogs(window);
     window.show();
 
-    const double open = Time([] {}, [&] { Expect(OpenThroughDialog(window, *dialogs, batch, "ButtonAbrir"), "sem Abrir", window); });
-    Expect(LogTexts(window).last() == QStringLiteral(" - O lote tem %1 guias e %2 itens.").arg(kGuides).arg(2 * kGuides),
+    const double open =
+        Time([] {},
+             [&] { Expect(OpenThroughDialog(window, *dialogs, batch, "ButtonAbrir"), "sem Abrir", window); });
+    Expect(LogTexts(window).last() ==
+               QStringLiteral(" - O lote tem %1 guias e %2 itens.").arg(kGuides).arg(2 * kGuides),
            "o lote não abriu inteiro", window);
-    std::printf("abrir lote de %d guias (%lld KB): mediana %.1f ms (%d vezes)\n", kGuides, bytes.size() / 1024, open, kRuns);
+    std::printf("abrir lote de %d guias (%lld KB): mediana %.1f ms (%d vezes)\n", kGuides,
+                bytes.size() / 1024, open, kRuns);
 
-    const double walk = Time([&] { Click(window, "NavegadorGuiasAnterior"); }, [&] {
-        for (int step = 1; step < kGuides; ++step) {
-            Click(window, "NavegadorGuiasSeguinte");
-        }
-        for (int step = 1; step < kGuides; ++step) {
-            Click(window, "NavegadorGuiasAnterior");
-        }
-    });
-    std::printf("percorrer as %d guias (Seguinte até a última e Anterior até a primeira, %d cliques): mediana %.1f ms, "
-                "%.2f ms por clique\n",
-                kGuides, 2 * (kGuides - 1), walk, walk / (2 * (kGuides - 1)));
+    const double walk = Time([&] { Click(window, "NavegadorGuiasAnterior"); },
+                             [&] {
+                                 for (int step = 1; step < kGuides; ++step) {
+                                     Click(window, "NavegadorGuiasSeguinte");
+                                 }
+                                 for (int step = 1; step < kGuides; ++step) {
+                                     Click(window, "NavegadorGuiasAnterior");
+                                 }
+                             });
+    std::printf(
+        "percorrer as %d guias (Seguinte até a última e Anterior até a primeira, %d cliques): mediana %.1f "
+        "ms, "
+        "%.2f ms por clique\n",
+        kGuides, 2 * (kGuides - 1), walk, walk / (2 * (kGuides - 1)));
 
     const double add = Time([] {}, [&] { Click(window, "NavegadorGuiasAdicionar"); });
     std::printf("adicionar uma guia ao lote: mediana %.2f ms\n", add);
     const int guides = kGuides + kRuns;
 
     const double compose = Time([] {}, [&] { Click(window, "ButtonNovo"); });
-    Expect(LogTexts(window).last().startsWith(QStringLiteral(" - O lote tem %1 guias").arg(guides)), "1.Novo falhou",
-           window);
+    Expect(LogTexts(window).last().startsWith(QStringLiteral(" - O lote tem %1 guias").arg(guides)),
+           "1.Novo falhou", window);
     std::printf("1.Novo com %d guias: mediana %.1f ms\n", guides, compose);
 
     const QString saved = dir.filePath("salvo.xml");

@@ -3,17 +3,17 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "batch/batch_composition.h"
 #include "batch/batch_log.h"
 #include "batch/nfe_guides.h"
-#include "gui/file_dialogs.h"
 #include "gnre/lote_gnre_v200.h"
+#include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
 #include "gui/page_control.h"
 #include "gui/record_navigator.h"
@@ -38,7 +38,8 @@ constexpr int kReceiptHeaderHeight = 54;
 const editor::EditorTexts kTexts{
     QStringLiteral("Demo de GNRE"),
     QStringLiteral("Mensagem de Entrada de Recepção de lote de GNRE (Tlote_GNRE)"),
-    QStringLiteral("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"),
+    QStringLiteral(
+        "Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"),
     QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida"),
     QStringLiteral("TLote_GNRE"),
     QStringLiteral("TRetLote_GNRE"),
@@ -67,11 +68,12 @@ MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
     buildRequestTab();
     buildResponseTab();
     batch_.take(batchGrids(editor::GridRows::Themselves()));
-    connectNavigator(guideNavigator_, &BatchEditor::selectGuide, &BatchEditor::addGuide, &BatchEditor::removeGuide,
-                     true);
-    connectNavigator(itemNavigator_, &BatchEditor::selectItem, &BatchEditor::addItem, &BatchEditor::removeItem, false);
-    connectNavigator(valorNavigator_, &BatchEditor::selectValor, &BatchEditor::addValor, &BatchEditor::removeValor,
-                     false);
+    connectNavigator(guideNavigator_, &BatchEditor::selectGuide, &BatchEditor::addGuide,
+                     &BatchEditor::removeGuide, true);
+    connectNavigator(itemNavigator_, &BatchEditor::selectItem, &BatchEditor::addItem,
+                     &BatchEditor::removeItem, false);
+    connectNavigator(valorNavigator_, &BatchEditor::selectValor, &BatchEditor::addValor,
+                     &BatchEditor::removeValor, false);
     connectNavigator(campoExtraNavigator_, &BatchEditor::selectCampoExtra, &BatchEditor::addCampoExtra,
                      &BatchEditor::removeCampoExtra, false);
     showPositions();
@@ -79,7 +81,8 @@ MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
 
 // Moving only changes what the grids show; adding and removing change the batch, so they are logged.
 void MarimbaWindow::connectNavigator(editor::RecordNavigator* navigator, void (BatchEditor::*select)(int),
-                                     void (BatchEditor::*add)(), void (BatchEditor::*remove)(), bool feminine) {
+                                     void (BatchEditor::*add)(), void (BatchEditor::*remove)(),
+                                     bool feminine) {
     connect(navigator, &editor::RecordNavigator::moveRequested, this,
             [this, select](int index) { changeBatch([&](BatchEditor& batch) { (batch.*select)(index); }); });
     connect(navigator, &editor::RecordNavigator::addRequested, this, [this, navigator, add, feminine] {
@@ -92,7 +95,8 @@ void MarimbaWindow::connectNavigator(editor::RecordNavigator* navigator, void (B
         const QString removed = navigator->positionText().section(QStringLiteral(" de "), 0, 0);
         changeBatch([&](BatchEditor& batch) { (batch.*remove)(); });
         appendLog(QStringLiteral(" - %1 removid%2; agora à vista: %3.")
-                      .arg(removed, feminine ? QStringLiteral("a") : QStringLiteral("o"), navigator->positionText()));
+                      .arg(removed, feminine ? QStringLiteral("a") : QStringLiteral("o"),
+                           navigator->positionText()));
     });
 }
 
@@ -129,7 +133,8 @@ void MarimbaWindow::importNfe() {
         return;
     }
     const QByteArray bytes = file.read(NfeBytesToRead());
-    const auto found = GuidesFromNfe(bytes, QFileInfo(*path).fileName(), QDate::currentDate().toString(Qt::ISODate));
+    const auto found =
+        GuidesFromNfe(bytes, QFileInfo(*path).fileName(), QDate::currentDate().toString(Qt::ISODate));
     for (const auto& line : found.log) {
         appendLog(line);
     }
@@ -138,7 +143,8 @@ void MarimbaWindow::importNfe() {
             QTemporaryFile written;
             const auto size = static_cast<qint64>(batch.size());
             if (!written.open() || written.write(batch.data(), size) != size || !written.flush()) {
-                appendLog(QStringLiteral("Não foi possível preparar as guias da NF-e: %1").arg(written.errorString()));
+                appendLog(QStringLiteral("Não foi possível preparar as guias da NF-e: %1")
+                              .arg(written.errorString()));
                 return;
             }
             addGuides(gnre::OpenBatchDocument(written.fileName()));
@@ -156,11 +162,11 @@ void MarimbaWindow::buildRequestTab() {
 
     QTabWidget* guiasPages = NewPageControl("PageControl1", this);
     guias_ = new KeyValueGrid("ValueListEditor2", {{"Versao", "2.00"},
-                                                    {"UfFavorecida", "BA"},
-                                                    {"TipoGnre", "0"},
-                                                    {"ValorGNRE", "100.00"},
-                                                    {"DataPagamento", "02/01/2021"},
-                                                    {"IdentificadorGuia", "1234567890"}});
+                                                   {"UfFavorecida", "BA"},
+                                                   {"TipoGnre", "0"},
+                                                   {"ValorGNRE", "100.00"},
+                                                   {"DataPagamento", "02/01/2021"},
+                                                   {"IdentificadorGuia", "1234567890"}});
     QTabWidget* guidePages = NewPageControl("PageControl2", this);
     guidePages->addTab(buildEmitterTab(guidePages), "ContribuinteEmitente");
     guidePages->addTab(buildItemTab(guidePages), "ItensGNRE.Item");
@@ -173,18 +179,19 @@ void MarimbaWindow::buildRequestTab() {
     guiasLayout->addWidget(guidePages);
     guiasPages->addTab(guiasTab, "Guias");
     // Beside the "Guias" caption, where it takes no height from the guide's grids.
-    guideNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorGuias"), QStringLiteral("Guia"), guiasPages);
+    guideNavigator_ =
+        new editor::RecordNavigator(QStringLiteral("NavegadorGuias"), QStringLiteral("Guia"), guiasPages);
     guiasPages->setCornerWidget(guideNavigator_, Qt::TopRightCorner);
     requestArea()->addWidget(guiasPages, 1);
 }
 
 QWidget* MarimbaWindow::buildEmitterTab(QWidget* parent) {
     emitter_ = new KeyValueGrid("ValueListEditor8", {{"RazaoSocial", "Distribuidora Marimba de Pecas Ltda"},
-                                                      {"Endereco", "Avenida Sete de Setembro 1200"},
-                                                      {"Municipio", "27408"},
-                                                      {"Uf", "BA"},
-                                                      {"Cep", "40060001"},
-                                                      {"Telefone", "7133224455"}});
+                                                     {"Endereco", "Avenida Sete de Setembro 1200"},
+                                                     {"Municipio", "27408"},
+                                                     {"Uf", "BA"},
+                                                     {"Cep", "40060001"},
+                                                     {"Telefone", "7133224455"}});
     emitterId_ = Identification("ValueListEditor9", "11222333000181", "");
     QTabWidget* idPages = NewPageControl("PageControl3", parent);
     idPages->addTab(emitterId_, "Identificacao");
@@ -193,15 +200,16 @@ QWidget* MarimbaWindow::buildEmitterTab(QWidget* parent) {
 
 QWidget* MarimbaWindow::buildItemTab(QWidget* parent) {
     item_ = new KeyValueGrid("ValueListEditor3", {{"Receita", ""},
-                                                   {"DetalhamentoReceita", ""},
-                                                   {"Produto", ""},
-                                                   {"DataVencimento", ""},
-                                                   {"Convenio", ""},
-                                                   {"NumeroControle", ""},
-                                                   {"NumeroControleFecp", ""}});
+                                                  {"DetalhamentoReceita", ""},
+                                                  {"Produto", ""},
+                                                  {"DataVencimento", ""},
+                                                  {"Convenio", ""},
+                                                  {"NumeroControle", ""},
+                                                  {"NumeroControleFecp", ""}});
     // The document number and the amount are the elements' own texts, in rows after "Tipo".
     documentoOrigem_ = new KeyValueGrid("ValueListEditor10", {{"Tipo", ""}, {"DocumentoOrigem", ""}});
-    referencia_ = new KeyValueGrid("ValueListEditor11", {{"Periodo", ""}, {"Mes", ""}, {"Ano", ""}, {"Parcela", ""}});
+    referencia_ =
+        new KeyValueGrid("ValueListEditor11", {{"Periodo", ""}, {"Mes", ""}, {"Ano", ""}, {"Parcela", ""}});
     valor_ = new KeyValueGrid("ValueListEditor12", {{"Tipo", ""}, {"Valor", ""}});
     addressee_ = new KeyValueGrid("ValueListEditor13",
                                   {{"RazaoSocial", "Loja Modelo do Sertao Ltda"}, {"Municipio", "10800"}});
@@ -211,15 +219,17 @@ QWidget* MarimbaWindow::buildItemTab(QWidget* parent) {
     QTabWidget* itemPages = NewPageControl("PageControl4", parent);
     itemPages->addTab(documentoOrigem_, "DocumentoOrigem");
     itemPages->addTab(referencia_, "Referencia");
-    valorNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorValores"), QStringLiteral("Valor"), itemPages);
+    valorNavigator_ =
+        new editor::RecordNavigator(QStringLiteral("NavegadorValores"), QStringLiteral("Valor"), itemPages);
     itemPages->addTab(Navigated(valorNavigator_, valor_, itemPages), "Valor");
     QTabWidget* addresseeIdPages = NewPageControl("PageControl5", itemPages);
     addresseeIdPages->addTab(addresseeId_, "Identificacao");
     itemPages->addTab(StackedTab(addressee_, 0, addresseeIdPages, itemPages), "ContribuinteDestinatario");
-    campoExtraNavigator_ =
-        new editor::RecordNavigator(QStringLiteral("NavegadorCamposExtras"), QStringLiteral("Campo extra"), itemPages);
+    campoExtraNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorCamposExtras"),
+                                                       QStringLiteral("Campo extra"), itemPages);
     itemPages->addTab(Navigated(campoExtraNavigator_, campoExtra_, itemPages), "CampoExtra");
-    itemNavigator_ = new editor::RecordNavigator(QStringLiteral("NavegadorItens"), QStringLiteral("Item"), parent);
+    itemNavigator_ =
+        new editor::RecordNavigator(QStringLiteral("NavegadorItens"), QStringLiteral("Item"), parent);
     item_->setFixedHeight(kItemGridHeight);
     auto* itemTab = new QWidget(parent);
     auto* itemLayout = new QVBoxLayout(itemTab);
@@ -235,21 +245,24 @@ void MarimbaWindow::buildResponseTab() {
     receiptHeader_ = new KeyValueGrid("ValueListEditor1", {{"Ambiente", ""}});
     receiptHeader_->setFixedHeight(kReceiptHeaderHeight);
     responseArea()->addWidget(receiptHeader_);
-    situacaoRecepcao_ = new KeyValueGrid("ValueListEditor4", {{"Codigo", ""}, {"Descricao", ""}, {"GuiaErro", ""}});
-    recibo_ = new KeyValueGrid("ValueListEditor5", {{"Numero", ""}, {"DataHoraRecibo", ""}, {"TempoEstimadoProc", ""}});
+    situacaoRecepcao_ =
+        new KeyValueGrid("ValueListEditor4", {{"Codigo", ""}, {"Descricao", ""}, {"GuiaErro", ""}});
+    recibo_ = new KeyValueGrid("ValueListEditor5",
+                               {{"Numero", ""}, {"DataHoraRecibo", ""}, {"TempoEstimadoProc", ""}});
     QTabWidget* pages = NewPageControl("PageControl6", this);
     pages->addTab(situacaoRecepcao_, "SituacaoRecepcao");
     pages->addTab(recibo_, "Recibo");
     responseArea()->addWidget(pages, 1);
     // Present on the tab, with no action.
     addResponseButton("Testa Retorno", "ButtonTestaRetorno");
-    connect(addRequestButton("Importar NF-e", "ButtonImportarNfe"), &QPushButton::clicked, this, &MarimbaWindow::importNfe);
+    connect(addRequestButton("Importar NF-e", "ButtonImportarNfe"), &QPushButton::clicked, this,
+            &MarimbaWindow::importNfe);
 }
 
 BatchGrids MarimbaWindow::batchGrids(const editor::GridRows& rows) const {
-    return BatchGrids{rows(version_),    rows(guias_), rows(emitter_),   rows(emitterId_),
-                      rows(item_),       rows(documentoOrigem_), rows(referencia_), rows(valor_),
-                      rows(addressee_),  rows(addresseeId_),     rows(campoExtra_)};
+    return BatchGrids{rows(version_),   rows(guias_),           rows(emitter_),    rows(emitterId_),
+                      rows(item_),      rows(documentoOrigem_), rows(referencia_), rows(valor_),
+                      rows(addressee_), rows(addresseeId_),     rows(campoExtra_)};
 }
 
 ReceiptGrids MarimbaWindow::receiptGrids(const editor::GridRows& rows) const {
@@ -290,7 +303,8 @@ QStringList MarimbaWindow::requestReady(const xml::XmlNode& message, bool opened
     }
     changeBatch([&](BatchEditor& batch) { batch.replaceGuides(ReadGuides(lote)); });
     QStringList lines{DescribeBatchSize(lote)};
-    if (const std::optional<QString> change = ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
+    if (const std::optional<QString> change =
+            ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
         lines.append(*change);
     }
     return lines;

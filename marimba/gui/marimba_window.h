@@ -11,7 +11,7 @@ class QTabWidget;
 namespace kestrel::editor {
 class KeyValueGrid;
 class RecordNavigator;
-}
+}  // namespace kestrel::editor
 
 namespace kestrel::marimba {
 

@@ -14,13 +14,14 @@ namespace {
 // The grids of the request tab as plain rows.
 struct Grids {
     RowValues version{QStringList{"Versao"}};
-    RowValues guias{KeysOf(GridId::Guias)}, emitter{KeysOf(GridId::Emitter)}, emitterId{KeysOf(GridId::EmitterId)};
+    RowValues guias{KeysOf(GridId::Guias)}, emitter{KeysOf(GridId::Emitter)},
+        emitterId{KeysOf(GridId::EmitterId)};
     RowValues item{KeysOf(GridId::Item)}, documentoOrigem{KeysOf(GridId::DocumentoOrigem)};
     RowValues referencia{KeysOf(GridId::Referencia)}, valor{KeysOf(GridId::Valor)};
     RowValues addressee{KeysOf(GridId::Addressee)}, addresseeId{KeysOf(GridId::AddresseeId)};
     RowValues campoExtra{KeysOf(GridId::CampoExtra)};
     BatchGrids rows() {
-        return BatchGrids{version, guias,     emitter,    emitterId,   item,      documentoOrigem,
+        return BatchGrids{version,    guias, emitter,   emitterId,   item,      documentoOrigem,
                           referencia, valor, addressee, addresseeId, campoExtra};
     }
 };
@@ -38,7 +39,8 @@ QString Compose(BatchEditor& batch, Grids& grids) {
     BatchGrids rows = grids.rows();
     batch.take(rows);
     gnre::TXMLTLote_GNRE lote = gnre::NewBatchDocument();
-    ComposeBatch(grids.version, batch.guides(), lote, QLocale(QLocale::Portuguese, QLocale::Brazil), QDate(2026, 6, 1));
+    ComposeBatch(grids.version, batch.guides(), lote, QLocale(QLocale::Portuguese, QLocale::Brazil),
+                 QDate(2026, 6, 1));
     return QString::fromUtf8(lote.document().toBytes());
 }
 
@@ -108,7 +110,8 @@ TEST(BatchEditorTest, EmptyEntriesLeaveNoElement) {
     grids.valor.setValue("Valor", "3.00");
     Click(batch, grids, [](BatchEditor& b) { b.addItem(); });  // item 2 stays empty
     EXPECT_EQ(Compose(batch, grids).count("<item>"), 1);
-    EXPECT_TRUE(Compose(batch, grids).contains("<itensGNRE><item><valor tipo=\"12\">3.00</valor></item></itensGNRE>"));
+    EXPECT_TRUE(Compose(batch, grids)
+                    .contains("<itensGNRE><item><valor tipo=\"12\">3.00</valor></item></itensGNRE>"));
 
     Click(batch, grids, [](BatchEditor& b) { b.selectItem(0); });
     Click(batch, grids, [](BatchEditor& b) { b.selectValor(1); });

@@ -12,8 +12,8 @@
 #include <libxml/tree.h>
 
 #include "editor_gui_test_support.h"
-#include "message_samples.h"
 #include "gui/marimba_window.h"
+#include "message_samples.h"
 #include "schema_errors.h"
 #include "xml_equivalence.h"
 
@@ -116,7 +116,8 @@ private slots:
     void cleanup() { window_.reset(); }
 
     void projectBatchesComeBackTheSame_data() {
-        const QByteArray three = ReadFile(ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
+        const QByteArray three =
+            ReadFile(ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
         roundTripRows({ProjectFile("examples/lote-exemplo.xml"),
                        ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"),
                        WriteFile(dir_, "lote_201_guias.xml", RepeatedGuides(three, 200))});
@@ -128,7 +129,8 @@ private slots:
 
     // A batch of a megabyte or more is read on a worker; every guide still reaches the batch.
     void aBatchReadInTheBackgroundComesBackTheSame() {
-        const QByteArray three = ReadFile(ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
+        const QByteArray three =
+            ReadFile(ProjectFile("marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
         QByteArray bytes = RepeatedGuides(three, 360);
         QVERIFY(bytes.size() >= MarimbaWindow::kBackgroundLoadSize);
         const int guides = int(bytes.count("<TDadosGNRE"));
@@ -137,8 +139,10 @@ private slots:
         QVERIFY(Click(*window_, "ButtonAbrir"));
         QVERIFY(window_->isLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 60000);
-        QCOMPARE(LogTexts(*window_),
-                 QStringList({kLog.loaded, QStringLiteral(" - O lote tem %1 guias e %2 itens.").arg(guides).arg(2 * guides)}));
+        QCOMPARE(
+            LogTexts(*window_),
+            QStringList({kLog.loaded,
+                         QStringLiteral(" - O lote tem %1 guias e %2 itens.").arg(guides).arg(2 * guides)}));
         QCOMPARE(window_->batch().guide().count, guides);
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QString saved = dir_.filePath("salvo.xml");
@@ -192,7 +196,8 @@ private slots:
     }
 
 private:
-    const ActionLogTexts kLog{QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida")};
+    const ActionLogTexts kLog{
+        QStringLiteral("Mensagem de consulta processamento do lote de GNRE transmitida")};
     QTemporaryDir dir_;
     std::unique_ptr<MarimbaWindow> window_;
     std::shared_ptr<ScriptedFileDialogs> dialogs_;

@@ -6,11 +6,11 @@
 #include <QTest>
 
 #include "editor_gui_test_support.h"
-#include "schema_errors.h"
-#include "xml_equivalence.h"
 #include "gui/marimba_window.h"
 #include "gui/record_navigator.h"
 #include "gui/xml_preview.h"
+#include "schema_errors.h"
+#include "xml_equivalence.h"
 
 namespace kestrel::marimba {
 
@@ -23,18 +23,20 @@ const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do 
 // The line after a batch is composed or opened.
 const QString kOneGuide = QStringLiteral(" - O lote tem 1 guia e 1 item.");
 
-const char* const kAllGrids[] = {"ValueListEditor7",  "ValueListEditor2",  "ValueListEditor8",  "ValueListEditor9",
-                                 "ValueListEditor3",  "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
-                                 "ValueListEditor13", "ValueListEditor14", "ValueListEditor15", "ValueListEditor1",
-                                 "ValueListEditor4",  "ValueListEditor5"};
+const char* const kAllGrids[] = {
+    "ValueListEditor7",  "ValueListEditor2",  "ValueListEditor8",  "ValueListEditor9",  "ValueListEditor3",
+    "ValueListEditor10", "ValueListEditor11", "ValueListEditor12", "ValueListEditor13", "ValueListEditor14",
+    "ValueListEditor15", "ValueListEditor1",  "ValueListEditor4",  "ValueListEditor5"};
 
 const QByteArray kDesignTimeBatch =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias><TDadosGNRE versao=\"2.00\">"
     "<ufFavorecida>BA</ufFavorecida><tipoGnre>0</tipoGnre>"
     "<contribuinteEmitente><identificacao><CNPJ>11222333000181</CNPJ></identificacao>"
-    "<razaoSocial>Distribuidora Marimba de Pecas Ltda</razaoSocial><endereco>Avenida Sete de Setembro 1200</endereco>"
-    "<municipio>27408</municipio><uf>BA</uf><cep>40060001</cep><telefone>7133224455</telefone></contribuinteEmitente>"
+    "<razaoSocial>Distribuidora Marimba de Pecas Ltda</razaoSocial><endereco>Avenida Sete de Setembro "
+    "1200</endereco>"
+    "<municipio>27408</municipio><uf>BA</uf><cep>40060001</cep><telefone>7133224455</telefone></"
+    "contribuinteEmitente>"
     "<itensGNRE><item><contribuinteDestinatario><identificacao><CNPJ>11444777000161</CNPJ><IE>123456789</IE>"
     "</identificacao><razaoSocial>Loja Modelo do Sertao Ltda</razaoSocial><municipio>10800</municipio>"
     "</contribuinteDestinatario></item></itensGNRE>"
@@ -83,8 +85,8 @@ private slots:
         KESTREL_QSKIP_WITHOUT_SHARED_NFE();
         const int before = static_cast<int>(window_->batch().guides().size());
         // SP to BA, DIFAL 40.00 and FCP 20.00: one guide of 60.00.
-        dialogs_->answerOpen(QString::fromStdString(
-            (kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string()));
+        dialogs_->answerOpen(
+            QString::fromStdString((kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string()));
         QVERIFY(Click(*window_, "ButtonImportarNfe"));
         QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
         const QStringList log = LogTexts(*window_);
@@ -105,15 +107,16 @@ private slots:
         QCOMPARE(window_->windowTitle(), QString("Demo de GNRE"));
         QTabWidget* pages = window_->pageControl();
         QCOMPARE(pages->tabText(1), QString("Mensagem de Entrada de Recepção de lote de GNRE (Tlote_GNRE)"));
-        QCOMPARE(pages->tabText(2),
-                 QString("Retorno da Mensagem de consulta processamento do lote de GNRE  transmitida (TretLote_GNRE )"));
+        QCOMPARE(pages->tabText(2), QString("Retorno da Mensagem de consulta processamento do lote de GNRE  "
+                                            "transmitida (TretLote_GNRE )"));
         QCOMPARE(pages->currentIndex(), 1);
         for (const char* name : kAllGrids) {
             QVERIFY2(grid(name) != nullptr, name);
         }
         QCOMPARE(grid("ValueListEditor7")->columnWidth(0), 150);
         QCOMPARE(grid("ValueListEditor9")->keys(), QStringList({"CPF", "CNPJ", "IE"}));
-        QCOMPARE(grid("ValueListEditor5")->keys(), QStringList({"Numero", "DataHoraRecibo", "TempoEstimadoProc"}));
+        QCOMPARE(grid("ValueListEditor5")->keys(),
+                 QStringList({"Numero", "DataHoraRecibo", "TempoEstimadoProc"}));
         // Response buttons, left to right.
         QList<QPushButton*> buttons;
         for (const char* name : {"ButtonAbrirRetorno", "ButtonTestaRetorno", "ButtonLimparCamposRetorno"}) {
@@ -152,25 +155,29 @@ private slots:
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(LogTexts(*window_), QStringList({kLog.composed, kOneGuide}));
         // Free text keeps its accents and punctuation; masks of numbers and codes go.
-        QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"), QString("Comércio São João (Filial) D'Ávila Ltda"));
+        QCOMPARE(grid("ValueListEditor8")->value("RazaoSocial"),
+                 QString("Comércio São João (Filial) D'Ávila Ltda"));
         QCOMPARE(grid("ValueListEditor8")->value("Telefone"), QString("7133224455"));
         QCOMPARE(grid("ValueListEditor9")->value("CNPJ"), QString("12ABC34501DE35"));
         QCOMPARE(grid("ValueListEditor15")->value("Valor"), QString("3,50"));  // text up to 100
-        QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"), QString("15/01/2021"));  // dates are not rewritten
+        QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"),
+                 QString("15/01/2021"));  // dates are not rewritten
 
         const QByteArray saved = ReadFile(saveAs("lote.xml"));
         QVERIFY(saved.contains("<razaoSocial>Comércio São João (Filial) D'Ávila Ltda</razaoSocial>"));
         QVERIFY(saved.contains("<identificacao><CNPJ>12ABC34501DE35</CNPJ></identificacao>"));
         QVERIFY(saved.contains("<telefone>7133224455</telefone>"));
-        QVERIFY2(saved.contains("<itensGNRE><item><receita>100099</receita><detalhamentoReceita>000055"
-                                "</detalhamentoReceita><documentoOrigem tipo=\"10\">4512</documentoOrigem>"
-                                "<produto>12</produto><referencia><periodo>0</periodo><mes>12</mes><ano>2020</ano>"
-                                "<parcela>1</parcela></referencia><dataVencimento>2021-01-15</dataVencimento>"
-                                "<valor tipo=\"11\">150.00</valor><convenio>ICMS 142/18</convenio>"
-                                "<contribuinteDestinatario>"),
-                 saved.constData());
-        QVERIFY(saved.contains("<camposExtras><campoExtra><codigo>85</codigo><valor>3,50</valor>"
-                               "</campoExtra></camposExtras></item></itensGNRE>"));
+        QVERIFY2(
+            saved.contains("<itensGNRE><item><receita>100099</receita><detalhamentoReceita>000055"
+                           "</detalhamentoReceita><documentoOrigem tipo=\"10\">4512</documentoOrigem>"
+                           "<produto>12</produto><referencia><periodo>0</periodo><mes>12</mes><ano>2020</ano>"
+                           "<parcela>1</parcela></referencia><dataVencimento>2021-01-15</dataVencimento>"
+                           "<valor tipo=\"11\">150.00</valor><convenio>ICMS 142/18</convenio>"
+                           "<contribuinteDestinatario>"),
+            saved.constData());
+        QVERIFY(
+            saved.contains("<camposExtras><campoExtra><codigo>85</codigo><valor>3,50</valor>"
+                           "</campoExtra></camposExtras></item></itensGNRE>"));
     }
 
     // What does not fit its field is written whole, and the log and "Validar" say so.
@@ -180,17 +187,23 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("UF written out") << "ValueListEditor2" << "UfFavorecida" << " bahia "
-                                        << QByteArray("<ufFavorecida>bahia</ufFavorecida>")
-                                        << "Guias, UfFavorecida: o valor \"bahia\" tem 5 caracteres, mais que os 2";
-        QTest::newRow("CNPJ of 15") << "ValueListEditor14" << "CNPJ" << "11.444.777/0001-612"
-                                    << QByteArray("<CNPJ>114447770001612</CNPJ>")
-                                    << "item 1, ContribuinteDestinatario/Identificacao, CNPJ: o valor \"114447770001612\" "
-                                       "tem 15 caracteres, mais que os 14";
-        QTest::newRow("amount with a comma") << "ValueListEditor2" << "ValorGNRE" << "1.234,56"
-                                             << QByteArray("<valorGNRE>1.234,56</valorGNRE>")
-                                             << "Guias, ValorGNRE: o valor \"1.234,56\" tem caracteres que o campo "
-                                                "não aceita (,)";
+        QTest::newRow("UF written out")
+            << "ValueListEditor2"
+            << "UfFavorecida"
+            << " bahia " << QByteArray("<ufFavorecida>bahia</ufFavorecida>")
+            << "Guias, UfFavorecida: o valor \"bahia\" tem 5 caracteres, mais que os 2";
+        QTest::newRow("CNPJ of 15")
+            << "ValueListEditor14"
+            << "CNPJ"
+            << "11.444.777/0001-612" << QByteArray("<CNPJ>114447770001612</CNPJ>")
+            << "item 1, ContribuinteDestinatario/Identificacao, CNPJ: o valor \"114447770001612\" "
+               "tem 15 caracteres, mais que os 14";
+        QTest::newRow("amount with a comma")
+            << "ValueListEditor2"
+            << "ValorGNRE"
+            << "1.234,56" << QByteArray("<valorGNRE>1.234,56</valorGNRE>")
+            << "Guias, ValorGNRE: o valor \"1.234,56\" tem caracteres que o campo "
+               "não aceita (,)";
     }
     void aValueThatDoesNotFitIsKeptAndReported() {
         QFETCH(QString, grid);
@@ -209,7 +222,8 @@ private slots:
         if (schemas) {
             QVERIFY(Click(*window_, "ButtonValidar"));
             const QString outcome = LogTexts(*window_).last();
-            QVERIFY2(outcome.startsWith(" - Validar mensagem gerada (ainda não salva): 1 problema"), qPrintable(outcome));
+            QVERIFY2(outcome.startsWith(" - Validar mensagem gerada (ainda não salva): 1 problema"),
+                     qPrintable(outcome));
         }
     }
 
@@ -224,8 +238,9 @@ private slots:
     }
 
     void emptyItemRowsLeaveTheItemOut() {
-        for (const char* name : {"ValueListEditor3", "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
-                                 "ValueListEditor13", "ValueListEditor14", "ValueListEditor15"}) {
+        for (const char* name :
+             {"ValueListEditor3", "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
+              "ValueListEditor13", "ValueListEditor14", "ValueListEditor15"}) {
             for (const QString& key : grid(name)->keys()) {
                 grid(name)->setValue(key, "   ");
             }
@@ -233,15 +248,18 @@ private slots:
         QVERIFY(Click(*window_, "ButtonNovo"));
         const QByteArray saved = ReadFile(saveAs("sem_item.xml"));
         QVERIFY(!saved.contains("itensGNRE"));
-        QVERIFY2(saved.contains("</contribuinteEmitente><valorGNRE>100.00</valorGNRE>"), saved.mid(40).constData());
+        QVERIFY2(saved.contains("</contribuinteEmitente><valorGNRE>100.00</valorGNRE>"),
+                 saved.mid(40).constData());
     }
 
     void codigoAloneGivesOneCampoExtra() {
         grid("ValueListEditor15")->setValue("Codigo", "12");
         QVERIFY(Click(*window_, "ButtonNovo"));
-        QVERIFY(ReadFile(saveAs("codigo.xml"))
-                    .contains("</contribuinteDestinatario><camposExtras><campoExtra><codigo>12</codigo></campoExtra>"
-                              "</camposExtras></item>"));
+        QVERIFY(
+            ReadFile(saveAs("codigo.xml"))
+                .contains(
+                    "</contribuinteDestinatario><camposExtras><campoExtra><codigo>12</codigo></campoExtra>"
+                    "</camposExtras></item>"));
     }
 
     void composeFailureStopsAtTheBadRow_data() {
@@ -250,11 +268,14 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("lastWritten");
         QTest::addColumn<QByteArray>("notWritten");
-        QTest::newRow("DataVencimento that is no date") << "ValueListEditor3" << "DataVencimento" << "32/01/2021"
-                                                        << QByteArray("<parcela>1</parcela>")
-                                                        << QByteArray("<valor");
-        QTest::newRow("Codigo A1") << "ValueListEditor15" << "Codigo" << "A1"
-                                   << QByteArray("</contribuinteDestinatario>") << QByteArray("<camposExtras");
+        QTest::newRow("DataVencimento that is no date")
+            << "ValueListEditor3"
+            << "DataVencimento"
+            << "32/01/2021" << QByteArray("<parcela>1</parcela>") << QByteArray("<valor");
+        QTest::newRow("Codigo A1") << "ValueListEditor15"
+                                   << "Codigo"
+                                   << "A1" << QByteArray("</contribuinteDestinatario>")
+                                   << QByteArray("<camposExtras");
     }
     void composeFailureStopsAtTheBadRow() {
         QFETCH(QString, grid);
@@ -305,9 +326,9 @@ private slots:
         QVERIFY(window_->preview()->toPlainText().contains("  <guias>"));
         QCOMPARE(grid("ValueListEditor2")->value("DataPagamento"), QString("2021-01-02"));
         QCOMPARE(grid("ValueListEditor3")->value("DataVencimento"), QString("2021-01-15"));
-        for (const char* name : {"ValueListEditor7", "ValueListEditor8", "ValueListEditor9", "ValueListEditor10",
-                                 "ValueListEditor11", "ValueListEditor12", "ValueListEditor13", "ValueListEditor14",
-                                 "ValueListEditor15"}) {
+        for (const char* name : {"ValueListEditor7", "ValueListEditor8", "ValueListEditor9",
+                                 "ValueListEditor10", "ValueListEditor11", "ValueListEditor12",
+                                 "ValueListEditor13", "ValueListEditor14", "ValueListEditor15"}) {
             QStringList now;
             for (const QString& key : grid(name)->keys()) {
                 now.append(grid(name)->value(key));
@@ -375,10 +396,11 @@ private slots:
         QCOMPARE(grid("ValueListEditor12")->value("Valor"), QString("150.00"));
         QCOMPARE(position("NavegadorCamposExtras"), QString("Campo extra 1 de 2"));
 
-        QCOMPARE(LogTexts(*window_), QStringList({" - Valor adicionado; agora à vista: Valor 2 de 2.",
-                                                  " - Campo extra adicionado; agora à vista: Campo extra 2 de 2.",
-                                                  " - Guia adicionada; agora à vista: Guia 2 de 2.",
-                                                  " - Item adicionado; agora à vista: Item 2 de 2."}));
+        QCOMPARE(LogTexts(*window_),
+                 QStringList({" - Valor adicionado; agora à vista: Valor 2 de 2.",
+                              " - Campo extra adicionado; agora à vista: Campo extra 2 de 2.",
+                              " - Guia adicionada; agora à vista: Guia 2 de 2.",
+                              " - Item adicionado; agora à vista: Item 2 de 2."}));
         QVERIFY(Click(*window_, "ButtonNovo"));
         QCOMPARE(LogTexts(*window_).mid(4), QStringList({kLog.composed, " - O lote tem 2 guias e 3 itens."}));
         const QString path = saveAs("duas_guias.xml");
@@ -391,8 +413,9 @@ private slots:
                                "</valor></campoExtra><campoExtra><codigo>81</codigo><valor>Pedido 7</valor>"
                                "</campoExtra></camposExtras>"));
         QVERIFY(saved.contains("<ufFavorecida>RJ</ufFavorecida><tipoGnre>1</tipoGnre>"));
-        QVERIFY(saved.contains("<documentoOrigem tipo=\"10\">4513</documentoOrigem>"
-                               "<dataVencimento>2026-06-30</dataVencimento><valor tipo=\"11\">89.90</valor>"));
+        QVERIFY(
+            saved.contains("<documentoOrigem tipo=\"10\">4513</documentoOrigem>"
+                           "<dataVencimento>2026-06-30</dataVencimento><valor tipo=\"11\">89.90</valor>"));
         QVERIFY(saved.contains("</item><item><receita>100102</receita><documentoOrigem tipo=\"10\">4514"));
         // The composed guides stay in the editor: the second one is still there.
         QVERIFY(Click(*window_, "NavegadorGuiasSeguinte"));
@@ -448,23 +471,29 @@ private slots:
             << "não devolveria este lote como ele é: o editor não tem linha para "
                "TLote_GNRE/guias/TDadosGNRE[2]/c01_UfFavorecida, que ficaria de fora.";
         QTest::newRow("date that is none")
-            << QByteArray("<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
-                          "<dataPagamento>2026-02-30</dataPagamento></TDadosGNRE>")
-            << "não conseguiria montar este lote: guia 2, Guias, DataPagamento: \"2026-02-30\" não é uma data.";
+            << QByteArray(
+                   "<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
+                   "<dataPagamento>2026-02-30</dataPagamento></TDadosGNRE>")
+            << "não conseguiria montar este lote: guia 2, Guias, DataPagamento: \"2026-02-30\" não é uma "
+               "data.";
         QTest::newRow("accent in a code")
-            << QByteArray("<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
-                          "<contribuinteEmitente><identificacao><CPF>12345678909</CPF></identificacao>"
-                          "<municipio>São Paulo</municipio></contribuinteEmitente></TDadosGNRE>")
+            << QByteArray(
+                   "<TDadosGNRE versao=\"2.00\"><ufFavorecida>RJ</ufFavorecida><tipoGnre>0</tipoGnre>"
+                   "<contribuinteEmitente><identificacao><CPF>12345678909</CPF></identificacao>"
+                   "<municipio>São Paulo</municipio></contribuinteEmitente></TDadosGNRE>")
             << "não devolveria este lote como ele é: gravaria o valor de "
-               "TLote_GNRE/guias/TDadosGNRE[2]/contribuinteEmitente/municipio de outra forma, ajustado ao campo.";
+               "TLote_GNRE/guias/TDadosGNRE[2]/contribuinteEmitente/municipio de outra forma, ajustado ao "
+               "campo.";
     }
     void openingWarnsOfWhatComposeWouldNotKeep() {
         QFETCH(QByteArray, guide);
         QFETCH(QString, warning);
-        const QString path = WriteFile(dir_, "lote.xml",
-                                       "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>"
-                                       "<TDadosGNRE versao=\"2.00\"><ufFavorecida>BA</ufFavorecida><tipoGnre>0</tipoGnre>"
-                                       "</TDadosGNRE>" + guide + "</guias></TLote_GNRE>");
+        const QString path =
+            WriteFile(dir_, "lote.xml",
+                      "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>"
+                      "<TDadosGNRE versao=\"2.00\"><ufFavorecida>BA</ufFavorecida><tipoGnre>0</tipoGnre>"
+                      "</TDadosGNRE>" +
+                          guide + "</guias></TLote_GNRE>");
         open(path);
         const QStringList log = LogTexts(*window_);
         QCOMPARE(log.size(), 3);
@@ -495,12 +524,13 @@ private slots:
         QTest::addColumn<QString>("guiaErro");
         QTest::newRow("2019, accents as references")
             << "samples/derived_resp_TRetLote_GNRE_100_2019_real_payload_ns1_prefix.xml"
-            << QStringList({"1", "100", "Este lote já foi enviado e já foi processado com invalidações!", "1911525291",
-                            "2019-10-25 17:12:00", "0"})
+            << QStringList({"1", "100", "Este lote já foi enviado e já foi processado com invalidações!",
+                            "1911525291", "2019-10-25 17:12:00", "0"})
             << "";
         QTest::newRow("2013, with guiaErro")
             << "samples/derived_resp_TRetLote_GNRE_100_guiaErro_2013_real_payload_ns1_prefix.xml"
-            << QStringList({"1", "100", "Lote recebido com Sucesso", "1308012869", "2013-11-12 16:49:53", "2000"})
+            << QStringList(
+                   {"1", "100", "Lote recebido com Sucesso", "1308012869", "2013-11-12 16:49:53", "2000"})
             << "0";
     }
     void receiptsFromTheLibraryOpenOnTheResponseTab() {
@@ -528,12 +558,13 @@ private slots:
         const QString path = dir_.filePath("recibo.xml");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                   "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
-                   "\r\n<ns1:ambiente>2</ns1:ambiente><ns1:situacaoRecepcao><ns1:codigo>100</ns1:codigo>"
-                   "<ns1:descricao>ok</ns1:descricao></ns1:situacaoRecepcao><ns1:recibo><ns1:numero>2100257819"
-                   "</ns1:numero><ns1:dataHoraRecibo>2021-01-02 10:00:00</ns1:dataHoraRecibo>"
-                   "<ns1:tempoEstimadoProc>030</ns1:tempoEstimadoProc></ns1:recibo></ns1:TRetLote_GNRE>\r\n");
+        file.write(
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<ns1:TRetLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">"
+            "\r\n<ns1:ambiente>2</ns1:ambiente><ns1:situacaoRecepcao><ns1:codigo>100</ns1:codigo>"
+            "<ns1:descricao>ok</ns1:descricao></ns1:situacaoRecepcao><ns1:recibo><ns1:numero>2100257819"
+            "</ns1:numero><ns1:dataHoraRecibo>2021-01-02 10:00:00</ns1:dataHoraRecibo>"
+            "<ns1:tempoEstimadoProc>030</ns1:tempoEstimadoProc></ns1:recibo></ns1:TRetLote_GNRE>\r\n");
         file.close();
         open(path, "ButtonAbrirRetorno");
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
@@ -551,10 +582,12 @@ private slots:
         QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, kLog.loadFailed}));
         QCOMPARE(grid("ValueListEditor1")->value("Ambiente"), QString("2"));
         QCOMPARE(grid("ValueListEditor4")->value("Codigo"), QString("102"));
-        QCOMPARE(grid("ValueListEditor4")->value("Descricao"), QString("CNPJ não habilitado para uso do serviço."));
+        QCOMPARE(grid("ValueListEditor4")->value("Descricao"),
+                 QString("CNPJ não habilitado para uso do serviço."));
         QCOMPARE(grid("ValueListEditor5")->value("Numero"), QString());
         QCOMPARE(grid("ValueListEditor5")->value("DataHoraRecibo"), QString());
-        QCOMPARE(grid("ValueListEditor5")->value("TempoEstimadoProc"), QString("0"));  // left from the first receipt
+        QCOMPARE(grid("ValueListEditor5")->value("TempoEstimadoProc"),
+                 QString("0"));  // left from the first receipt
         QCOMPARE(window_->preview()->shownPath(), shownBefore);
         QCOMPARE(window_->currentResponse()->readText("ambiente"), QString("2"));
     }

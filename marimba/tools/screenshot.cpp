@@ -20,10 +20,12 @@ int main(int argc, char* argv[]) {
     kestrel::marimba::MarimbaWindow window;
     window.pageControl()->setCurrentIndex(argc > 2 ? QString(argv[2]).toInt() : 1);
     if (argc > 3) {
-        window.findChild<QTabWidget*>(QStringLiteral("PageControl2"))->setCurrentIndex(QString(argv[3]).toInt());
+        window.findChild<QTabWidget*>(QStringLiteral("PageControl2"))
+            ->setCurrentIndex(QString(argv[3]).toInt());
     }
     if (argc > 4) {
-        window.findChild<QTabWidget*>(QStringLiteral("PageControl4"))->setCurrentIndex(QString(argv[4]).toInt());
+        window.findChild<QTabWidget*>(QStringLiteral("PageControl4"))
+            ->setCurrentIndex(QString(argv[4]).toInt());
     }
     window.show();
     int status = 1;

@@ -32,8 +32,9 @@ Invoice sample(const std::string& name) {
 RulesByUf simulatorRules(std::initializer_list<const char*> ufs) {
     RulesByUf rules;
     for (const char* uf : ufs) {
-        const auto answer = gnre_sim::answerEnvelope(gnre_sim::Service::ConfigUF,
-                                                     gnre_sim::configAnswer({"2", uf, ""}, gnre_sim::builtInStateRules()));
+        const auto answer =
+            gnre_sim::answerEnvelope(gnre_sim::Service::ConfigUF,
+                                     gnre_sim::configAnswer({"2", uf, ""}, gnre_sim::builtInStateRules()));
         rules[uf] = validation::readStateRules(answer);
     }
     return rules;
@@ -47,7 +48,8 @@ ImportChoices choicesFor(std::string today = "2026-06-15") {
 
 // Every batch passes the 2.13 schemas and each state's rules; `knownFault` names the one finding
 // expected, a fault of the invoice itself.
-void expectValidBatches(const ImportResult& result, const RulesByUf& rules, const std::string& knownFault = {}) {
+void expectValidBatches(const ImportResult& result, const RulesByUf& rules,
+                        const std::string& knownFault = {}) {
     if (!kestrel::testing::haveSharedGnreFolder()) {
         return;  // the guides were checked field by field; the schemas are not at hand
     }
@@ -268,7 +270,10 @@ TEST(GuidesFromBuiltInvoices, AnAlphanumericKeyGoesAsTheInvoiceNumber) {
     const auto rules = simulatorRules({"BA"});
     NfeBuilder nfe;
     nfe.emitCnpj = "12ABC34501DE35";
-    nfe.chave = "352606" "12ABC34501DE35" "550010000045121000045128";
+    nfe.chave =
+        "352606"
+        "12ABC34501DE35"
+        "550010000045121000045128";
     nfe.items = {{"0.00", "", "10.00", ""}};
     const auto result = importGuides({readInvoice(nfe.xml())}, rules, choicesFor());
     ASSERT_EQ(result.guides.size(), 1u);
@@ -300,14 +305,15 @@ TEST(GuidesFromBuiltInvoices, SeveralInvoicesToTwoStatesAndAReturn) {
     aReturn.numero = "4514";
     aReturn.finNFe = "4";
     const auto result =
-        importGuides({readInvoice(toBahia.xml()), readInvoice(toRio.xml()), readInvoice(aReturn.xml())}, rules,
-                     choicesFor());
+        importGuides({readInvoice(toBahia.xml()), readInvoice(toRio.xml()), readInvoice(aReturn.xml())},
+                     rules, choicesFor());
     ASSERT_TRUE(result.needed.empty());
     ASSERT_EQ(result.guides.size(), 2u);
     EXPECT_EQ(result.guides[0].ufFavorecida, "BA");
     EXPECT_EQ(result.guides[1].ufFavorecida, "RJ");
     for (const auto& guide : result.guides) {
-        EXPECT_EQ(values(guide.itens[0]), (std::vector<std::pair<std::string, Cents>>{{"11", 1525}, {"12", 300}}));
+        EXPECT_EQ(values(guide.itens[0]),
+                  (std::vector<std::pair<std::string, Cents>>{{"11", 1525}, {"12", 300}}));
     }
     ASSERT_EQ(result.noGuide.size(), 1u);
     EXPECT_EQ(result.noGuide[0].nfe, "4514");
@@ -323,7 +329,8 @@ TEST(GuidesFromBuiltInvoices, DueDateFromTheUserOrTheEmission) {
         DueDate kind;
         const char* fixed;
         const char* expected;
-    } cases[] = {{DueDate::Emission, "", "2026-06-15"}, {DueDate::Today, "", "2026-07-01"},
+    } cases[] = {{DueDate::Emission, "", "2026-06-15"},
+                 {DueDate::Today, "", "2026-07-01"},
                  {DueDate::Fixed, "2026-06-30", "2026-06-30"}};
     for (const auto& c : cases) {
         auto choices = choicesFor("2026-07-01");

@@ -55,14 +55,16 @@ TEST(InvoiceReader, WarnsWhenTheTotalsDisagreeWithTheItems) {
     EXPECT_EQ(invoice.totals.vST, 1600);
     EXPECT_EQ(invoice.itemSums.vST, 1500);
     ASSERT_EQ(invoice.warnings.size(), 1u);
-    EXPECT_NE(invoice.warnings.front().find("vST (16.00) difere da soma dos itens (15.00)"), std::string::npos);
+    EXPECT_NE(invoice.warnings.front().find("vST (16.00) difere da soma dos itens (15.00)"),
+              std::string::npos);
 }
 
 TEST(InvoiceReader, RefusesWhatIsNotASafeNfe) {
     const testing::NfeBuilder nfe;
     const std::string good = nfe.xml();
-    const std::string withDoctype = "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
-                                    good.substr(good.find("<NFe"));
+    const std::string withDoctype =
+        "<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+        good.substr(good.find("<NFe"));
     const struct {
         const char* defect;
         std::string bytes;
@@ -71,7 +73,8 @@ TEST(InvoiceReader, RefusesWhatIsNotASafeNfe) {
         {"not well formed", good.substr(0, good.size() / 2)},
         {"another root", "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>"},
         {"bigger than any invoice", good + std::string(kMaxInvoiceBytes, ' ')},
-        {"layout 2.00", [&] {
+        {"layout 2.00",
+         [&] {
              std::string old = good;
              old.replace(old.find("versao=\"4.00\""), 13, "versao=\"2.00\"");
              return old;
@@ -117,7 +120,8 @@ TEST(InvoiceSchema, TheSamplesAgainstBothPackages) {
                 checkInvoiceSchema(sample("nfe_layout4_com_prot.xml"), package(name));
                 ADD_FAILURE() << "an incomplete package was used";
             } catch (const InvoiceError& error) {
-                EXPECT_NE(std::string(error.what()).find("DFeTiposBasicos_v1.00.xsd"), std::string::npos) << error.what();
+                EXPECT_NE(std::string(error.what()).find("DFeTiposBasicos_v1.00.xsd"), std::string::npos)
+                    << error.what();
             }
             continue;
         }

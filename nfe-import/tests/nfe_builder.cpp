@@ -24,13 +24,15 @@ std::string NfeBuilder::xml() const {
     int number = 0;
     for (const auto& item : items) {
         const std::string n = std::to_string(++number);
-        details += "<det nItem=\"" + n + "\"><prod><cProd>" + n +
-                   "</cProd><xProd>Peça</xProd><vProd>100.00</vProd></prod><imposto><ICMS><ICMS10><orig>0</orig>"
-                   "<CST>10</CST>" + element("vICMSST", item.vICMSST) + element("vFCPST", item.vFCPST) +
-                   "</ICMS10></ICMS>";
+        details +=
+            "<det nItem=\"" + n + "\"><prod><cProd>" + n +
+            "</cProd><xProd>Peça</xProd><vProd>100.00</vProd></prod><imposto><ICMS><ICMS10><orig>0</orig>"
+            "<CST>10</CST>" +
+            element("vICMSST", item.vICMSST) + element("vFCPST", item.vFCPST) + "</ICMS10></ICMS>";
         if (!item.vICMSUFDest.empty()) {
             details += "<ICMSUFDest>" + element("vFCPUFDest", item.vFCPUFDest) +
-                       element("vICMSUFDest", item.vICMSUFDest) + "<vICMSUFRemet>0.00</vICMSUFRemet></ICMSUFDest>";
+                       element("vICMSUFDest", item.vICMSUFDest) +
+                       "<vICMSUFRemet>0.00</vICMSUFRemet></ICMSUFDest>";
         }
         details += "</imposto></det>";
     }
@@ -42,21 +44,26 @@ std::string NfeBuilder::xml() const {
         "\"><ide><cUF>35</cUF><mod>55</mod><serie>1</serie><nNF>" + numero + "</nNF><dhEmi>" + dhEmi +
         "</dhEmi><tpNF>1</tpNF><idDest>" + idDest + "</idDest><tpAmb>2</tpAmb><finNFe>" + finNFe +
         "</finNFe><indFinal>" + indFinal + "</indFinal></ide><emit>" + element("CNPJ", emitCnpj) + "<xNome>" +
-        emitNome + "</xNome><enderEmit><xLgr>Rua das Acácias</xLgr><nro>100</nro><xBairro>Bela Vista</xBairro>"
-        "<cMun>" + emitMun + "</cMun><UF>" + emitUf + "</UF><CEP>01310100</CEP><fone>(11) 3333-4444</fone>"
-        "</enderEmit>" + element("IE", emitIe) + element("IEST", emitIest) + "</emit><dest>" +
-        element("CNPJ", destCnpj) + element("CPF", destCpf) + "<xNome>" + destNome + "</xNome><enderDest><cMun>" +
-        destMun + "</cMun><UF>" + destUf + "</UF></enderDest><indIEDest>" + indIEDest + "</indIEDest>" +
+        emitNome +
+        "</xNome><enderEmit><xLgr>Rua das Acácias</xLgr><nro>100</nro><xBairro>Bela Vista</xBairro>"
+        "<cMun>" +
+        emitMun + "</cMun><UF>" + emitUf +
+        "</UF><CEP>01310100</CEP><fone>(11) 3333-4444</fone>"
+        "</enderEmit>" +
+        element("IE", emitIe) + element("IEST", emitIest) + "</emit><dest>" + element("CNPJ", destCnpj) +
+        element("CPF", destCpf) + "<xNome>" + destNome + "</xNome><enderDest><cMun>" + destMun +
+        "</cMun><UF>" + destUf + "</UF></enderDest><indIEDest>" + indIEDest + "</indIEDest>" +
         element("IE", destIe) + "</dest>" + details + "<total><ICMSTot>" +
         element("vFCPUFDest", total(vFCPUFDest, &NfeItem::vFCPUFDest)) +
-        element("vICMSUFDest", total(vICMSUFDest, &NfeItem::vICMSUFDest)) +
-        "<vST>" + total(vST, &NfeItem::vICMSST) + "</vST>" + element("vFCPST", total(vFCPST, &NfeItem::vFCPST)) +
+        element("vICMSUFDest", total(vICMSUFDest, &NfeItem::vICMSUFDest)) + "<vST>" +
+        total(vST, &NfeItem::vICMSST) + "</vST>" + element("vFCPST", total(vFCPST, &NfeItem::vFCPST)) +
         "</ICMSTot></total></infNFe></NFe>";
     if (!withProtocol) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfe;
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-           "versao=\"4.00\">" + nfe + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><cStat>" + cStat +
+           "versao=\"4.00\">" +
+           nfe + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><cStat>" + cStat +
            "</cStat></infProt></protNFe></nfeProc>";
 }
 

@@ -65,9 +65,10 @@ TEST_F(ResultSheets, ThePortalsPdfsComeAsTheyCameAndHomologationIsMarked) {
     EXPECT_EQ(sheet.itens[0].destinatario.municipio, "06902");
     ASSERT_EQ(sheet.itens[0].valores.size(), 1u);
     EXPECT_EQ(sheet.itens[0].valores[0].tipo, "21");
-    EXPECT_EQ(sheet.qrcodePayload,
-              "00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/0a1b2c3d4e5f60718293a4b5c65204000053"
-              "03986540545.905802BR5920SEFAZ EXEMPLO GNRE6008CURITIBA62070503***6304ADE2");
+    EXPECT_EQ(
+        sheet.qrcodePayload,
+        "00020101021226700014br.gov.bcb.pix2548qr.example.invalid/cobv/0a1b2c3d4e5f60718293a4b5c65204000053"
+        "03986540545.905802BR5920SEFAZ EXEMPLO GNRE6008CURITIBA62070503***6304ADE2");
     EXPECT_FALSE(sheet.aviso.empty());
     ASSERT_EQ(result.portalPdfs.size(), 1u);
     EXPECT_TRUE(result.portalPdfs[0].starts_with("%PDF-1.4"));
@@ -90,10 +91,11 @@ TEST_F(ResultSheets, ThePortalsPdfsComeAsTheyCameAndHomologationIsMarked) {
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "guia-1.pdf", folder.path() / "pdfGuias.pdf"}));
     paths.clear();
-    writePaymentFiles(result, folder.path(), "arquivoPagamento", [&](const fs::path& path, std::string_view bytes) {
-        paths.push_back(path);
-        EXPECT_EQ(bytes, result.paymentFiles[0].bytes);
-    });
+    writePaymentFiles(result, folder.path(), "arquivoPagamento",
+                      [&](const fs::path& path, std::string_view bytes) {
+                          paths.push_back(path);
+                          EXPECT_EQ(bytes, result.paymentFiles[0].bytes);
+                      });
     EXPECT_EQ(paths, (std::vector<fs::path>{folder.path() / "arquivoPagamento.txt"}));
 }
 
@@ -104,7 +106,8 @@ TEST(ResultSheetsInput, RefusesWhatIsNotAResult) {
 }
 
 TEST(ResultSheetsInput, ALayout100GuideFillsTheSameSheetAsALayout200One) {
-    const auto result = readResultGuides(R"(<TResultLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>1</ambiente>
+    const auto result =
+        readResultGuides(R"(<TResultLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>1</ambiente>
       <resultado><guia versao="1.00"><situacaoGuia>0</situacaoGuia><c01_UfFavorecida>PE</c01_UfFavorecida>
         <c02_receita>100099</c02_receita><c25_detalhamentoReceita>000001</c25_detalhamentoReceita>
         <c26_produto>33</c26_produto><c27_tipoIdentificacaoEmitente>1</c27_tipoIdentificacaoEmitente>
@@ -156,8 +159,9 @@ TEST(ResultSheetsInput, PaymentFilesAreNamedByTheirKindAndNeverDropped) {
     };
     const auto names = [](const ResultGuides& result) {
         std::vector<std::string> out;
-        writePaymentFiles(result, "pasta", "arquivoPagamento",
-                          [&](const fs::path& path, std::string_view) { out.push_back(path.filename().string()); });
+        writePaymentFiles(result, "pasta", "arquivoPagamento", [&](const fs::path& path, std::string_view) {
+            out.push_back(path.filename().string());
+        });
         return out;
     };
     EXPECT_EQ(names(resultWith("<arquivoPagamento>UEsDBAo=</arquivoPagamento>")),
@@ -169,7 +173,8 @@ TEST(ResultSheetsInput, PaymentFilesAreNamedByTheirKindAndNeverDropped) {
     EXPECT_FALSE(odd.paymentFiles[0].decoded);
     EXPECT_EQ(odd.paymentFiles[0].bytes, "linha 1; não é base64");
     EXPECT_EQ(names(odd), (std::vector<std::string>{"arquivoPagamento-base64.txt"}));
-    EXPECT_EQ(names(resultWith("<arquivoPagamento>YQ==</arquivoPagamento><arquivoPagamento>Yg==</arquivoPagamento>")),
+    EXPECT_EQ(names(resultWith(
+                  "<arquivoPagamento>YQ==</arquivoPagamento><arquivoPagamento>Yg==</arquivoPagamento>")),
               (std::vector<std::string>{"arquivoPagamento-1.txt", "arquivoPagamento-2.txt"}));
 }
 

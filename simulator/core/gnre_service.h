@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "answers/status_codes.h"
 #include "state/batch_store.h"
 #include "state/scenario.h"
 #include "xml/service.h"
 #include "xml/soap_request.h"
-#include "answers/status_codes.h"
 #include "xml/xsd_schema.h"
 
 namespace gnre_sim {

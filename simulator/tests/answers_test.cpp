@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tables/guide_amount.h"
 #include "answers/guide_result.h"
+#include "answers/uf_config_answer.h"
+#include "tables/guide_amount.h"
 #include "tables/payment_codes.h"
 #include "tables/pix_payload.h"
 #include "tables/uf_config_table.h"
-#include "xml/soap_envelope.h"
 #include "test_support.h"
-#include "answers/uf_config_answer.h"
+#include "xml/soap_envelope.h"
 
 namespace gnre_sim {
 namespace {
@@ -65,8 +65,8 @@ TEST(BatchReceipt, AcceptedAndRefusedReceiptsFollowTheReceiptSchema) {
 // The result is of today's layout: its guides carry qrcodePayload, which 2.05 lacks.
 TEST(BatchResult, ProcessedBatchHasOneValidResultGuidePerGuideSent) {
     KESTREL_GTEST_SKIP_WITHOUT_SHARED_GNRE();
-    const auto envelope = answerEnvelope(Service::ResultadoLote,
-                                         processedBatchResult("2", {"26000000000007", "2", kReceived, exampleLote()}));
+    const auto envelope = answerEnvelope(
+        Service::ResultadoLote, processedBatchResult("2", {"26000000000007", "2", kReceived, exampleLote()}));
 
     EXPECT_EQ(answerSchemaProblem(envelope, "lote_gnre_result_v2.00.xsd"), std::nullopt);
     const auto answer = payloadOf(envelope);

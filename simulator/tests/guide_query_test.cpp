@@ -4,10 +4,10 @@
 #include <kestrel/testing/shared_material.h>
 
 #include "answers/answers.h"
-#include "gnre_service.h"
 #include "answers/guide_query.h"
-#include "xml/soap_envelope.h"
+#include "gnre_service.h"
 #include "test_support.h"
+#include "xml/soap_envelope.h"
 
 namespace gnre_sim {
 namespace {

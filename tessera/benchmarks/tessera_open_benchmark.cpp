@@ -1,8 +1,8 @@
 // Times tessera opening results on the offscreen platform, as a user's "Abrir" on the result tab
 // does it: from the click until the grids are filled and the preview has painted the lines in
-// view, and until the preview's last part is in. Then opens a large result (loaded in the background) and one over the size limit while a
-// timer ticks every 5 ms, and reports the longest stretch in which the window's event loop did
-// not run. Prints one line per figure; exits non-zero when an open does not end as expected.
+// view, and until the preview's last part is in. Then opens a large result (loaded in the background) and one
+// over the size limit while a timer ticks every 5 ms, and reports the longest stretch in which the window's
+// event loop did not run. Prints one line per figure; exits non-zero when an open does not end as expected.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,9 +110,12 @@ OpenOutcome OpenResult(const QString& path, StallMeter* meter, const QString& ex
     const double wholePreviewMilliseconds = double(clock.nsecsElapsed()) / 1e6;
     const qint64 longestStall = meter == nullptr ? 0 : meter->stop();
     const QStringList log = LogTexts(window);
-    const bool loaded = Grid(window, QStringLiteral("ValueListEditor2"))->value(QStringLiteral("C42_identificadorGuia")) ==
-                        expectedLastGuide;
-    return {milliseconds, wholePreviewMilliseconds, loaded, statusShown, log.isEmpty() ? QString() : log.last(), longestStall};
+    const bool loaded =
+        Grid(window, QStringLiteral("ValueListEditor2"))->value(QStringLiteral("C42_identificadorGuia")) ==
+        expectedLastGuide;
+    return {
+        milliseconds, wholePreviewMilliseconds, loaded, statusShown, log.isEmpty() ? QString() : log.last(),
+        longestStall};
 }
 
 double Median(std::vector<double> values) {
@@ -135,10 +138,11 @@ bool TimeTheUsualOpen(const QTemporaryDir& dir) {
         times.push_back(outcome.milliseconds);
         wholePreviewTimes.push_back(outcome.wholePreviewMilliseconds);
     }
-    std::printf("abrir resultado de %d guias (%lld KB): mediana %.1f ms, mínimo %.1f ms, máximo %.1f ms (%d vezes; "
-                "meta: menos de 100 ms)\n",
-                kBenchmarkGuides, static_cast<long long>(bytes.size() / 1024), Median(times),
-                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()), kRuns);
+    std::printf(
+        "abrir resultado de %d guias (%lld KB): mediana %.1f ms, mínimo %.1f ms, máximo %.1f ms (%d vezes; "
+        "meta: menos de 100 ms)\n",
+        kBenchmarkGuides, static_cast<long long>(bytes.size() / 1024), Median(times),
+        *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()), kRuns);
     std::printf("  pré-visualização inteira (a janela segue respondendo entre as partes): mediana %.1f ms\n",
                 Median(wholePreviewTimes));
     return true;

@@ -178,13 +178,14 @@ void FillResultGrids(ResultGrids& grids, const TXMLTResultLote_GNRE& result) {
     // values that stay, once each.
     StagedRows guia(grids.guia), c03Emitente(grids.c03Emitente), c35Destinatario(grids.c35Destinatario),
         c05Referencia(grids.c05Referencia), c39CampoExtra(grids.c39CampoExtra),
-        emitenteIdentificacao(grids.emitenteIdentificacao), item(grids.item), documentoOrigem(grids.documentoOrigem),
-        referencia(grids.referencia), valor(grids.valor), destinatario(grids.destinatario),
-        destinatarioIdentificacao(grids.destinatarioIdentificacao), campoExtra(grids.campoExtra);
-    ResultGrids staged{grids.batch,     grids.situacaoProcess,  guia,         c03Emitente,
-                       c35Destinatario, c05Referencia,          c39CampoExtra, emitenteIdentificacao,
-                       item,            documentoOrigem,        referencia,    valor,
-                       destinatario,    destinatarioIdentificacao, campoExtra};
+        emitenteIdentificacao(grids.emitenteIdentificacao), item(grids.item),
+        documentoOrigem(grids.documentoOrigem), referencia(grids.referencia), valor(grids.valor),
+        destinatario(grids.destinatario), destinatarioIdentificacao(grids.destinatarioIdentificacao),
+        campoExtra(grids.campoExtra);
+    ResultGrids staged{
+        grids.batch,   grids.situacaoProcess,     guia,      c03Emitente,     c35Destinatario, c05Referencia,
+        c39CampoExtra, emitenteIdentificacao,     item,      documentoOrigem, referencia,      valor,
+        destinatario,  destinatarioIdentificacao, campoExtra};
     result.resultado().forEachItem([&staged](const TXMLGuia& one) { ShowGuia(staged, one); });
 }
 

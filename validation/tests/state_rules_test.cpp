@@ -163,9 +163,7 @@ TEST_F(StateRulesTest, TheLimitsOfABatchAsTheStateGivesThem) {
     for (int i = 0; i < 10; ++i) {
         tenItems += item;
     }
-    const auto withItems = [&](const std::string& items) {
-        return edited(kCompliantGuide, item, items);
-    };
+    const auto withItems = [&](const std::string& items) { return edited(kCompliantGuide, item, items); };
     struct Case {
         std::string batch;
         std::vector<std::string> rules;
@@ -199,7 +197,8 @@ TEST_F(StateRulesTest, TheLimitsOfABatchAsTheStateGivesThem) {
 TEST_F(StateRulesTest, TheEmittersAddressWhereTheStateRequiresItOfThatKindOfEmitter) {
     rules_["RJ"].enderecoObr = AddressRequirement{true, false};  // of emitters by CPF only
     const std::string byCnpj = "<identificacao><CNPJ>11222333000181</CNPJ></identificacao>";
-    const auto byCpf = edited(kCompliantGuide, byCnpj, "<identificacao><CPF>12345678909</CPF></identificacao>");
+    const auto byCpf =
+        edited(kCompliantGuide, byCnpj, "<identificacao><CPF>12345678909</CPF></identificacao>");
     EXPECT_TRUE(check(kCompliantGuide).empty());
 
     std::vector<std::string> fields;
@@ -207,12 +206,13 @@ TEST_F(StateRulesTest, TheEmittersAddressWhereTheStateRequiresItOfThatKindOfEmit
         EXPECT_EQ(finding.rule, "enderecoObr/emitCpf");
         fields.push_back(finding.field);
     }
-    EXPECT_EQ(fields, (std::vector<std::string>{"contribuinteEmitente/endereco", "contribuinteEmitente/municipio",
-                                                "contribuinteEmitente/uf"}));
-    const auto withAddress =
-        edited(byCpf, "</identificacao></contribuinteEmitente>",
-               "</identificacao><razaoSocial>Ana</razaoSocial><endereco>Rua A, 1</endereco><municipio>04557</municipio>"
-               "<uf>RJ</uf></contribuinteEmitente>");
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"contribuinteEmitente/endereco", "contribuinteEmitente/municipio",
+                                        "contribuinteEmitente/uf"}));
+    const auto withAddress = edited(byCpf, "</identificacao></contribuinteEmitente>",
+                                    "</identificacao><razaoSocial>Ana</razaoSocial><endereco>Rua A, "
+                                    "1</endereco><municipio>04557</municipio>"
+                                    "<uf>RJ</uf></contribuinteEmitente>");
     EXPECT_TRUE(check(withAddress).empty());
 }
 

@@ -123,12 +123,13 @@ TEST(XsdValidation, AnAlphanumericCnpjPassesTheCurrentLayoutAndItsCheckDigitsAre
 TEST(XsdValidation, AConfigurationWithTheAddressRequirementOfManual217PassesTheCurrentSchema) {
     KESTREL_REQUIRE_SHARED_FILES();
     const SchemaSource layout213{sharedGnreFolder() / "xsd" / "v2.13-2025", "/nonexistent"};
-    const auto answer =
-        readFile(sharedSample("constructed_resp_TConfigUf_450_RJ_receitas_aceitaPgPix_qtdMaximas_v213only.xml"));
+    const auto answer = readFile(
+        sharedSample("constructed_resp_TConfigUf_450_RJ_receitas_aceitaPgPix_qtdMaximas_v213only.xml"));
     const std::string address = "<enderecoObr><emitCpf>S</emitCpf><emitCnpj>N</emitCnpj></enderecoObr>";
     ASSERT_TRUE(validateMessage(answer, layout213).valid());
-    for (const auto& [where, text] : {std::pair<std::string, std::string>{"</TConfigUf>", address + "</TConfigUf>"},
-                                      {"  <versoesXml>", address + "<versoesXml>"}}) {
+    for (const auto& [where, text] :
+         {std::pair<std::string, std::string>{"</TConfigUf>", address + "</TConfigUf>"},
+          {"  <versoesXml>", address + "<versoesXml>"}}) {
         const auto report = validateMessage(replaced(answer, where, text), layout213);
         EXPECT_TRUE(report.valid()) << where << ": "
                                     << (report.findings.empty() ? "" : describeFinding(report.findings[0]));
@@ -143,13 +144,14 @@ TEST(XsdValidation, AConfigurationWithTheAddressRequirementOfManual217PassesTheC
         {"<enderecoObr><emitCpf>S</emitCpf></enderecoObr>", "enderecoObr"},
     };
     for (const auto& c : malformed) {
-        const auto report = validateMessage(replaced(answer, "</TConfigUf>", c.address + "</TConfigUf>"), layout213);
+        const auto report =
+            validateMessage(replaced(answer, "</TConfigUf>", c.address + "</TConfigUf>"), layout213);
         ASSERT_EQ(report.findings.size(), 1u) << c.address;
         EXPECT_EQ(report.findings[0].element, c.element) << describeFinding(report.findings[0]);
     }
     // A batch is no configuration: there the element stays unknown to the schema.
-    const auto batch = validateMessage(replaced(exampleBatch(), "</TLote_GNRE>", address + "</TLote_GNRE>"),
-                                       layout213);
+    const auto batch =
+        validateMessage(replaced(exampleBatch(), "</TLote_GNRE>", address + "</TLote_GNRE>"), layout213);
     EXPECT_FALSE(batch.valid());
 }
 
@@ -161,7 +163,8 @@ TEST(XsdValidation, AnOlderLayoutsRefusalOfAnAlphanumericCnpjSaysWhichSchemasTak
     ASSERT_FALSE(report.findings.empty());
     EXPECT_EQ(report.findings[0].element, "CNPJ");
     EXPECT_EQ(report.findings[0].message,
-              "o valor '12ABC34501DE35' não está no formato exigido: 14 dígitos, só números, sem pontos, barras nem traços (padrão [0-9]{14}): é um CNPJ "
+              "o valor '12ABC34501DE35' não está no formato exigido: 14 dígitos, só números, sem pontos, "
+              "barras nem traços (padrão [0-9]{14}): é um CNPJ "
               "alfanumérico, que os esquemas usados não preveem; valide com os esquemas do leiaute 2.13 ou "
               "mais novos (kestrel esquemas instalar PASTA, ou --esquemas PASTA)");
     // A mistyped numeric CNPJ keeps the schema's words alone.
@@ -170,7 +173,8 @@ TEST(XsdValidation, AnOlderLayoutsRefusalOfAnAlphanumericCnpjSaysWhichSchemasTak
         rootSchemaSet());
     ASSERT_FALSE(mistyped.findings.empty());
     EXPECT_EQ(mistyped.findings[0].message,
-              "o valor '1122233300018X' não está no formato exigido: 14 dígitos, só números, sem pontos, barras nem traços (padrão [0-9]{14})");
+              "o valor '1122233300018X' não está no formato exigido: 14 dígitos, só números, sem pontos, "
+              "barras nem traços (padrão [0-9]{14})");
 }
 
 TEST(XsdValidation, AMissingElementIsReportedOnItsParent) {
@@ -208,8 +212,9 @@ TEST(XsdValidation, DocumentsThatAreNotGnreMessagesGiveOneFindingEach) {
 // and without a word on standard error.
 TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
     const auto typeSchema = [](const char* name) {
-        return std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\">"
-                           "<xs:simpleType name=\"") +
+        return std::string(
+                   "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\">"
+                   "<xs:simpleType name=\"") +
                name + "\"><xs:restriction base=\"xs:string\"/></xs:simpleType></xs:schema>";
     };
     folder().write("fora.xsd", typeSchema("Tipo"));
@@ -217,10 +222,11 @@ TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
     folder().write("pacote/dentro.xsd", typeSchema("Tipo"));
     std::filesystem::create_symlink(folder().path() / "fora.xsd", folder().path() / "pacote" / "atalho.xsd");
     const auto mainSchema = [&](const std::string& location) {
-        return folder().write("pacote/principal.xsd",
-                              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" "
-                              "xmlns=\"urn:t\"><xs:include schemaLocation=\"" +
-                                  location + "\"/><xs:element name=\"a\" type=\"Tipo\"/></xs:schema>");
+        return folder().write(
+            "pacote/principal.xsd",
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" "
+            "xmlns=\"urn:t\"><xs:include schemaLocation=\"" +
+                location + "\"/><xs:element name=\"a\" type=\"Tipo\"/></xs:schema>");
     };
     EXPECT_NO_THROW(checkSchemaLoads(mainSchema("dentro.xsd")));
 
@@ -236,7 +242,8 @@ TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
             message = error.what();
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << location;
-        EXPECT_NE(message.find("fora da pasta do pacote de esquemas; esse arquivo não foi lido"), std::string::npos)
+        EXPECT_NE(message.find("fora da pasta do pacote de esquemas; esse arquivo não foi lido"),
+                  std::string::npos)
             << location << ": " << message;
         EXPECT_EQ(message.find("root:"), std::string::npos) << message;
     }
@@ -249,9 +256,10 @@ TEST_F(SchemaFiles, AnotherThreadsChoiceOfExternalLoadsChangesNothingHere) {
     std::filesystem::create_directory(folder().path() / "pacote");
     folder().write("pacote/dentro.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
     const auto withInclude = [&](const std::string& name, const std::string& location) {
-        return folder().write("pacote/" + name,
-                              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"" +
-                                  location + "\"/></xs:schema>");
+        return folder().write(
+            "pacote/" + name,
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:include schemaLocation=\"" +
+                location + "\"/></xs:schema>");
     };
     const auto inside = withInclude("a.xsd", "dentro.xsd");
     const auto outside = withInclude("b.xsd", "../fora.xsd");

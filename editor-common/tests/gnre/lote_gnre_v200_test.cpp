@@ -42,7 +42,8 @@ TEST(LoteGnreV200Test, FirstWritesFixTheOrderAndRewritesChangeInPlace) {
     guia.setTipoGnre("0");
     guia.setUfFavorecida("SP");
     EXPECT_EQ(lote.document().toBytes(),
-              Guide("<TDadosGNRE versao=\"2.00\"><ufFavorecida>SP</ufFavorecida><tipoGnre>0</tipoGnre></TDadosGNRE>"));
+              Guide("<TDadosGNRE "
+                    "versao=\"2.00\"><ufFavorecida>SP</ufFavorecida><tipoGnre>0</tipoGnre></TDadosGNRE>"));
 }
 
 TEST(LoteGnreV200Test, ADeepWriteCreatesOnlyItsOwnChain) {
@@ -80,9 +81,10 @@ TEST(LoteGnreV200Test, CollectionItemsByIndexAddAndInsert) {
     campos.insert(0).setTipo("T");
     EXPECT_THROW(campos.insert(3), XmlError);
     EXPECT_EQ(campos.count(), 2);
-    EXPECT_EQ(lote.document().toBytes(),
-              Guide("<TDadosGNRE><itensGNRE><item><camposExtras><campoExtra><tipo>T</tipo></campoExtra>"
-                    "<campoExtra><codigo>12</codigo></campoExtra></camposExtras></item></itensGNRE></TDadosGNRE>"));
+    EXPECT_EQ(
+        lote.document().toBytes(),
+        Guide("<TDadosGNRE><itensGNRE><item><camposExtras><campoExtra><tipo>T</tipo></campoExtra>"
+              "<campoExtra><codigo>12</codigo></campoExtra></camposExtras></item></itensGNRE></TDadosGNRE>"));
 }
 
 TEST(LoteGnreV200Test, ForEachItemVisitsTheItemsInOrderAndNothingElse) {

@@ -17,14 +17,14 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
-#include <QLibraryInfo>
 #include <sys/stat.h>
+#include <QLibraryInfo>
 #include <atomic>
 #include <memory>
 
 #include "editor_gui_test_support.h"
-#include "gui/editor_application.h"
 #include "gui/append_log.h"
+#include "gui/editor_application.h"
 #include "gui/xml_preview.h"
 #include "text/sanitize_value.h"
 #include "xml/xml_error.h"
@@ -73,7 +73,8 @@ protected:
 
 public:
     // The thread the last response fill ran on.
-    std::shared_ptr<std::atomic<QThread*>> responseFillThread = std::make_shared<std::atomic<QThread*>>(nullptr);
+    std::shared_ptr<std::atomic<QThread*>> responseFillThread =
+        std::make_shared<std::atomic<QThread*>>(nullptr);
 
 private:
     KeyValueGrid* request_;
@@ -154,8 +155,10 @@ private slots:
 
     void logLinesStartWithRegionalDateAndLongTime() {
         const QDateTime moment(QDate(2021, 1, 2), QTime(9, 5, 7));
-        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::Portuguese, QLocale::Brazil)), QString("02/01/2021 09:05:07"));
-        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::English, QLocale::UnitedStates)), QString("1/2/21 9:05:07 AM"));
+        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::Portuguese, QLocale::Brazil)),
+                 QString("02/01/2021 09:05:07"));
+        QCOMPARE(LogTimestamp(moment, QLocale(QLocale::English, QLocale::UnitedStates)),
+                 QString("1/2/21 9:05:07 AM"));
         window_->appendLog(" - um");
         window_->appendLog(" - dois");
         QCOMPARE(LogTexts(*window_), QStringList({" - um", " - dois"}));
@@ -169,15 +172,18 @@ private slots:
         QVERIFY(Click(*window_, "ButtonSalvar"));
 
         QCOMPARE(dialogs_->suggestedNames(), QStringList{"-TESTE.xml"});
-        QCOMPARE(ReadFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                            "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>Fulano</nome></R>\n"));
+        QCOMPARE(ReadFile(path),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>Fulano</nome></R>\n"));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QCOMPARE(window_->preview()->shownPath(), path);
         QVERIFY(window_->preview()->toPlainText().contains("<nome>Fulano</nome>"));
-        QCOMPARE(LogTexts(*window_),
-                 QStringList({" - Mensagem de teste gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML "
-                              "referente a Mensagem de teste.",
-                              " - Arquivo de Mensagem de teste(" + path + ") salvo com sucesso!"}));
+        QCOMPARE(
+            LogTexts(*window_),
+            QStringList(
+                {" - Mensagem de teste gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML "
+                 "referente a Mensagem de teste.",
+                 " - Arquivo de Mensagem de teste(" + path + ") salvo com sucesso!"}));
     }
 
     void saveWritesTheLastComposedMessageNotTheEditedGrid() {
@@ -237,8 +243,9 @@ private slots:
         QVERIFY(Click(*window_, "ButtonAbrir"));
         dialogs_->answerOpen(dir_.filePath("absent.xml"));
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
-        const QString failure = " - Erro ao tentar carregar arquivo de Mensagem de teste! Selecione a opção "
-                                "\"Validar\" para mais informações";
+        const QString failure =
+            " - Erro ao tentar carregar arquivo de Mensagem de teste! Selecione a opção "
+            "\"Validar\" para mais informações";
         QCOMPARE(LogTexts(*window_), QStringList({failure, failure}));
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
         QVERIFY(!window_->currentMessage().has_value());
@@ -250,7 +257,8 @@ private slots:
         dialogs_->answerOpen(wrongRoot.fileName());
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
-        QCOMPARE(LogTexts(*window_).last(), QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
+        QCOMPARE(LogTexts(*window_).last(),
+                 QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
         QCOMPARE(window_->preview()->shownPath(), wrongRoot.fileName());
     }
 
@@ -264,10 +272,13 @@ private slots:
         QTest::newRow("request") << QByteArray("<R " + ns + "><nome>Beltrano</nome></R>") << true << 1
                                  << QString("Beltrano") << QString();
         QTest::newRow("response, prefixed, after a declaration")
-            << QByteArray("<?xml version=\"1.0\"?>\n<g:S xmlns:g=\"http://www.gnre.pe.gov.br\"><g:codigo>7</g:codigo></g:S>")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?>\n<g:S "
+                   "xmlns:g=\"http://www.gnre.pe.gov.br\"><g:codigo>7</g:codigo></g:S>")
             << true << 2 << QString("Fulano") << QString("7");
         // Neither root: the request tab's open refuses it, as its "Abrir" would.
-        QTest::newRow("other root") << QByteArray("<T " + ns + "/>") << false << 0 << QString("Fulano") << QString();
+        QTest::newRow("other root") << QByteArray("<T " + ns + "/>") << false << 0 << QString("Fulano")
+                                    << QString();
         QTest::newRow("no XML") << QByteArray("not xml") << false << 0 << QString("Fulano") << QString();
     }
 
@@ -305,8 +316,9 @@ private slots:
         QVERIFY(LogTexts(*window_).isEmpty());
         auto* status = Named<QLabel>(*window_, "LabelCarregando");
         QVERIFY(status != nullptr && status->isVisible());
-        QVERIFY2(status->text().startsWith("Carregando o arquivo " + QDir::toNativeSeparators(path) + " (2,0 MB)"),
-                 qPrintable(status->text()));
+        QVERIFY2(
+            status->text().startsWith("Carregando o arquivo " + QDir::toNativeSeparators(path) + " (2,0 MB)"),
+            qPrintable(status->text()));
         QVERIFY(Named<QProgressBar>(*window_, "ProgressCarregando")->isVisible());
 
         QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
@@ -386,10 +398,12 @@ private slots:
             dialogs_->answerOpen(path);
             QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
             QTRY_VERIFY_WITH_TIMEOUT(!window_->isLoading(), 20000);
-            QCOMPARE(LogTexts(*window_).last(), QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! "
-                                                        "Selecione a opção \"Validar\" para mais informações"));
+            QCOMPARE(LogTexts(*window_).last(),
+                     QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! "
+                             "Selecione a opção \"Validar\" para mais informações"));
             QCOMPARE(window_->currentResponse()->readText("codigo"), QString("x"));
-            QCOMPARE(*window_->responseFillThread == window_->thread(), size < EditorWindow::kBackgroundLoadSize);
+            QCOMPARE(*window_->responseFillThread == window_->thread(),
+                     size < EditorWindow::kBackgroundLoadSize);
         }
         QCOMPARE(LogTexts(*window_).size(), 2);
     }
@@ -430,10 +444,12 @@ private slots:
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!window_->isLoading());
-        QCOMPARE(LogTexts(*window_).last(),
-                 QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem 20,0 MB, mais que o "
-                         "limite de 20,0 MB dos editores, e não foi aberto; nenhuma mensagem da GNRE chega a esse "
-                         "tamanho (o serviço recusa lotes acima de 600 KB)."));
+        QCOMPARE(
+            LogTexts(*window_).last(),
+            QString(
+                " - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem 20,0 MB, mais que o "
+                "limite de 20,0 MB dos editores, e não foi aberto; nenhuma mensagem da GNRE chega a esse "
+                "tamanho (o serviço recusa lotes acima de 600 KB)."));
         QCOMPARE(LogTexts(*window_).size(), 2);
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("Codigo"), QString("7"));
         QCOMPARE(window_->currentResponse()->readText("codigo"), QString("7"));
@@ -462,7 +478,8 @@ private slots:
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
 
         const QString refused =
-            " - Erro ao tentar carregar arquivo de Mensagem de teste! O caminho escolhido não é um arquivo comum (é "
+            " - Erro ao tentar carregar arquivo de Mensagem de teste! O caminho escolhido não é um arquivo "
+            "comum (é "
             "um pipe, um dispositivo ou uma pasta) e não foi aberto; escolha o arquivo XML da mensagem.";
         dialogs_->answerOpen(path);
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
@@ -509,7 +526,8 @@ private slots:
         QCOMPARE(LogTexts(*window_).constLast(),
                  QString(" - Arquivo de Mensagem de teste carregado com sucesso!"));
 
-        // What was saved and opened is listed once, the latest first; a recent file opens on the tab asked for.
+        // What was saved and opened is listed once, the latest first; a recent file opens on the tab asked
+        // for.
         QCOMPARE(window_->recentFiles(), QStringList{saved});
         QFile response(dir_.filePath("retorno.xml"));
         QVERIFY(response.open(QIODevice::WriteOnly));
@@ -529,14 +547,16 @@ private slots:
     void aFileWithADoctypeIsRefusedWithItsOwnLogLine() {
         QFile hostile(dir_.filePath("doctype.xml"));
         QVERIFY(hostile.open(QIODevice::WriteOnly));
-        hostile.write("<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
-                      "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>&b;</nome></R>");
+        hostile.write(
+            "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+            "<R xmlns=\"http://www.gnre.pe.gov.br\"><nome>&b;</nome></R>");
         hostile.close();
         dialogs_->answerOpen(hostile.fileName());
         QVERIFY(Click(*window_, "ButtonAbrir"));
-        QCOMPARE(LogTexts(*window_).last(),
-                 QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem uma declaração "
-                         "DOCTYPE, que as mensagens da GNRE não usam, e foi recusado."));
+        QCOMPARE(
+            LogTexts(*window_).last(),
+            QString(" - Erro ao tentar carregar arquivo de Mensagem de teste! O arquivo tem uma declaração "
+                    "DOCTYPE, que as mensagens da GNRE não usam, e foi recusado."));
         QVERIFY(!window_->currentMessage().has_value());
         QVERIFY(window_->preview()->shownPath().isEmpty());
     }
@@ -597,13 +617,14 @@ private slots:
         QVERIFY(window_->isValidating());
         QCOMPARE(LogTexts(*window_).size(), logged);
         auto* status = Named<QLabel>(*window_, "LabelCarregando");
-        QVERIFY2(status != nullptr && status->text().startsWith("Validando o arquivo " + QDir::toNativeSeparators(path) +
-                                                                " (2,0 MB)"),
+        QVERIFY2(status != nullptr && status->text().startsWith("Validando o arquivo " +
+                                                                QDir::toNativeSeparators(path) + " (2,0 MB)"),
                  qPrintable(status == nullptr ? QString() : status->text()));
 
         QTRY_VERIFY_WITH_TIMEOUT(!window_->isValidating(), 20000);
         const QStringList log = LogTexts(*window_);
-        QVERIFY2(log[log.size() - 2].contains("elemento S: não é uma mensagem GNRE conhecida"), qPrintable(log.join('\n')));
+        QVERIFY2(log[log.size() - 2].contains("elemento S: não é uma mensagem GNRE conhecida"),
+                 qPrintable(log.join('\n')));
         QCOMPARE(log.last(), " - Validar arquivo " + path + ": 1 problema");
         QVERIFY(!status->isVisible());
     }
@@ -639,7 +660,8 @@ private slots:
 private:
     // A response "S" whose codigo is `codigo`, padded with elements up to `atLeast` bytes.
     QString writeResponse(const QString& name, const QByteArray& codigo, qint64 atLeast) {
-        QByteArray bytes = "<?xml version=\"1.0\"?><S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>" + codigo + "</codigo>";
+        QByteArray bytes =
+            "<?xml version=\"1.0\"?><S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>" + codigo + "</codigo>";
         while (bytes.size() < atLeast) {
             bytes += "<extra n=\"1\">preenchimento</extra>";
         }

@@ -19,26 +19,27 @@ TEST(SanitizeValueTest, SanitizedTextTable) {
         // trim, drop what the text set lacks, keep small letters small
         {"  ab,c'd  ", 'C', -1, "ab,cd"},
         {"São João", 'C', -1, "Sao Joao"},
-        {"Muñoz", 'C', -1, "Muoz"},                      // ñ is dropped before accents are replaced
+        {"Muñoz", 'C', -1, "Muoz"},  // ñ is dropped before accents are replaced
         {"ÀÂÊÔÛÃÕÁÉÍÓÚÇÜ àâêôûãõáéíóúçü", 'c', -1, "AAEOUAOAEIOUCU aaeouaoaeioucu"},
-        {"èìòùîäëïöñ", 'C', -1, ""},                    // accented letters outside the set
+        {"èìòùîäëïöñ", 'C', -1, ""},                         // accented letters outside the set
         {"(71) 3333-4444 |:'\t", 'C', -1, "71 3333-4444 "},  // the inner blank stays
         {".;,<>?/[]{}*&^%$#@!_+-=\"`~\\", 'C', -1, ".;,<>?/[]{}*&^%$#@!_+-=\"`~\\"},
-        {" BAHIA ", 'C', 2, "BA"},                       // trim first, then cut
+        {" BAHIA ", 'C', 2, "BA"},  // trim first, then cut
         {"1.234,56", 'N', -1, "1.23456"},
         {"-5", 'n', -1, "5"},
         {"abc", 'N', -1, ""},
-        {"(71) 3333-4444", 'N', 14, "7133334444"},      // cut to 14, then digits only
+        {"(71) 3333-4444", 'N', 14, "7133334444"},  // cut to 14, then digits only
         {"2021-01-02", 'D', -1, "20210102"},
-        {"  x'y(z)  ", 'X', -1, "x'y(z)"},               // other kinds only trim and cut
+        {"  x'y(z)  ", 'X', -1, "x'y(z)"},  // other kinds only trim and cut
         {"  x'y(z)  ", 'X', 3, "x'y"},
         {"\x01\x1f value \x7f", 'X', -1, "value \x7f"},  // codes up to 32 are trimmed, DEL is not
         {"abc", 'C', 0, ""},
-        {"abc", 'C', -2, ""},                            // negative other than -1 empties
+        {"abc", 'C', -2, ""},  // negative other than -1 empties
         {"   ", 'C', -1, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SanitizedText(QString::fromUtf8(c.value), QChar(c.kind), c.maxLength), QString::fromUtf8(c.expected))
+        EXPECT_EQ(SanitizedText(QString::fromUtf8(c.value), QChar(c.kind), c.maxLength),
+                  QString::fromUtf8(c.expected))
             << "value '" << c.value << "' kind " << c.kind << " max " << c.maxLength;
     }
 }

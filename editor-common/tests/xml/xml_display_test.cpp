@@ -46,7 +46,8 @@ TEST(XmlDisplayTest, PutsEachKindOfMarkupWhereAReaderExpectsIt) {
          "<r>\n  <a><![CDATA[<b>&]]></a>\n</r>\n"},
         {"an indented file comes out as it went in", "<r>\n  <a>1</a>\n  <b>\n    <c/>\n  </b>\n</r>\n",
          "<r>\n  <a>1</a>\n  <b>\n    <c/>\n  </b>\n</r>\n"},
-        {"markup left open at the end is shown as it is", "<r><a>1</a><b x=\"", "<r>\n  <a>1</a>\n  <b x=\"\n"},
+        {"markup left open at the end is shown as it is", "<r><a>1</a><b x=\"",
+         "<r>\n  <a>1</a>\n  <b x=\"\n"},
         {"a stray end tag does not indent below zero", "</x><r/>", "</x>\n<r/>\n"},
     };
     for (const Case& c : cases) {
@@ -80,14 +81,14 @@ TEST(XmlDisplayTest, DecodesTheEncodingTheDeclarationNames) {
               QString::fromUtf8("<?xml version='1.0' encoding='nonsense'?>\n<a>São</a>\n"));
 }
 
-
 // The start made without the whole readable text is the whole text cut at the same place, with the
 // same line counts, wherever the limit falls: past the end, on it, just before it, right after or
 // before a line end, inside the first line, and in files that do not begin with markup.
 TEST(XmlDisplayTest, TheStartIsTheWholeReadableTextCutAtTheLimit) {
     QByteArray guides = "\xEF\xBB\xBF<?xml version=\"1.0\"?><R xmlns=\"http://www.gnre.pe.gov.br\">";
     for (int guide = 0; guide < 40; ++guide) {
-        guides += "<guia><c02_receita>" + QByteArray::number(guide) + "</c02_receita><t>a\nb</t><vazio/></guia>";
+        guides +=
+            "<guia><c02_receita>" + QByteArray::number(guide) + "</c02_receita><t>a\nb</t><vazio/></guia>";
     }
     guides += "</R>";
     const QByteArray inputs[] = {guides, "<a>one long line without line ends</a>", "ambiente=1\n<a>\nb\n"};
@@ -95,8 +96,15 @@ TEST(XmlDisplayTest, TheStartIsTheWholeReadableTextCutAtTheLimit) {
         const QString whole = ReadableXml(bytes);
         const qsizetype firstLineEnd = whole.indexOf(u'\n');
         const qsizetype middleLineEnd = whole.indexOf(u'\n', whole.size() / 2);
-        const qsizetype limits[] = {whole.size() + 10, whole.size(), whole.size() - 1, middleLineEnd,
-                                    middleLineEnd + 1, middleLineEnd + 2, firstLineEnd, 3, 1};
+        const qsizetype limits[] = {whole.size() + 10,
+                                    whole.size(),
+                                    whole.size() - 1,
+                                    middleLineEnd,
+                                    middleLineEnd + 1,
+                                    middleLineEnd + 2,
+                                    firstLineEnd,
+                                    3,
+                                    1};
         for (const qsizetype limit : limits) {
             SCOPED_TRACE(bytes.left(20).toStdString() + " limit " + std::to_string(limit));
             const ReadableXmlPart expected = ReadablePart(whole, limit);

@@ -31,7 +31,8 @@ protected:
 
 TEST_F(XmlDocumentTest, NewDocumentSerializesWithDeclarationAndDefaultNamespace) {
     XmlNode root = XmlNode::NewRoot("r");
-    EXPECT_EQ(root.document().toBytes(), "<?xml version=\"1.0\"?>\n<r xmlns=\"http://www.gnre.pe.gov.br\"/>\n");
+    EXPECT_EQ(root.document().toBytes(),
+              "<?xml version=\"1.0\"?>\n<r xmlns=\"http://www.gnre.pe.gov.br\"/>\n");
     root.document().setEncoding("UTF-8");
     root.writeText("a", "São");
     EXPECT_EQ(root.document().toBytes(),
@@ -62,10 +63,11 @@ TEST_F(XmlDocumentTest, AFailedSaveLeavesTheExistingFileAsItWas) {
 }
 
 TEST_F(XmlDocumentTest, OpensALibraryResponseWithBomCrLfAndPrefixedRoot) {
-    const QString path = write("resp.xml",
-                               "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                               "<ns1:R xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">\r\n"
-                               "<ns1:a>j&#xE1;</ns1:a><b>2</b></ns1:R>\r\n");
+    const QString path =
+        write("resp.xml",
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<ns1:R xmlns=\"http://www.gnre.pe.gov.br\" xmlns:ns1=\"http://www.gnre.pe.gov.br\">\r\n"
+              "<ns1:a>j&#xE1;</ns1:a><b>2</b></ns1:R>\r\n");
     XmlNode root = XmlNode::OpenRoot(path, "R");
     EXPECT_EQ(root.readText("a"), "já");
     EXPECT_EQ(root.readText("b"), "2");
@@ -107,8 +109,9 @@ TEST_F(XmlDocumentTest, ChildNamesMatchExactlyAndOnlyInTheGnreNamespace) {
 
 TEST_F(XmlDocumentTest, NeverLoadsExternalEntitiesOrDtds) {
     const QString secret = write("secret.txt", "TOP-SECRET");
-    const QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"" + QFile::encodeName(dir_.filePath("x.dtd")) +
-                           "\" [<!ENTITY s SYSTEM \"file://" + QFile::encodeName(secret) +
+    const QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE R SYSTEM \"" +
+                           QFile::encodeName(dir_.filePath("x.dtd")) + "\" [<!ENTITY s SYSTEM \"file://" +
+                           QFile::encodeName(secret) +
                            "\">]>\n<R xmlns=\"http://www.gnre.pe.gov.br\"><a>&s;</a></R>";
     write("x.dtd", "<!ENTITY t \"from-dtd\">");
     const QString path = write("xxe.xml", doc);
@@ -129,7 +132,8 @@ TEST_F(XmlDocumentTest, RefusesEveryDoctype) {
         QByteArray bytes;
     } cases[] = {
         {"entity expansion", "<!DOCTYPE R [" + entities + "]>" + root},
-        {"empty internal subset", "<?xml version=\"1.0\"?><!DOCTYPE R []><R xmlns=\"http://www.gnre.pe.gov.br\"/>"},
+        {"empty internal subset",
+         "<?xml version=\"1.0\"?><!DOCTYPE R []><R xmlns=\"http://www.gnre.pe.gov.br\"/>"},
         {"name only", "<!DOCTYPE R><R xmlns=\"http://www.gnre.pe.gov.br\"/>"},
     };
     for (const auto& c : cases) {

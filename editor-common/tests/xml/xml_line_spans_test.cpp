@@ -25,8 +25,7 @@ TEST(XmlLineSpansTest, ColoursEachPartOfALine) {
         const char* pieces;  // "kind:text", left to right
     };
     const Case cases[] = {
-        {"  <c02_receita>100099</c02_receita>",
-         "tag:<c02_receita | tag:> | tag:</c02_receita | tag:>"},
+        {"  <c02_receita>100099</c02_receita>", "tag:<c02_receita | tag:> | tag:</c02_receita | tag:>"},
         {"<guia versao=\"2.00\" x='a>b'/>",
          "tag:<guia | name:versao | value:\"2.00\" | name:x | value:'a>b' | tag:/>"},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "decl:<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
@@ -42,7 +41,8 @@ TEST(XmlLineSpansTest, ColoursEachPartOfALine) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Pieces(QString::fromUtf8(c.line)).join(QStringLiteral(" | ")), QString::fromUtf8(c.pieces)) << c.line;
+        EXPECT_EQ(Pieces(QString::fromUtf8(c.line)).join(QStringLiteral(" | ")), QString::fromUtf8(c.pieces))
+            << c.line;
     }
 }
 

@@ -20,9 +20,19 @@ TEST(DecimalIntegerTest, AcceptsPlainDecimalsAndRefusesEverythingElse) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {"12", 12},      {"030", 30},        {" 7\r\n", 7},      {"-5", -5},         {"+5", 5},
-        {"", std::nullopt}, {"  ", std::nullopt}, {"A1", std::nullopt}, {"1 2", std::nullopt},
-        {"1.0", std::nullopt}, {"1,000", std::nullopt}, {"-", std::nullopt}, {"2147483648", std::nullopt},
+        {"12", 12},
+        {"030", 30},
+        {" 7\r\n", 7},
+        {"-5", -5},
+        {"+5", 5},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"A1", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1,000", std::nullopt},
+        {"-", std::nullopt},
+        {"2147483648", std::nullopt},
         {"0x10", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -63,8 +73,9 @@ TEST(XmlNodeTest, TextIsStoredAsGivenAndEscapedOnlyWhenWritten) {
     root.writeAttribute("a", "\"x\" & y");
     EXPECT_EQ(root.readText("t"), "A & B <C> &amp;");
     EXPECT_EQ(root.readAttribute("a"), "\"x\" & y");
-    EXPECT_EQ(Body(root),
-              R"(<r xmlns="http://www.gnre.pe.gov.br" a="&quot;x&quot; &amp; y"><t>A &amp; B &lt;C&gt; &amp;amp;</t></r>)");
+    EXPECT_EQ(
+        Body(root),
+        R"(<r xmlns="http://www.gnre.pe.gov.br" a="&quot;x&quot; &amp; y"><t>A &amp; B &lt;C&gt; &amp;amp;</t></r>)");
 }
 
 TEST(XmlNodeTest, OwnTextSitsBesideAttributes) {
@@ -72,7 +83,8 @@ TEST(XmlNodeTest, OwnTextSitsBesideAttributes) {
     XmlNode doc = root.child("documentoOrigem");
     doc.writeAttribute("tipo", "10");
     doc.setText("123");
-    EXPECT_EQ(Body(root), R"(<r xmlns="http://www.gnre.pe.gov.br"><documentoOrigem tipo="10">123</documentoOrigem></r>)");
+    EXPECT_EQ(Body(root),
+              R"(<r xmlns="http://www.gnre.pe.gov.br"><documentoOrigem tipo="10">123</documentoOrigem></r>)");
 }
 
 TEST(XmlNodeTest, IntegerPropertiesConvertOrFail) {

@@ -1,9 +1,9 @@
 #include "answer/extraction.h"
-#include "text/ansi_code_page.h"
 #include "answer/payload_extraction.h"
 #include "answer/response_decoding.h"
 #include "answer/tests/row_by_row_replacement.h"
 #include "exchange/service_call.h"
+#include "text/ansi_code_page.h"
 
 #include <gtest/gtest.h>
 #include <kestrel/testing/shared_material.h>

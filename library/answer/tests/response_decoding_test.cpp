@@ -1,6 +1,6 @@
 #include "answer/response_decoding.h"
-#include "text/ansi_code_page.h"
 #include "answer/tests/row_by_row_replacement.h"
+#include "text/ansi_code_page.h"
 
 #include <gtest/gtest.h>
 

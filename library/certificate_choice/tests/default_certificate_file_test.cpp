@@ -49,7 +49,9 @@ TEST_F(DefaultCertificateFileTest, ReadsTheRowOnTheFirstLine) {
     EXPECT_EQ(read(), std::nullopt) << "no file";
     for (const char* text : {"1", "1\r\n", " 1\r\n", "1\n9\n", "1\rlixo", "1\r\n2\r\n",
                              // as Windows editors save it
-                             "\xEF\xBB\xBF" "1\r\n", "1 \r\n", "\t1\t\r\n", "\xEF\xBB\xBF 1 \n"}) {
+                             "\xEF\xBB\xBF"
+                             "1\r\n",
+                             "1 \r\n", "\t1\t\r\n", "\xEF\xBB\xBF 1 \n"}) {
         folder().write("DefCertificado.res", text);
         EXPECT_EQ(read(), 1) << text;
     }
@@ -63,7 +65,9 @@ TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
                  {"", "'' is not a valid integer value"},
                  {"\r\n1\r\n", "'' is not a valid integer value"},
                  {" x \r\n", "'x' is not a valid integer value"},
-                 {"\xEF\xBB\xBF" "1 2\r\n", "'1 2' is not a valid integer value"}};
+                 {"\xEF\xBB\xBF"
+                  "1 2\r\n",
+                  "'1 2' is not a valid integer value"}};
     for (const auto& c : cases) {
         folder().write("DefCertificado.res", c.text);
         try {
@@ -79,8 +83,9 @@ TEST_F(DefaultCertificateFileTest, AFirstLineThatIsNotAnIntegerIsAnError) {
 TEST_F(DefaultCertificateFileTest, ANameThatIsNoRegularFileIsRefusedAtOnce) {
     const std::filesystem::path file = folder().path() / "DefCertificado.res";
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    EXPECT_THAT([this] { read(); }, ::testing::ThrowsMessage<DefaultCertificateFileError>(
-                                        ::testing::HasSubstr("é um FIFO (pipe nomeado), não um arquivo comum")));
+    EXPECT_THAT([this] { read(); },
+                ::testing::ThrowsMessage<DefaultCertificateFileError>(
+                    ::testing::HasSubstr("é um FIFO (pipe nomeado), não um arquivo comum")));
     std::filesystem::remove(file);
     std::filesystem::create_symlink("/dev/zero", file);
     EXPECT_THAT([this] { read(); }, ::testing::ThrowsMessage<DefaultCertificateFileError>(

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
-#include "certificates/certificate_fields.h"
 #include "certificate_choice/default_certificate_file.h"
+#include "certificates/certificate_fields.h"
 #include "store_test_support.h"
 
 namespace kestrel {

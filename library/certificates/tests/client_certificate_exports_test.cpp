@@ -137,7 +137,8 @@ TEST_F(ClientCertificateExportsTest, AnIndexStaysInForceForLaterCallsOfEveryForm
     std::string plain = configUf("<TConsultaConfigUf/>", 35, 2, "1.00", 1, 0);
     EXPECT_THAT(plain, Not(StartsWith("-"))) << plain;
     ASSERT_EQ(requiring.requests().size(), 2u);
-    EXPECT_EQ(requiring.requests()[1].clientCertificateSubject, subjectOfRow(1)) << "the plain form kept row 1";
+    EXPECT_EQ(requiring.requests()[1].clientCertificateSubject, subjectOfRow(1))
+        << "the plain form kept row 1";
 
     // -1 brings back the usual choice: here no default file, so the (headless) dialog.
     CallOutcome usual = call(requiring, -1);
@@ -172,9 +173,10 @@ TEST_F(ClientCertificateExportsTest, ADefaultFileThatIsNotANumberStillSendsTheRe
 
 TEST_F(ClientCertificateExportsTest, AnIndexBeyondTheLastRowSelectsNothing) {
     CallOutcome refused = call(requiring, 2);
-    EXPECT_THAT(refused.standardError, HasSubstr(std::string("kestrel32: ") + kNoCertificate +
-                                                 "\nkestrel32: Foi pedida a linha 2 pelo índice do certificado, mas "
-                                                 "o repositório de certificados tem 2 certificados (linhas 0 a 1).\n"));
+    EXPECT_THAT(refused.standardError,
+                HasSubstr(std::string("kestrel32: ") + kNoCertificate +
+                          "\nkestrel32: Foi pedida a linha 2 pelo índice do certificado, mas "
+                          "o repositório de certificados tem 2 certificados (linhas 0 a 1).\n"));
     EXPECT_THAT(refused.result, StartsWith("-1 ERRO: "));
 
     CallOutcome sent = call(open, 2);

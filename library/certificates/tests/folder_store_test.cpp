@@ -173,9 +173,9 @@ TEST_F(FolderStoreTest, AStoreOrEntryThatOthersCanChangeIsNotUsed) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
         EXPECT_THAT([&] { warned.enumerate(); },
-                    ::testing::ThrowsMessage<StoreError>(::testing::AllOf(
-                        HasSubstr("pode ser alterado por qualquer usuário"),
-                        HasSubstr("Corrija com: chmod 700 '" + folder.string() + "'"))));
+                    ::testing::ThrowsMessage<StoreError>(
+                        ::testing::AllOf(HasSubstr("pode ser alterado por qualquer usuário"),
+                                         HasSubstr("Corrija com: chmod 700 '" + folder.string() + "'"))));
     }
     ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);  // its group: used, and told how to close it
     EXPECT_EQ(warned.enumerate().size(), 2u);

@@ -20,7 +20,8 @@ protected:
     std::vector<std::string> subjectsRead() const {
         std::vector<std::string> subjects;
         for (const Certificate& certificate : reading.certificates()) {
-            subjects.push_back(certificate.fields().subjectName + (certificate.hasPrivateKey() ? "" : " (sem chave)"));
+            subjects.push_back(certificate.fields().subjectName +
+                               (certificate.hasPrivateKey() ? "" : " (sem chave)"));
         }
         return subjects;
     }

@@ -1,8 +1,8 @@
 #include "exchange/call_trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +203,7 @@ TEST_F(TraceDestination, ACreatedTraceIsOwnerOnlyAndAnOpenOneIsToldAbout) {
     });
     EXPECT_EQ(told, "kestrel32: aviso: o registro KESTREL32_LOG '" + open.string() +
                         "' pode ser lido por outros usuários (permissões 0644) e guarda as mensagens "
-                        "enviadas. Corrija com: chmod 600 '" + open.string() + "'\n");
+                        "enviadas. Corrija com: chmod 600 '" +
+                        open.string() + "'\n");
     EXPECT_NE(readFile(open).find("=== kestrel32 "), std::string::npos) << "the records still go in";
 }

@@ -355,12 +355,15 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
     ::setenv("KESTREL32_CODEPAGE", "NAO-EXISTE-1", 1);
     EXPECT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0), -2);
     EXPECT_THAT(readFile(output),
-                StartsWith(kFailurePrefix + std::string("c\xF3" "digo de p\xE1gina desconhecido: ")));
+                StartsWith(kFailurePrefix + std::string("c\xF3"
+                                                        "digo de p\xE1gina desconhecido: ")));
     // One that would cut every text at its first NUL is refused the same way, before anything is sent.
     const auto sent = server.requests().size();
     ::setenv("KESTREL32_CODEPAGE", "UTF-16", 1);
-    EXPECT_THAT(std::string(loteRecepcao("<TLote_GNRE/>", 35, 1, "2.00", 0, 0)),
-                StartsWith(kFailurePrefix + std::string("c\xF3" "digo de p\xE1gina incompat\xEDvel com ASCII: UTF-16")));
+    EXPECT_THAT(
+        std::string(loteRecepcao("<TLote_GNRE/>", 35, 1, "2.00", 0, 0)),
+        StartsWith(kFailurePrefix + std::string("c\xF3"
+                                                "digo de p\xE1gina incompat\xEDvel com ASCII: UTF-16")));
     EXPECT_EQ(server.requests().size(), sent);
     ::unsetenv("KESTREL32_CODEPAGE");
 }

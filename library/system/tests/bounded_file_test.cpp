@@ -53,7 +53,8 @@ TEST_F(BoundedFileTest, RefusesWhatIsNotARegularFileOrPassesItsBound) {
         const char* reason;
     };
     const Case cases[] = {
-        {"FIFO (its opening would wait for a writer)", fifo, "é um FIFO (pipe nomeado), não um arquivo comum"},
+        {"FIFO (its opening would wait for a writer)", fifo,
+         "é um FIFO (pipe nomeado), não um arquivo comum"},
         {"link to /dev/zero (endless)", linkToZero, "é um dispositivo, não um arquivo comum"},
         {"/dev/zero itself", "/dev/zero", "é um dispositivo, não um arquivo comum"},
         {"folder", folder().path() / "pasta.res", "é uma pasta, não um arquivo comum"},

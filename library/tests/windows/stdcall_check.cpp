@@ -187,7 +187,8 @@ std::string checkNoArguments(const char* name) {
     }
     HRESULT result = E_FAIL;
     const std::intptr_t shift = stackShift(result, function);
-    return bothProblems(shift, result == S_OK ? "" : "answered " + std::to_string(result) + " instead of S_OK");
+    return bothProblems(shift,
+                        result == S_OK ? "" : "answered " + std::to_string(result) + " instead of S_OK");
 }
 
 std::string checkClassObject() {
@@ -206,10 +207,22 @@ std::string checkClassObject() {
 }
 
 // One row per export: its name once, the pointer type from its own declaration.
-#define KESTREL_TEXT(name) {#name, [] { return checkText<decltype(&name)>(#name); }}
-#define KESTREL_TEXT_INDEX(name) {#name, [] { return checkText<decltype(&name)>(#name, -1); }}
-#define KESTREL_FILE(name) {#name, [] { return checkFile<decltype(&name)>(#name); }}
-#define KESTREL_FILE_INDEX(name) {#name, [] { return checkFile<decltype(&name)>(#name, -1); }}
+#define KESTREL_TEXT(name)                                      \
+    {                                                           \
+#name, [] { return checkText<decltype(&name)>(#name); } \
+    }
+#define KESTREL_TEXT_INDEX(name)                                    \
+    {                                                               \
+#name, [] { return checkText<decltype(&name)>(#name, -1); } \
+    }
+#define KESTREL_FILE(name)                                      \
+    {                                                           \
+#name, [] { return checkFile<decltype(&name)>(#name); } \
+    }
+#define KESTREL_FILE_INDEX(name)                                    \
+    {                                                               \
+#name, [] { return checkFile<decltype(&name)>(#name, -1); } \
+    }
 
 std::vector<Check> exportChecks() {
     return {
@@ -233,7 +246,8 @@ std::vector<Check> exportChecks() {
         KESTREL_TEXT_INDEX(fncGNREResultadoLoteConsultaidx),
         KESTREL_FILE(fncGNREResultadoLoteConsultaPath),
         KESTREL_FILE_INDEX(fncGNREResultadoLoteConsultaPathidx),
-        {"DllRegisterServer", [] { return checkNoArguments<decltype(&DllRegisterServer)>("DllRegisterServer"); }},
+        {"DllRegisterServer",
+         [] { return checkNoArguments<decltype(&DllRegisterServer)>("DllRegisterServer"); }},
         {"DllUnregisterServer",
          [] { return checkNoArguments<decltype(&DllUnregisterServer)>("DllUnregisterServer"); }},
         {"DllCanUnloadNow", [] { return checkNoArguments<decltype(&DllCanUnloadNow)>("DllCanUnloadNow"); }},
@@ -261,7 +275,8 @@ std::set<std::string> exportedNames(HMODULE module) {
 int main() {
     // Every call here is refused before the network; should a refusal ever fail, the call goes to
     // a closed port of this machine.
-    for (const char* host : {"KESTREL32_HOST_PORTAL", "KESTREL32_HOST_PRODUCAO", "KESTREL32_HOST_HOMOLOGACAO"}) {
+    for (const char* host :
+         {"KESTREL32_HOST_PORTAL", "KESTREL32_HOST_PRODUCAO", "KESTREL32_HOST_HOMOLOGACAO"}) {
         _putenv_s(host, "127.0.0.1:9");
     }
     int passed = 0;
@@ -283,7 +298,8 @@ int main() {
     if (library == nullptr) {
         report("LoadLibrary(kestrel32.dll)", "failed with " + std::to_string(GetLastError()));
     } else {
-        folder = std::filesystem::temp_directory_path() / ("kestrel-stdcall-" + std::to_string(GetCurrentProcessId()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("kestrel-stdcall-" + std::to_string(GetCurrentProcessId()));
         std::filesystem::create_directories(folder);
         std::set<std::string> unchecked = exportedNames(library);
         for (const Check& check : exportChecks()) {

@@ -48,11 +48,14 @@ TEST(AnsiCodePage, PagesThatAreNotAsciiCompatibleAreRefused) {
             AnsiCodePage::named(name);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& refused) {
-            EXPECT_EQ(std::string(refused.what()).rfind(std::string("código de página incompatível com ASCII: "), 0), 0u)
+            EXPECT_EQ(std::string(refused.what())
+                          .rfind(std::string("código de página incompatível com ASCII: "), 0),
+                      0u)
                 << refused.what();
         }
     }
-    for (const char* name : {"WINDOWS-1252", "ISO-8859-1", "CP850", "UTF-8", "SHIFT_JIS", "CP932", "EUC-KR"}) {
+    for (const char* name :
+         {"WINDOWS-1252", "ISO-8859-1", "CP850", "UTF-8", "SHIFT_JIS", "CP932", "EUC-KR"}) {
         EXPECT_NO_THROW(AnsiCodePage::named(name)) << name;
     }
 }

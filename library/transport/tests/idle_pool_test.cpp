@@ -46,7 +46,7 @@ TEST(IdlePool, AForkedChildForgetsWhatItInheritedWithoutDestroyingIt) {
     EXPECT_EQ(pool.size(), 0u);
     EXPECT_EQ(pool.take("a"), nullptr);
     EXPECT_EQ(destroyed, 0);
-    delete parents;  // what the parent would still own
+    delete parents;                                                      // what the parent would still own
     pool.giveBack("b", std::make_unique<Counted>(Counted{&destroyed}));  // usable again, lock released
     EXPECT_EQ(pool.size(), 1u);
 }

@@ -21,7 +21,8 @@ TEST(TransportRules, PlainTextAndHtmlAreNoSoapAnswer) {
         EXPECT_TRUE(isRefusedContentType(type)) << type;
     }
     // Only the bare types: with parameters, or XML of any kind, the answer is read.
-    for (const char* type : {"text/xml", "application/soap+xml", "text/html; charset=utf-8", "", "text/htm"}) {
+    for (const char* type :
+         {"text/xml", "application/soap+xml", "text/html; charset=utf-8", "", "text/htm"}) {
         EXPECT_FALSE(isRefusedContentType(type)) << type;
     }
     EXPECT_STREQ(contentTypeFailure("text/html").what(),
@@ -32,9 +33,10 @@ TEST(TransportRules, FailuresOnTheRoadNameTheUrlAndTheAction) {
     PostRequest request;
     request.url = "https://127.0.0.1:8443/gnreWS/services/GnreLoteRecepcao";
     request.soapAction = "http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao/processar";
-    EXPECT_STREQ(roadFailure(request, "A conexão com o servidor foi recusada").what(),
-                 "A conexão com o servidor foi recusada - URL:https://127.0.0.1:8443/gnreWS/services/"
-                 "GnreLoteRecepcao - SOAPAction:http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao/processar");
+    EXPECT_STREQ(
+        roadFailure(request, "A conexão com o servidor foi recusada").what(),
+        "A conexão com o servidor foi recusada - URL:https://127.0.0.1:8443/gnreWS/services/"
+        "GnreLoteRecepcao - SOAPAction:http://www.gnre.pe.gov.br/webservice/GnreLoteRecepcao/processar");
 }
 
 TEST(TransportRules, SchemesAndProxyListsAreReadAsHttpDoes) {

@@ -334,7 +334,8 @@ TEST_F(CurlTransportTest, ClientCertificateRefusalsSayTheSameCauseEveryTime) {
         if (c.client) {
             request.beforePost = [client = c.client](OutgoingRequest& outgoing) {
                 HTTPReqRespBeforePost(outgoing, -1);
-                outgoing.attachClientCertificate(pemCertificate(client->certificateChainPem(), client->keyPem()));
+                outgoing.attachClientCertificate(
+                    pemCertificate(client->certificateChainPem(), client->keyPem()));
             };
         }
         std::string first = failureOf(request);
@@ -483,9 +484,9 @@ TEST_F(CurlTransportTest, OnlyForwardSecretAeadSuitesAreOffered) {
     } cases[] = {
         {"ECDHE-RSA-AES128-GCM-SHA256", true},
         {"ECDHE-RSA-AES256-GCM-SHA384", true},
-        {"ECDHE-RSA-AES128-SHA", false},    // CBC with SHA-1
-        {"ECDHE-RSA-AES128-SHA256", false}, // CBC
-        {"AES128-GCM-SHA256", false},       // static RSA key exchange
+        {"ECDHE-RSA-AES128-SHA", false},     // CBC with SHA-1
+        {"ECDHE-RSA-AES128-SHA256", false},  // CBC
+        {"AES128-GCM-SHA256", false},        // static RSA key exchange
         {"AES256-SHA", false},
     };
     for (const auto& c : cases) {

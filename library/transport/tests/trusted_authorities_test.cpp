@@ -15,7 +15,8 @@ namespace {
 
 // The verification result of a leaf against the store, as a handshake would get it.
 int verify(const TrustedAuthorities& trust, const IssuedCertificate& leaf) {
-    std::unique_ptr<X509_STORE_CTX, void (*)(X509_STORE_CTX*)> context(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+    std::unique_ptr<X509_STORE_CTX, void (*)(X509_STORE_CTX*)> context(X509_STORE_CTX_new(),
+                                                                       X509_STORE_CTX_free);
     X509_STORE_CTX_init(context.get(), trust.store.get(), leaf.certificate.native(), nullptr);
     X509_verify_cert(context.get());
     return X509_STORE_CTX_get_error(context.get());
@@ -68,9 +69,17 @@ TEST(TrustedAuthorities, AcceptsOnlyChainsOfTheSourcesInUse) {
     const Case cases[] = {
         // The hashed folder answers by itself; the bundle is never opened, even when unreadable.
         {"hashed folder", {bundle, hashed.path().string(), extra}, kUnknown, X509_V_OK, X509_V_OK},
-        {"hashed folder, bad bundle", {garbage, hashed.path().string(), extra}, kUnknown, X509_V_OK, X509_V_OK},
+        {"hashed folder, bad bundle",
+         {garbage, hashed.path().string(), extra},
+         kUnknown,
+         X509_V_OK,
+         X509_V_OK},
         // Without hashed names the folder cannot be searched: the bundle is read instead.
-        {"folder without hashed names", {bundle, unhashed.path().string(), extra}, X509_V_OK, kUnknown, X509_V_OK},
+        {"folder without hashed names",
+         {bundle, unhashed.path().string(), extra},
+         X509_V_OK,
+         kUnknown,
+         X509_V_OK},
         {"missing folder", {bundle, files.file("none"), extra}, X509_V_OK, kUnknown, X509_V_OK},
         {"bundle only", {bundle, "", ""}, X509_V_OK, kUnknown, kUnknown},
     };
@@ -93,8 +102,11 @@ TEST(TrustedAuthorities, ReportsAnUnreadableSourceItHasToRead) {
         const char* message;
     };
     const Case cases[] = {
-        {"bundle without a folder", {garbage, "", ""}, "Não foi possível ler os certificados confiáveis do sistema ("},
-        {"extra file", {"", "", files.file("missing.pem")},
+        {"bundle without a folder",
+         {garbage, "", ""},
+         "Não foi possível ler os certificados confiáveis do sistema ("},
+        {"extra file",
+         {"", "", files.file("missing.pem")},
          "Não foi possível ler os certificados de KESTREL32_CA_FILE ("},
     };
     for (const Case& c : cases) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "answers/status_codes.h"
 #include "state/batch_store.h"
 #include "state/scenario.h"
-#include "answers/status_codes.h"
 #include "xml/xml_element.h"
 
 namespace gnre_sim {

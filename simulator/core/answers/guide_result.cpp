@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "answers/status_codes.h"
+#include "kestrel/gnre_xml/uf_table.h"
 #include "tables/guide_amount.h"
 #include "tables/payment_codes.h"
 #include "tables/pix_payload.h"
-#include "answers/status_codes.h"
-#include "kestrel/gnre_xml/uf_table.h"
 
 namespace gnre_sim {
 namespace {
@@ -157,7 +157,8 @@ XmlElement resultGuide(const XmlElement& sentGuide, const GuideContext& context,
     guia.add("linhaDigitavel", codes.linhaDigitavel);
     guia.add("codigoBarras", codes.codigoBarras);
     if (context.pix) {
-        const auto uf = layout100 ? sentGuide.childText("c01_UfFavorecida") : sentGuide.childText("ufFavorecida");
+        const auto uf =
+            layout100 ? sentGuide.childText("c01_UfFavorecida") : sentGuide.childText("ufFavorecida");
         guia.add("qrcodePayload",
                  pixPayloadOf({"GNRESIM" + nossoNumero, formatAmount(guideAmountCents(sentGuide)), uf}));
     }

@@ -32,8 +32,8 @@ std::uint16_t crc16CcittFalse(std::string_view bytes) {
 std::string pixPayloadOf(const PixCharge& charge) {
     std::string payload = field("00", "01");  // payload format
     payload += field("01", "12");             // dynamic code, for one payment
-    payload += field("26", field("00", "br.gov.bcb.pix") +
-                               field("25", "pix.gnre-sim.invalid/cobv/" + charge.txid));
+    payload +=
+        field("26", field("00", "br.gov.bcb.pix") + field("25", "pix.gnre-sim.invalid/cobv/" + charge.txid));
     payload += field("52", "0000");  // merchant category: none
     payload += field("53", "986");   // real
     if (!charge.amount.empty()) {

@@ -101,13 +101,15 @@ std::vector<StateRules> makeTable() {
 
 bool acceptsPix(const std::vector<StateRules>& table, std::string_view uf,
                 const std::vector<std::string>& receitas) {
-    const auto state = std::find_if(table.begin(), table.end(), [&](const StateRules& s) { return s.uf == uf; });
+    const auto state =
+        std::find_if(table.begin(), table.end(), [&](const StateRules& s) { return s.uf == uf; });
     if (state == table.end() || receitas.empty()) {
         return false;
     }
     return std::all_of(receitas.begin(), receitas.end(), [&](const std::string& codigo) {
-        return std::any_of(state->receitas.begin(), state->receitas.end(),
-                           [&](const RevenueRule& rule) { return rule.codigo == codigo && rule.aceitaPgPix; });
+        return std::any_of(state->receitas.begin(), state->receitas.end(), [&](const RevenueRule& rule) {
+            return rule.codigo == codigo && rule.aceitaPgPix;
+        });
     });
 }
 

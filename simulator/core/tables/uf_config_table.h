@@ -68,6 +68,7 @@ const std::vector<StateRules>& builtInStateRules();
 
 // Whether the state's table lets a guide of these revenues (all of its items) be paid by
 // PIX. False for an unknown state or revenue, and for a guide without revenues.
-bool acceptsPix(const std::vector<StateRules>& table, std::string_view uf, const std::vector<std::string>& receitas);
+bool acceptsPix(const std::vector<StateRules>& table, std::string_view uf,
+                const std::vector<std::string>& receitas);
 
 }  // namespace gnre_sim

@@ -33,33 +33,34 @@ ParsedXml parseUntrustedXml(std::string_view bytes) {
     ParsedXml parsed;
     kestrel::gnre_xml::ParsedXml read = kestrel::gnre_xml::parseUntrustedXml(bytes, "mensagem.xml");
     switch (read.refusal) {
-    case XmlRefusal::None:
-        parsed.doc = std::move(read.doc);
-        break;
-    case XmlRefusal::TooLarge:
-        parsed.error = "documento grande demais";
-        break;
-    case XmlRefusal::OutOfMemory:
-        parsed.error = "sem memória para ler o documento";
-        break;
-    case XmlRefusal::NotWellFormed: {
-        const auto& last = read.lastReport;
-        parsed.error = describeError(last);
-        parsed.message = last && last->message ? oneLine(*last->message) : "Premature end of file.";
-        parsed.line = last ? last->line : 1;
-        parsed.column = last ? last->column : 1;
-        break;
-    }
-    case XmlRefusal::Doctype:
-        parsed.error = "declaração de tipo de documento (DOCTYPE) não é permitida";
-        parsed.message = "DOCTYPE is disallowed: a SOAP message must not carry a document type declaration.";
-        parsed.line = parsed.column = 1;
-        break;
-    case XmlRefusal::NoRootElement:
-        parsed.error = "documento sem elemento raiz";
-        parsed.message = "Premature end of file.";
-        parsed.line = parsed.column = 1;
-        break;
+        case XmlRefusal::None:
+            parsed.doc = std::move(read.doc);
+            break;
+        case XmlRefusal::TooLarge:
+            parsed.error = "documento grande demais";
+            break;
+        case XmlRefusal::OutOfMemory:
+            parsed.error = "sem memória para ler o documento";
+            break;
+        case XmlRefusal::NotWellFormed: {
+            const auto& last = read.lastReport;
+            parsed.error = describeError(last);
+            parsed.message = last && last->message ? oneLine(*last->message) : "Premature end of file.";
+            parsed.line = last ? last->line : 1;
+            parsed.column = last ? last->column : 1;
+            break;
+        }
+        case XmlRefusal::Doctype:
+            parsed.error = "declaração de tipo de documento (DOCTYPE) não é permitida";
+            parsed.message =
+                "DOCTYPE is disallowed: a SOAP message must not carry a document type declaration.";
+            parsed.line = parsed.column = 1;
+            break;
+        case XmlRefusal::NoRootElement:
+            parsed.error = "documento sem elemento raiz";
+            parsed.message = "Premature end of file.";
+            parsed.line = parsed.column = 1;
+            break;
     }
     return parsed;
 }

@@ -33,7 +33,8 @@ struct FirstError {
 std::shared_ptr<const XsdSchema> XsdSchema::load(const std::filesystem::path& mainSchema) {
     FirstError error;
     kestrel::gnre_xml::LoadedSchema loaded = kestrel::gnre_xml::loadXsdSchema(
-        mainSchema, [&error](const xmlError& report) { FirstError::collect(&error, const_cast<xmlError*>(&report)); });
+        mainSchema,
+        [&error](const xmlError& report) { FirstError::collect(&error, const_cast<xmlError*>(&report)); });
     if (!loaded.opened) {
         throw std::runtime_error("não foi possível abrir o schema " + mainSchema.string());
     }

@@ -18,8 +18,8 @@ struct SchemaFree {
 using XmlSchemaPtr = std::unique_ptr<xmlSchema, SchemaFree>;
 
 struct LoadedSchema {
-    XmlSchemaPtr schema;   // null when the schema could not be loaded
-    bool opened = false;   // false: not even a schema parser could be made for the file
+    XmlSchemaPtr schema;  // null when the schema could not be loaded
+    bool opened = false;  // false: not even a schema parser could be made for the file
 };
 
 // sink hears each report of the schema parser, in order.

@@ -41,7 +41,8 @@ struct Decision {
     std::string field;  // a GNRE element name, or empty for a decision about the guide itself
     std::string value;
     Source source = Source::Note;
-    std::string origin;  // the NF-e element, the state's rule or the choice it came from; or why it is missing
+    std::string
+        origin;  // the NF-e element, the state's rule or the choice it came from; or why it is missing
 };
 
 enum class DueDate { Emission, Today, Fixed };
@@ -107,10 +108,10 @@ struct NoGuide {
 };
 
 struct ImportResult {
-    std::vector<ImportedGuide> guides;     // complete guides only
+    std::vector<ImportedGuide> guides;  // complete guides only
     std::vector<Decision> log;
-    std::vector<NeededChoice> needed;      // a guide waiting for these is left out of guides
-    std::vector<NoGuide> noGuide;          // invoices that make no guide due, with the reasons
+    std::vector<NeededChoice> needed;  // a guide waiting for these is left out of guides
+    std::vector<NoGuide> noGuide;      // invoices that make no guide due, with the reasons
 };
 
 using RulesByUf = std::map<std::string, validation::StateRules>;

@@ -54,7 +54,7 @@ struct Invoice {
     TaxAmounts totals;
     TaxAmounts itemSums;
     int itemCount = 0;
-    std::optional<std::string> cStat;  // protNFe/infProt/cStat of an nfeProc
+    std::optional<std::string> cStat;   // protNFe/infProt/cStat of an nfeProc
     std::vector<std::string> warnings;  // Portuguese
 };
 

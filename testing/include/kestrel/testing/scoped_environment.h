@@ -2,7 +2,8 @@
 // away, also when a failed assertion ends the test early: what one test sets never leaks into the
 // next. Declare the guard before anything that reads the variables.
 //
-// Header only; on Windows the test programs supply setenv/unsetenv (library/tests/windows/posix_environment.h).
+// Header only; on Windows the test programs supply setenv/unsetenv
+// (library/tests/windows/posix_environment.h).
 #pragma once
 
 #include <cstdlib>

@@ -111,7 +111,7 @@ struct Guide {
 // A guide that breaks a rule: which guide (and item), which field, which rule.
 struct RuleFinding {
     int guide = 0;  // 0: the batch as a whole (a limit of qtdMaximas)
-    int item = 0;  // 1-based; 0 for the guide itself
+    int item = 0;   // 1-based; 0 for the guide itself
     int line = 0;
     std::string uf;
     std::string receita;
