@@ -25,6 +25,8 @@ packages=(
   dpkg-dev file help2man desktop-file-utils bash-completion
   # fuzzing (libFuzzer) and the sanitizer build
   clang libclang-rt-14-dev
+  # the test command's format check
+  clang-format
 )
 windows=false
 if [ "${1:-}" = "--windows" ]; then
