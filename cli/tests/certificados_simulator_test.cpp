@@ -193,7 +193,9 @@ TEST_F(EnviarWithSimulator, EveryFailureBeforeTheRequestLeftLeavesTheBatchForThe
          "A autoridade de certificação do servidor é inválida ou desconhecida"},
         {"a name that does not resolve",
          withCertificate("0"),
-         {{"KESTREL32_HOST_HOMOLOGACAO", "gnre-sim.invalid:" + port}},
+         // A label of 64 characters is past DNS's limit of 63: the resolver refuses the name
+         // without sending a query, so the lookup never leaves this machine.
+         {{"KESTREL32_HOST_HOMOLOGACAO", "gnre-sim." + std::string(64, 'a') + ".invalid:" + port}},
          "O nome ou o endereço do servidor não pôde ser resolvido"},
     };
     std::unique_ptr<kestrel::testing::LocalProxy> proxy;
