@@ -79,9 +79,14 @@ XmlElement revenueElement(const RevenueRule& rule) {
     addRequirement(receita, "exigeConvenio", rule.exigeConvenio, "convenio");
     addRequirement(receita, "exigeValorFecp", rule.exigeValorFecp, "valor");
     addExtraFields(receita, rule.camposAdicionais);
-    // The layout's GNRE types (0 simple, 1 several revenues, 2 single revenue with FECP).
+    // The layout's GNRE types (0 simple, 1 several documents of origin, 2 several revenues): a
+    // revenue paid per operation may gather several invoices in one guide; one that takes the
+    // FECP may share a guide with the fund's own revenue.
     auto& tipos = receita.add("tiposGnre");
     tipos.add("tipoGnre", "0");
+    if (rule.exigeDocumentoOrigem == 'S') {
+        tipos.add("tipoGnre", "1");
+    }
     if (rule.exigeValorFecp != 'N') {
         tipos.add("tipoGnre", "2");
     }
