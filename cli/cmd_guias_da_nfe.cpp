@@ -4,6 +4,7 @@
 //   kestrel guias-da-nfe nfe.xml --config-uf-guardada --saida lote.xml
 //   kestrel guias-da-nfe a.xml b.xml --config-uf ba.xml --fcp separado --escolha RJ:produto=33 --saida
 //   lote.xml
+//   kestrel guias-da-nfe a.xml b.xml c.xml --config-uf-guardada --agrupar uf --saida lote.xml
 //
 // The decision log (where each field came from) goes to the terminal and, with --relatorio, to a
 // file. Nothing is written when a choice is missing (14), no guide is due (15) or a batch fails its
@@ -78,12 +79,17 @@ public:
                         "FCP no mesmo item (junto) ou em guia própria, receita 100129 (separado), "
                         "onde a UF deixa em aberto")
             ->type_name("junto|separado");
-        command.add_option("--agrupar", grouping_, "Uma guia por NF-e e imposto (nfe, o padrão)")
-            ->type_name("nfe");
+        command
+            .add_option(
+                "--agrupar", grouping_,
+                "nfe (padrão): uma guia por NF-e e imposto; uf: uma guia por UF e imposto, com uma NF-e "
+                "por item (tipoGnre 1), onde a configuração da UF aceita")
+            ->type_name("nfe|uf");
         command
             .add_option("--escolha", escolhas_,
                         "Valor de um campo que só o usuário sabe, por UF: RJ:produto=33, "
-                        "BA:100099.detalhamentoReceita=000001, BA:documentoOrigem=10")
+                        "BA:100099.detalhamentoReceita=000001, BA:documentoOrigem=10; com --agrupar uf, "
+                        "BA:tipoGnre=1 agrupa onde a configuração da UF não diz, e BA:tipoGnre=0 não agrupa")
             ->type_name("UF:campo=valor")
             ->allow_extra_args(false);
         command.add_flag(
@@ -175,10 +181,13 @@ private:
         } else if (!fcp_.empty()) {
             throw UsageError("--fcp: use junto ou separado (não " + fcp_ + ")");
         }
-        if (!grouping_.empty() && grouping_ != "nfe") {
+        if (grouping_ == "uf") {
+            choices.grouping = nfe_import::Grouping::ByState;
+        } else if (!grouping_.empty() && grouping_ != "nfe") {
             throw UsageError(
-                "--agrupar: só nfe (uma guia por NF-e e imposto) está disponível; o agrupamento por "
-                "UF ainda não");
+                "--agrupar: use nfe (uma guia por NF-e e imposto) ou uf (uma guia por UF e "
+                "imposto), não " +
+                grouping_);
         }
         const std::regex choice("([A-Z]{2}):([A-Za-z0-9.]+)=(.*)");
         for (const auto& text : escolhas_) {

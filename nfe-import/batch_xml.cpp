@@ -1,6 +1,8 @@
 #include "kestrel/nfe_import/batch_xml.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace kestrel::nfe_import {
 namespace {
@@ -100,16 +102,19 @@ void item(Writer& w, const GuideItem& item) {
     w.close("item");
 }
 
-std::size_t guidesPerBatch(const std::vector<ImportedGuide>& guides, const RulesByUf& rules) {
-    std::size_t limit = kMaxGuidesPerBatch;
+// The smallest limit of the states involved, else `most`.
+std::size_t smallestLimit(const std::vector<ImportedGuide>& guides, const RulesByUf& rules,
+                          std::optional<int> validation::BatchLimits::*limit, std::size_t most) {
     for (const auto& guide : guides) {
         const auto state = rules.find(guide.ufFavorecida);
-        if (state != rules.end() && state->second.qtdMaximas.guiasPorLote &&
-            *state->second.qtdMaximas.guiasPorLote > 0) {
-            limit = std::min(limit, static_cast<std::size_t>(*state->second.qtdMaximas.guiasPorLote));
+        if (state != rules.end()) {
+            const auto& given = state->second.qtdMaximas.*limit;
+            if (given && *given > 0) {
+                most = std::min(most, static_cast<std::size_t>(*given));
+            }
         }
     }
-    return limit;
+    return most;
 }
 
 const std::string kHead =
@@ -146,22 +151,27 @@ std::string guideXml(const ImportedGuide& guide, std::size_t number) {
 }
 
 std::vector<std::string> batchesXml(const std::vector<ImportedGuide>& guides, const RulesByUf& rules) {
-    const std::size_t perBatch = guidesPerBatch(guides, rules);
+    const std::size_t perBatch =
+        smallestLimit(guides, rules, &validation::BatchLimits::guiasPorLote, kMaxGuidesPerBatch);
+    const std::size_t itemsPerBatch = smallestLimit(guides, rules, &validation::BatchLimits::itensPorLote,
+                                                    std::numeric_limits<std::size_t>::max());
     std::vector<std::string> batches;
     std::string body;
     std::size_t count = 0;
+    std::size_t items = 0;
     for (const auto& guide : guides) {
         const std::string next = guideXml(guide, count + 1);
-        if (count > 0 &&
-            (count == perBatch || kHead.size() + body.size() + next.size() + kTail.size() > kMaxBatchBytes)) {
+        if (count > 0 && (count == perBatch || items + guide.itens.size() > itemsPerBatch ||
+                          kHead.size() + body.size() + next.size() + kTail.size() > kMaxBatchBytes)) {
             batches.push_back(kHead + body + kTail);
-            body.clear();
+            body = guideXml(guide, 1);
             count = 0;
-            body += guideXml(guide, 1);
+            items = 0;
         } else {
             body += next;
         }
         ++count;
+        items += guide.itens.size();
     }
     if (count > 0) {
         batches.push_back(kHead + body + kTail);

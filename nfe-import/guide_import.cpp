@@ -4,6 +4,9 @@
 #include <cctype>
 #include <numeric>
 
+#include "guide_grouping.h"
+#include "list_text.h"
+
 namespace kestrel::nfe_import {
 namespace {
 
@@ -45,18 +48,6 @@ std::string firstCharacters(const std::string& text, std::size_t limit, bool& cu
         }
     }
     cut = false;
-    return text;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-std::string joined(const std::vector<std::string>& list) {
-    std::string text;
-    for (const auto& entry : list) {
-        text += (text.empty() ? "" : ", ") + entry;
-    }
     return text;
 }
 
@@ -255,14 +246,16 @@ private:
         tax_ = tax;
         missing_ = false;
         ImportedGuide guide;
-        guide.nfeChave = nfe_.chave;
-        guide.nfeNumero = nfe_.numero;
         guide.tax = tax;
         guide.ufFavorecida = uf_;
         log(tax, "ufFavorecida", uf_, Source::Invoice, "dest/enderDest/UF");
-        log(tax, "tipoGnre", "0", Source::Default, "uma guia por NF-e e imposto (GNRE simples)");
+        if (choices_.grouping == Grouping::ByInvoice) {
+            log(tax, "tipoGnre", "0", Source::Default, "uma guia por NF-e e imposto (GNRE simples)");
+        }  // else the grouping decides it, once every invoice is read
         guide.emitente = emitter();
         GuideItem item;
+        item.nfeChave = nfe_.chave;
+        item.nfeNumero = nfe_.numero;
         item.receita = receita;
         log(tax, "receita", receita, Source::Default, receitaWhy(receita));
         item.valores = std::move(values);
@@ -609,11 +602,24 @@ Cents ImportedGuide::valorGNRE() const {
     return total;
 }
 
+std::string ImportedGuide::invoiceNumbers() const {
+    std::vector<std::string> numbers;
+    for (const auto& item : itens) {
+        if (!contains(numbers, item.nfeNumero)) {
+            numbers.push_back(item.nfeNumero);
+        }
+    }
+    return joined(numbers);
+}
+
 ImportResult importGuides(const std::vector<Invoice>& invoices, const RulesByUf& rules,
                           const ImportChoices& choices) {
     ImportResult result;
     for (const auto& invoice : invoices) {
         InvoiceImport(invoice, rules, choices, result).run();
+    }
+    if (choices.grouping == Grouping::ByState) {
+        groupByState(result, rules, choices);
     }
     return result;
 }

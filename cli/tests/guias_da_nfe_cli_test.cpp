@@ -113,4 +113,41 @@ TEST_F(GuiasDaNfe, NoGuideDueAndAChoiceNeededHaveTheirOwnExitCodes) {
     }
 }
 
+TEST_F(GuiasDaNfe, GroupedByStateTheTwoInvoicesToBahiaShareOneGuide) {
+    std::vector<std::string> arguments{"guias-da-nfe"};
+    const struct {
+        const char *numero, *uf, *mun;
+    } sales[] = {{"4521", "BA", "2927408"}, {"4522", "BA", "2927408"}, {"4523", "RJ", "3304557"}};
+    for (const auto& sale : sales) {
+        kestrel::nfe_import::testing::NfeBuilder nfe;
+        nfe.numero = sale.numero;
+        nfe.chave = "352606112223330001815500100000" + std::string(sale.numero) + "100004512" +
+                    std::string(sale.numero).substr(3);
+        nfe.destUf = sale.uf;
+        nfe.destMun = sale.mun;
+        nfe.items = {{"0.00", "", "10.00", ""}};
+        arguments.push_back(folder().write(std::string("nfe-") + sale.numero + ".xml", nfe.xml()).string());
+    }
+    for (const std::string& extra :
+         {std::string("--config-uf"), config("BA"), std::string("--config-uf"), config("RJ"),
+          std::string("--saida"), batch(), std::string("--agrupar"), std::string("uf")}) {
+        arguments.push_back(extra);
+    }
+    const auto written = kestrel(arguments);
+    ASSERT_EQ(written.exitCode, 0) << written.out << written.err;
+    const std::string lote = readFile(batch());
+    EXPECT_EQ(lote.find("<tipoGnre>1</tipoGnre>"), lote.rfind("<tipoGnre>1</tipoGnre>")) << lote;
+    EXPECT_NE(lote.find("<tipoGnre>1</tipoGnre>"), std::string::npos) << lote;
+    EXPECT_NE(lote.find("<valorGNRE>20.00</valorGNRE>"), std::string::npos) << lote;
+    EXPECT_NE(lote.find("<ufFavorecida>RJ</ufFavorecida>\n      <tipoGnre>0</tipoGnre>"), std::string::npos)
+        << lote;
+    EXPECT_NE(written.out.find("na guia agrupada de BA com as NF-e 4521, 4522"), std::string::npos)
+        << written.out;
+    EXPECT_EQ(
+        kestrel({"validar", "--config-uf", config("BA"), "--config-uf", config("RJ"), batch()}).exitCode, 0);
+
+    arguments.back() = "estado";
+    EXPECT_EQ(kestrel(arguments).exitCode, 2);
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ NfeGuides GuidesFromNfe(const QByteArray& bytes, const QString& fileName, const 
         out.batches = nfe_import::batchesXml(result.guides, {});
         for (const auto& guide : result.guides) {
             out.log << QStringLiteral("Guia importada da NF-e %1: %2, receita %3, %4, valor %5")
-                           .arg(text(guide.nfeNumero), text(guide.ufFavorecida),
+                           .arg(text(guide.invoiceNumbers()), text(guide.ufFavorecida),
                                 text(guide.itens.front().receita), text(guide.tax),
                                 text(nfe_import::formatCents(guide.valorGNRE())));
         }

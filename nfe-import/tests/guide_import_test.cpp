@@ -2,7 +2,9 @@
 // and every batch checked against the GNRE 2.13 schemas and the simulator's state rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <kestrel/nfe_import/batch_xml.h>
@@ -357,6 +359,141 @@ TEST(Batches, SplitAtTheStateLimitAndNumberEachGuideFromOne) {
     EXPECT_NE(batches[1].find("<identificadorGuia>2</identificadorGuia>"), std::string::npos);
     EXPECT_EQ(batches[2].find("<identificadorGuia>2</identificadorGuia>"), std::string::npos);
     expectValidBatches(result, {});
+}
+
+// Three DIFAL invoices of one emitter on one day: two to BA, one to RJ.
+std::vector<Invoice> twoToBahiaOneToRio() {
+    std::vector<Invoice> invoices;
+    const struct {
+        const char *numero, *uf, *mun, *difal, *fcp;
+    } sales[] = {{"4521", "BA", "2927408", "10.00", "2.00"},
+                 {"4522", "BA", "2927408", "5.25", "1.00"},
+                 {"4523", "RJ", "3304557", "7.00", ""}};
+    for (const auto& sale : sales) {
+        NfeBuilder nfe;
+        nfe.numero = sale.numero;
+        nfe.chave = "352606112223330001815500100000" + std::string(sale.numero) + "100004512" +
+                    std::string(sale.numero).substr(3);
+        nfe.destUf = sale.uf;
+        nfe.destMun = sale.mun;
+        nfe.items = {{"0.00", "", sale.difal, sale.fcp}};
+        invoices.push_back(readInvoice(nfe.xml()));
+    }
+    return invoices;
+}
+
+ImportChoices groupedBy(const std::map<std::string, std::string>& byBahia = {}) {
+    auto choices = choicesFor();
+    choices.grouping = Grouping::ByState;
+    if (!byBahia.empty()) {
+        choices.byUf["BA"] = byBahia;
+    }
+    return choices;
+}
+
+TEST(GuidesGroupedByState, TwoInvoicesToOneStateShareAGuideOfSeveralDocuments) {
+    const auto rules = simulatorRules({"BA", "RJ"});
+    const auto result = importGuides(twoToBahiaOneToRio(), rules, groupedBy());
+    ASSERT_TRUE(result.needed.empty());
+    ASSERT_EQ(result.guides.size(), 2u);
+    const auto& bahia = result.guides[0];
+    EXPECT_EQ(bahia.ufFavorecida, "BA");
+    EXPECT_EQ(bahia.tipoGnre, "1");
+    ASSERT_EQ(bahia.itens.size(), 2u);
+    // Each item is one invoice, named by its own key (BA takes 10 or 24), with its own values.
+    EXPECT_EQ(bahia.itens[0].documentoOrigem, "35260611222333000181550010000045211000045121");
+    EXPECT_EQ(bahia.itens[1].documentoOrigem, "35260611222333000181550010000045221000045122");
+    EXPECT_EQ(values(bahia.itens[0]),
+              (std::vector<std::pair<std::string, Cents>>{{"11", 1000}, {"12", 200}}));
+    EXPECT_EQ(values(bahia.itens[1]), (std::vector<std::pair<std::string, Cents>>{{"11", 525}, {"12", 100}}));
+    EXPECT_EQ(bahia.valorGNRE(), 1825);
+    EXPECT_EQ(bahia.invoiceNumbers(), "4521, 4522");
+    const auto& rio = result.guides[1];
+    EXPECT_EQ(rio.tipoGnre, "0");  // alone in its state
+    EXPECT_EQ(rio.invoiceNumbers(), "4523");
+    const auto grouped = std::find_if(result.log.begin(), result.log.end(), [](const Decision& d) {
+        return d.nfe == "4521" && d.field == "tipoGnre";
+    });
+    ASSERT_NE(grouped, result.log.end());
+    EXPECT_EQ(grouped->source, Source::StateRule);
+    EXPECT_NE(grouped->origin.find("tiposGnre 0, 1, 2"), std::string::npos) << grouped->origin;
+    expectValidBatches(result, rules);
+}
+
+TEST(GuidesGroupedByState, WhatKeepsTheInvoicesApart) {
+    auto onlySimple = simulatorRules({"BA", "RJ"});
+    onlySimple["BA"].tiposGnreDaUF = {"0", "2"};
+    auto silent = simulatorRules({"BA", "RJ"});
+    silent["BA"].tiposGnreDaUF.clear();
+    for (auto& r : silent["BA"].receitas) {
+        r.tiposGnre.clear();
+    }
+    auto twoPerGuide = simulatorRules({"BA", "RJ"});
+    twoPerGuide["BA"].qtdMaximas.itensPorGuia = 1;
+    const struct {
+        const char* name;
+        RulesByUf rules;
+        std::map<std::string, std::string> choice;
+        std::size_t bahiaGuides;
+        Source source;
+        const char* why;
+    } cases[] = {
+        {"the state takes no tipo 1", onlySimple, {}, 2, Source::StateRule, "tiposGnreDaUF 0, 2"},
+        {"the answer does not say", silent, {}, 2, Source::Default, "não diz que tipos de guia aceita"},
+        {"no answer at all", {}, {}, 2, Source::Default, "sem configuração da UF BA"},
+        {"no answer, the user groups", {}, {{"tipoGnre", "1"}}, 1, Source::UserChoice, "BA:tipoGnre=1"},
+        {"the user keeps them apart",
+         silent,
+         {{"100102.tipoGnre", "0"}},
+         2,
+         Source::UserChoice,
+         "BA:tipoGnre=0"},
+        {"one item per guide", twoPerGuide, {}, 2, Source::StateRule, "tiposGnre 0, 1, 2"},
+    };
+    for (const auto& c : cases) {
+        const auto result = importGuides(twoToBahiaOneToRio(), c.rules, groupedBy(c.choice));
+        ASSERT_TRUE(result.needed.empty()) << c.name;
+        const auto bahia = std::count_if(result.guides.begin(), result.guides.end(),
+                                         [](const ImportedGuide& g) { return g.ufFavorecida == "BA"; });
+        EXPECT_EQ(static_cast<std::size_t>(bahia), c.bahiaGuides) << c.name;
+        const auto decided = std::find_if(result.log.begin(), result.log.end(), [](const Decision& d) {
+            return d.nfe == "4522" && d.field == "tipoGnre";
+        });
+        ASSERT_NE(decided, result.log.end()) << c.name;
+        EXPECT_EQ(decided->source, c.source) << c.name;
+        EXPECT_NE(decided->origin.find(c.why), std::string::npos) << c.name << ": " << decided->origin;
+        expectValidBatches(result, c.rules);
+    }
+}
+
+TEST(GuidesGroupedByState, AnotherPaymentDateMakesAnotherGuide) {
+    const auto rules = simulatorRules({"BA", "RJ"});
+    auto invoices = twoToBahiaOneToRio();
+    invoices[1].dataEmissao = "2026-06-16";  // due and paid on its own emission date, by default
+    const auto apart = importGuides(invoices, rules, groupedBy());
+    EXPECT_EQ(apart.guides.size(), 3u);
+    EXPECT_TRUE(std::any_of(apart.log.begin(), apart.log.end(), [](const Decision& d) {
+        return d.origin.find("outra data de pagamento") != std::string::npos;
+    }));
+    auto sameDate = groupedBy();
+    sameDate.dueDate = DueDate::Fixed;
+    sameDate.dueDateGiven = true;
+    sameDate.fixedDate = "2026-06-16";
+    const auto together = importGuides(invoices, rules, sameDate);
+    ASSERT_EQ(together.guides.size(), 2u);
+    EXPECT_EQ(together.guides[0].itens.size(), 2u);
+    expectValidBatches(together, rules);
+}
+
+TEST(Batches, SplitAtTheStateItemLimitToo) {
+    auto rules = simulatorRules({"BA", "RJ"});
+    rules["BA"].qtdMaximas.itensPorLote = 2;
+    const auto result = importGuides(twoToBahiaOneToRio(), rules, groupedBy());
+    ASSERT_EQ(result.guides.size(), 2u);
+    const auto batches = batchesXml(result.guides, rules);
+    ASSERT_EQ(batches.size(), 2u);  // the BA guide's two items fill the first batch
+    EXPECT_NE(batches[0].find("<tipoGnre>1</tipoGnre>"), std::string::npos);
+    EXPECT_NE(batches[1].find("<ufFavorecida>RJ</ufFavorecida>"), std::string::npos);
 }
 
 }  // namespace

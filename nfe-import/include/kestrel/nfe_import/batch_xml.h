@@ -1,5 +1,5 @@
 // The guides as TLote_GNRE 2.00 messages, split where a batch would be too big: at the smallest
-// guiasPorLote of the states involved, at 200 guides, or before 600 KB.
+// guiasPorLote or itensPorLote of the states involved, at 200 guides, or before 600 KB.
 #pragma once
 
 #include <cstddef>

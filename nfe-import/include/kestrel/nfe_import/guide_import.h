@@ -17,6 +17,16 @@
 //     the user's choice, by default in the same item. In its own guide the fund is that revenue's
 //     principal (value type 11).
 //   Due and payment dates: the user's (default: the emission date).
+//
+// Guides: one per invoice and tax (tipoGnre 0), or, when the user asks (Grouping::ByState), one
+// per destination state and tax of tipoGnre 1 ("múltiplos documentos de origem"): each item is one
+// invoice with its own documentoOrigem, so it takes the guides of one revenue, one emitter and one
+// payment date. The state's answer decides: tipo 1 among its tiposGnreDaUF and among the revenue's
+// tiposGnre (an empty list allows any). Where the answer says neither, or there is none, nothing
+// is grouped and the log says so, unless the user chooses tipoGnre (1 groups, 0 does not). A
+// grouped guide holds at most the state's qtdMaximas/itensPorGuia items (100, the layout's most).
+// Tipo 2 ("múltiplas receitas") is not made: each tax keeps its own guide, so the FCP of ST never
+// meets the DIFAL's.
 #pragma once
 
 #include <map>
@@ -47,6 +57,7 @@ struct Decision {
 
 enum class DueDate { Emission, Today, Fixed };
 enum class FcpPlacement { Unset, Together, Separate };
+enum class Grouping { ByInvoice, ByState };
 
 struct ImportChoices {
     DueDate dueDate = DueDate::Emission;
@@ -56,9 +67,11 @@ struct ImportChoices {
     FcpPlacement fcp = FcpPlacement::Unset;
     std::string ambiente;   // "1" production, "2" homologation: an NF-e of the other one is warned of
     bool withIest = false;  // guides also for an emitter registered in the destination state
+    Grouping grouping = Grouping::ByInvoice;
     // By UF: field -> value. A field may name its receita: "100099.produto" before "produto".
     // Fields: documentoOrigem (its tipo), produto, detalhamentoReceita, periodo, parcela, convenio,
-    // campoExtra.<codigo>, contribuinteDestinatario.CPF (a correction of the invoice's).
+    // campoExtra.<codigo>, contribuinteDestinatario.CPF (a correction of the invoice's), tipoGnre
+    // (with Grouping::ByState: 1 groups, 0 keeps one guide per invoice, whatever the state says).
     std::map<std::string, std::map<std::string, std::string>> byUf;
 };
 
@@ -73,6 +86,7 @@ struct GuideValue {
 };
 
 struct GuideItem {
+    std::string nfeChave, nfeNumero;  // the invoice the item comes from
     std::string receita;
     std::string detalhamentoReceita;
     std::string documentoOrigemTipo, documentoOrigem;
@@ -86,7 +100,7 @@ struct GuideItem {
 };
 
 struct ImportedGuide {
-    std::string nfeChave, nfeNumero, tax;
+    std::string tax;
     std::string ufFavorecida;
     std::string tipoGnre = "0";
     GuideParty emitente;
@@ -94,6 +108,8 @@ struct ImportedGuide {
     std::string dataPagamento;
 
     Cents valorGNRE() const;
+    // The numbers of the invoices its items come from: "4512", or "4512, 4513" for a grouped guide.
+    std::string invoiceNumbers() const;
 };
 
 // A field only the user can fill, for one state (and receita).
