@@ -1,5 +1,7 @@
 #include "certificate_choice/default_certificate_file.h"
 
+#include <kestrel/file_replacement.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <system_error>
 
 #include "system/bounded_file.h"
-#include "system/file_replacement.h"
 #include "system/host_path.h"
 
 namespace kestrel {
@@ -80,7 +81,7 @@ void writeDefaultCertificateRow(const fs::path& folder, int row) {
             "A pasta do programa é desconhecida: DefCertificado.res não foi gravado.");
     }
     try {
-        system::replaceFile(file, std::to_string(row) + "\r\n");
+        files::replaceFile(file, std::to_string(row) + "\r\n");
     } catch (const std::system_error& failure) {
         failWriting(file, failure);
     }

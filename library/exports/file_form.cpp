@@ -1,13 +1,14 @@
 #include "exports/file_form.h"
 
-#include "exchange/line_form.h"
-#include "system/bounded_file.h"
-#include "system/file_replacement.h"
-#include "system/host_path.h"
+#include <kestrel/file_replacement.h>
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
+
+#include "exchange/line_form.h"
+#include "system/bounded_file.h"
+#include "system/host_path.h"
 
 namespace kestrel {
 namespace {
@@ -68,7 +69,7 @@ int runFileForm(const char* sArquivoEntrada, const char* sArquivoSaida, const Te
     std::string sMensagem = toCrLfLines(untilFirstNul(*input));
     FileOutput outcome = fileOutputFor(textForm(sMensagem), codePage);
     try {
-        system::replaceFile(output, outcome.bytes);  // whole or absent, never half written
+        files::replaceFile(output, outcome.bytes);  // whole or absent, never half written
     } catch (const std::system_error&) {
         return kFileReadOrWriteFailed;
     }

@@ -2,6 +2,7 @@
 // opening or reading waits for a writer for ever), a device (/dev/zero never ends), a folder, or a
 // file far larger than its kind ever is. The file is opened without waiting, must be a regular
 // file (a symbolic link is followed to what it names), and is read up to a bound that fits its kind.
+// The reading is kestrel/bounded_file_read.h's; this is the library's bounds and its sentences.
 #pragma once
 
 #include <cstddef>

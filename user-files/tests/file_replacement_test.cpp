@@ -1,16 +1,24 @@
+// Built for Linux and, with the library's Windows tests, for Windows (run under wine); modes,
+// links, a cut write and a full disk are POSIX matters.
 #include "kestrel/file_replacement.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <kestrel/testing/full_disk.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <kestrel/testing/full_disk.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
+
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,6 +42,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
+#ifndef _WIN32
 mode_t modeOf(const fs::path& file) {
     struct stat status {};
     EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
@@ -49,6 +58,7 @@ public:
 private:
     mode_t previous_;
 };
+#endif
 
 int errorOf(const std::function<void()>& call) {
     try {
@@ -73,6 +83,7 @@ TEST_F(FileReplacement, WritesTheBytesAsTheyAreAndLeavesNoHiddenFile) {
     EXPECT_THAT(namesIn(folder().path()), ::testing::ElementsAre("lote.xml"));
 }
 
+#ifndef _WIN32
 TEST_F(FileReplacement, ModesFollowTheUmaskTheReplacedFileOrTheOwnerOnlyRule) {
     struct Case {
         const char* what;
@@ -104,6 +115,8 @@ TEST_F(FileReplacement, ModesFollowTheUmaskTheReplacedFileOrTheOwnerOnlyRule) {
     }
 }
 
+#endif
+
 TEST_F(FileReplacement, AFolderAtThePathIsRefusedAndKept) {
     const auto target = folder().path() / "recibo.xml";
     fs::create_directory(target);
@@ -114,6 +127,7 @@ TEST_F(FileReplacement, AFolderAtThePathIsRefusedAndKept) {
     EXPECT_THAT(namesIn(folder().path()), ::testing::UnorderedElementsAre("recibo.xml", "pronto.tmp"));
 }
 
+#ifndef _WIN32
 TEST_F(FileReplacement, ALinkAtThePathIsReplacedNotFollowed) {
     const auto elsewhere = folder().write("outro.txt", "not to be touched");
     const auto target = folder().path() / "saida.xml";
@@ -124,8 +138,16 @@ TEST_F(FileReplacement, ALinkAtThePathIsReplacedNotFollowed) {
     EXPECT_EQ(readFile(elsewhere), "not to be touched");
 }
 
+#endif
+
 TEST_F(FileReplacement, AMissingFolderGivesItsReason) {
-    EXPECT_EQ(errorOf([&] { replaceFile(folder().path() / "nao-existe" / "a.xml", "x"); }), ENOENT);
+#ifdef _WIN32
+    constexpr int kMissingFolder = ERROR_PATH_NOT_FOUND;
+#else
+    constexpr int kMissingFolder = ENOENT;
+#endif
+    EXPECT_EQ(errorOf([&] { replaceFile(folder().path() / "nao-existe" / "a.xml", "x"); }), kMissingFolder);
+    EXPECT_THAT(namesIn(folder().path()), ::testing::IsEmpty());
 }
 
 TEST_F(FileReplacement, MoveIntoPlaceReplacesTheTarget) {
@@ -136,6 +158,7 @@ TEST_F(FileReplacement, MoveIntoPlaceReplacesTheTarget) {
     EXPECT_THAT(namesIn(folder().path()), ::testing::ElementsAre("recibo.xml"));
 }
 
+#ifndef _WIN32
 // A write cut short (a file size limit: the first write takes 200 bytes, the next one fails)
 // must be reported with the reason of the failing write, and leave the old file.
 TEST_F(FileReplacement, AShortWriteIsFollowedUpAndItsFailureReported) {
@@ -173,3 +196,4 @@ TEST(FileReplacementOnAFullDisk, KeepsTheOldFileByteForByteAndLeavesNothingBehin
     EXPECT_EQ(readFile(target), original);
     EXPECT_THAT(namesIn(disk.path()), ::testing::UnorderedElementsAre("lote.xml", "filler"));
 }
+#endif
