@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "refused_handshake.h"
+
 namespace gnre_sim {
 
 ConnectionDeadlines::ConnectionDeadlines(std::chrono::milliseconds handshake,
@@ -37,7 +39,9 @@ bool ConnectionDeadlines::install(SSL_CTX& context) {
     return true;
 }
 
-void ConnectionDeadlines::onTlsEvent(const SSL* ssl, int where, int /*value*/) {
+void ConnectionDeadlines::onTlsEvent(const SSL* ssl, int where, int value) {
+    // The context has one info callback; a refused handshake's close is told here too.
+    lingerAfterRefusal(*ssl, where, value);
     auto* self = static_cast<ConnectionDeadlines*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex()));
     if (self == nullptr) {
         return;

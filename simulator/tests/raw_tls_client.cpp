@@ -10,7 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <openssl/err.h>
 
 namespace gnre_sim::testing {
 namespace {
@@ -133,6 +138,34 @@ Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, in
         SSL_shutdown(ssl.get());
     }
     return outcome;
+}
+
+RefusalSeen refusalAfterPause(int port, const std::filesystem::path& trustedCa,
+                              std::chrono::milliseconds pause, const std::string& request) {
+    RefusalSeen seen;
+    Socket socket(port);
+    if (!socket.connected()) {
+        return seen;
+    }
+    auto context = clientContext({trustedCa, {}, {}}, TLS1_3_VERSION);
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_3_VERSION);
+    std::unique_ptr<SSL, SslFree> ssl(SSL_new(context.get()));
+    SSL_set_fd(ssl.get(), socket.fd());
+    seen.handshakeDone = SSL_connect(ssl.get()) == 1;
+    if (!seen.handshakeDone) {
+        return seen;
+    }
+    std::this_thread::sleep_for(pause);
+    ERR_clear_error();
+    errno = 0;
+    seen.requestSent = SSL_write(ssl.get(), request.data(), static_cast<int>(request.size())) > 0;
+    char buffer[4096];
+    if (!seen.requestSent || SSL_read(ssl.get(), buffer, sizeof buffer) <= 0) {
+        const unsigned long error = ERR_peek_last_error();
+        const char* reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
+        seen.reason = reason != nullptr ? reason : std::strerror(errno);
+    }
+    return seen;
 }
 
 struct PacedConnection::Tls {

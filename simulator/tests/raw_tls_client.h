@@ -50,6 +50,16 @@ struct Handshake {
 Handshake handshakeOffering(int port, const std::filesystem::path& trustedCa, int minTlsVersion,
                             int maxTlsVersion, const std::string& tls12Suites = {});
 
+// What a TLS 1.3 client without a certificate learns of a server that requires one, when it waits
+// `pause` after its side of the handshake before sending `request` (as a client busy elsewhere does).
+struct RefusalSeen {
+    bool handshakeDone = false;  // the client's side of the handshake
+    bool requestSent = false;
+    std::string reason;  // OpenSSL's reason for the failed read, or the system's error
+};
+RefusalSeen refusalAfterPause(int port, const std::filesystem::path& trustedCa,
+                              std::chrono::milliseconds pause, const std::string& request);
+
 // A TCP connection to 127.0.0.1:port that says nothing (no TLS hello), or a TLS connection whose
 // bytes the test sends at its own pace: the clients a server must not let stall the others.
 class PacedConnection {

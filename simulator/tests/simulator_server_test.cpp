@@ -237,6 +237,25 @@ TEST(SimulatorServer, RequiresAClientCertificateFromTheConfiguredCa) {
     EXPECT_EQ(accepted->status, 200);
 }
 
+// A TLS 1.3 client learns that its certificate is missing only after its side of the handshake;
+// one that sends its request a moment later still reads the server's alert, not a reset.
+TEST(SimulatorServer, AClientWithoutCertificateReadsTheAlertEvenWhenItWritesLate) {
+    ::signal(SIGPIPE, SIG_IGN);  // without the fix the request meets a reset connection
+    TestAuthority clients("Clientes GNRE");
+    TemporaryFolder files;
+    ServerOptions options;
+    options.clientCaFile = files.write("clientes.pem", clients.certificatePem());
+    RunningSimulator simulator(std::make_shared<BatchStore>(), options);
+    const std::string request = "DELETE /gnre-sim/falhas HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+    for (const auto pause : {0ms, 200ms}) {
+        const auto seen = testing::refusalAfterPause(simulator.port, simulator.caFile, pause, request);
+        ASSERT_TRUE(seen.handshakeDone);
+        EXPECT_TRUE(seen.requestSent) << "pausa de " << pause.count() << " ms: " << seen.reason;
+        EXPECT_EQ(seen.reason, "tlsv13 alert certificate required") << "pausa de " << pause.count() << " ms";
+    }
+}
+
 // With portalTls the server offers what the GNRE portal offers and nothing else.
 TEST(SimulatorServer, ThePortalsTlsIsVersionOneTwoWithEcdheRsaAesGcmOnly) {
     ServerOptions options;
