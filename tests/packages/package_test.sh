@@ -76,7 +76,7 @@ for page in kestrel gnre-sim; do
 done
 
 # The examples that the help and the installed README name, where they name them.
-for example in lote-exemplo.xml cenario-exemplo.xml; do
+for example in lote-exemplo.xml consulta-guias-exemplo.xml cenario-exemplo.xml; do
     test -f "$root/usr/share/doc/kestrel/examples/$example" || fail "falta o exemplo $example"
 done
 "$root/usr/bin/gnre-sim" --help | grep "$root/usr/share/doc/kestrel/examples/cenario-exemplo.xml" >/dev/null ||
