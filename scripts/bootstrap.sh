@@ -17,7 +17,8 @@ packages=(
   libcairo2-dev fonts-dejavu-core poppler-utils
   # the guides' PIX QR code, and zbarimg to read it back in the tests
   libqrencode-dev zbar-tools
-  tinyproxy
+  # the README's examples talk to gnre-sim with curl; the tests proxy with tinyproxy
+  curl tinyproxy
   xvfb xauth
   # Qt's own dialogs in Portuguese; SVG icons of the editors
   qt6-translations-l10n libqt6svg6
