@@ -1,5 +1,7 @@
 #include "kestrel/nfe_import/batch_xml.h"
 
+#include <kestrel/gnre_xml/xml_escape.h>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -7,27 +9,10 @@
 namespace kestrel::nfe_import {
 namespace {
 
+// Quotes are escaped in element text too, as this writer always did: the batches it makes keep
+// their bytes.
 std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return gnre_xml::escapeXmlText(text, {.quotes = true});
 }
 
 class Writer {

@@ -4,6 +4,7 @@
 #include "answers/batch_limits.h"
 #include "answers/guide_query.h"
 #include "answers/uf_config_answer.h"
+#include "kestrel/gnre_xml/xml_escape.h"
 #include "xml/soap_envelope.h"
 #include "xml/xml_document.h"
 #include "xml/xml_writer.h"
@@ -103,7 +104,7 @@ HttpAnswer faultAnswer(std::string_view faultValue, const std::string& reason) {
 HttpAnswer notFoundAnswer(std::string_view path) {
     return {404, std::string(kHtmlContentType),
             "<html><head><title>404 Not Found</title></head><body><h1>404 Not Found</h1><p>" +
-                escapeXmlText(path, true) + "</p></body></html>",
+                kestrel::gnre_xml::escapeXmlText(path, {.asciiOnly = true}) + "</p></body></html>",
             "caminho desconhecido"};
 }
 

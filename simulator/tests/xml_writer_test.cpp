@@ -49,28 +49,6 @@ TEST(XmlWriter, AttributesStayUnprefixedAndEscaped) {
               "<ns1:valor tipo=\"a&quot;b&lt;&amp;\">1.00</ns1:valor></ns1:guia>");
 }
 
-struct EscapeCase {
-    const char* text;
-    bool asciiOnly;
-    const char* expected;
-};
-
-class EscapeXmlText : public ::testing::TestWithParam<EscapeCase> {};
-
-TEST_P(EscapeXmlText, WritesMarkupCharactersAsEntitiesAndNonAsciiAsHexReferences) {
-    EXPECT_EQ(escapeXmlText(GetParam().text, GetParam().asciiOnly), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EscapeXmlText,
-    ::testing::Values(EscapeCase{"Irmãos & Cia <Matriz>", true, "Irm&#xE3;os &amp; Cia &lt;Matriz&gt;"},
-                      EscapeCase{"já", true, "j&#xE1;"},
-                      EscapeCase{"Ação", false, "Ação"},                  // plain style keeps UTF-8
-                      EscapeCase{"\xE3o", true, "&#xFFFD;o"},             // a lone Windows-1252 byte
-                      EscapeCase{"\xF0\x9F\x98\x80", true, "&#x1F600;"},  // outside the BMP
-                      EscapeCase{"aspas \"duplas\"", true,
-                                 "aspas \"duplas\""}));  // quotes need no escape in text
-
 TEST(XmlWriter, PlainStyleReadsBackAsTheSameTree) {
     XmlElement root{"TLote_GNRE"};
     root.addAttribute("versao", "2.00");

@@ -1,5 +1,6 @@
 #include "xml/soap_envelope.h"
 
+#include "kestrel/gnre_xml/xml_escape.h"
 #include "xml/xml_writer.h"
 
 namespace gnre_sim {
@@ -29,7 +30,7 @@ std::string soap11FaultEnvelope(std::string_view faultCode, std::string_view rea
     out += "<soapenv:Fault><faultcode>";
     out += faultCode;
     out += "</faultcode><faultstring>";
-    out += escapeXmlText(reason, true);
+    out += kestrel::gnre_xml::escapeXmlText(reason, {.asciiOnly = true});
     out += "</faultstring><detail>";
     out += kAxisDetail;
     out += "</detail></soapenv:Fault>";
@@ -59,7 +60,7 @@ std::string faultEnvelope(std::string_view faultValue, std::string_view reason) 
     out += "<soapenv:Fault><soapenv:Code><soapenv:Value>";
     out += faultValue;
     out += "</soapenv:Value></soapenv:Code><soapenv:Reason><soapenv:Text xml:lang=\"en\">";
-    out += escapeXmlText(reason, true);
+    out += kestrel::gnre_xml::escapeXmlText(reason, {.asciiOnly = true});
     out += "</soapenv:Text></soapenv:Reason><soapenv:Detail>";
     out += kAxisDetail;
     out += "</soapenv:Detail></soapenv:Fault>";

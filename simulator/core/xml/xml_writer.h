@@ -31,7 +31,4 @@ inline constexpr XmlWriteStyle kPlainStyle{"", false, "", 0};
 // The element alone, without an XML declaration.
 std::string writeGnreElement(const XmlElement& root, const XmlWriteStyle& style);
 
-// Text escaped for element content (or for an attribute value when inAttribute).
-std::string escapeXmlText(std::string_view text, bool asciiOnly, bool inAttribute = false);
-
 }  // namespace gnre_sim
