@@ -13,7 +13,8 @@ SavedPaymentFiles savePaymentFilesBeside(std::string_view resultText, const std:
     } catch (const result_print::ResultReadError&) {
         return saved;  // not a result: the summary already says what came back
     }
-    const auto folder = answerFile.has_parent_path() ? answerFile.parent_path() : std::filesystem::path(".");
+    // An answer named without a folder has its payment file named the same way, as the user would.
+    const auto folder = answerFile.parent_path();
     for (const auto& file : result_print::writePaymentFiles(
              result, folder, answerFile.stem().string() + "-arquivoPagamento", write)) {
         saved.written.push_back(file.path);

@@ -291,6 +291,14 @@ TEST_F(KestrelCli, ResultadoSavesThePaymentFileBesideTheAnswerInBothForms) {
                   std::string::npos)
             << result.out;
     }
+    // An answer named without a folder: the payment file is named the same way, no "./" added.
+    const auto relative = kestrel({"resultado", input, "--uf", "41", "--saida", "resultado.xml"},
+                                  {.workingFolder = folder().path()});
+    ASSERT_EQ(relative.exitCode, 0) << relative.err;
+    EXPECT_NE(relative.out.find("\narquivo de pagamento gravado em resultado-arquivoPagamento.txt\n"),
+              std::string::npos)
+        << relative.out;
+    EXPECT_EQ(readFile(folder().file("resultado-arquivoPagamento.txt")), expected);
     // Without --saida nothing is written beside anything.
     const auto shown = kestrel({"resultado", input, "--uf", "41"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
