@@ -88,7 +88,8 @@ std::vector<std::string> libraryCandidates(const std::optional<std::string>& cho
     return candidates;
 }
 
-std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chosen) {
+std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chosen,
+                                         const std::string& howToChoose) {
     const auto candidates = libraryCandidates(chosen, executableFolder());
     if (candidates.size() == 1) {
         return Kestrel32::load(candidates.front());
@@ -108,9 +109,8 @@ std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chose
     try {
         return Kestrel32::load(candidates.back());
     } catch (const LibraryError&) {
-        throw LibraryError(
-            "libkestrel32.so não encontrada (procurada em " + searched +
-            " e nas pastas de bibliotecas do sistema); indique-a com --biblioteca ou KESTREL32_LIBRARY");
+        throw LibraryError("libkestrel32.so não encontrada (procurada em " + searched +
+                           " e nas pastas de bibliotecas do sistema); indique-a " + howToChoose);
     }
 }
 

@@ -1,5 +1,6 @@
 // Loads libkestrel32 by name at run time and binds its twelve exports, as any host
-// program does. Where it looks, first match wins:
+// program does (kestrel, and marimba for the states' configurations). Where it looks, first
+// match wins:
 //
 //   1. the --biblioteca option;
 //   2. the KESTREL32_LIBRARY environment variable;
@@ -71,6 +72,9 @@ std::vector<std::string> libraryCandidates(const std::optional<std::string>& cho
                                            const std::filesystem::path& executableFolder);
 
 // Loads the first candidate that exists (the last one, a bare name, is always tried).
-std::unique_ptr<Kestrel32> loadKestrel32(const std::optional<std::string>& chosen);
+// `howToChoose` ends the message when none loads: how this program's user names the library.
+std::unique_ptr<Kestrel32> loadKestrel32(
+    const std::optional<std::string>& chosen,
+    const std::string& howToChoose = "com --biblioteca ou KESTREL32_LIBRARY");
 
 }  // namespace kestrel::cli

@@ -8,9 +8,10 @@
 #include <optional>
 #include <sstream>
 
+#include <kestrel/validation/config_uf_cache.h>
+
 #include "answer_summary.h"
 #include "command_help.h"
-#include "config_uf_cache.h"
 #include "exit_codes.h"
 #include "failure_before_sending.h"
 #include "input_file.h"
@@ -305,7 +306,7 @@ private:
             return;
         }
         try {
-            const auto file = keepConfigAnswer(text, options.ambiente);
+            const auto file = validation::keepConfigAnswer(text, options.ambiente);
             environment.err << "kestrel: configuração guardada em " << file.string() << "\n";
         } catch (const std::runtime_error& error) {
             environment.err << "kestrel: " << error.what() << "\n";

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <kestrel/validation/config_uf_cache.h>
 #include <kestrel/validation/state_rules_input.h>
 
-#include "config_uf_cache.h"
 #include "portuguese_cli.h"
 
 namespace kestrel::cli {
@@ -16,13 +16,13 @@ std::map<std::string, validation::StateRules> loadStateRules(const std::vector<s
     std::map<std::string, validation::StateRules> rules;
     if (keptConfig) {
         std::vector<std::string> problems;
-        rules = keptStateRules(ambiente, problems);
+        rules = validation::keptStateRules(ambiente, problems);
         for (const auto& problem : problems) {
             err << "kestrel: configuração guardada ignorada: " << problem << "\n";
         }
         if (rules.empty()) {
             throw UsageError("--config-uf-guardada: nenhuma configuração guardada em " +
-                             configUfCacheFolder(ambiente).string() +
+                             validation::configUfCacheFolder(ambiente).string() +
                              " (use kestrel config-uf CONSULTA.xml --uf N --guardar)");
         }
     }
@@ -33,7 +33,7 @@ std::map<std::string, validation::StateRules> loadStateRules(const std::vector<s
             throw UsageError("--config-uf: não foi possível ler " + file);
         }
         try {
-            mergeStateRules(rules, validation::readStateRules(bytes.str()));
+            validation::mergeStateRules(rules, validation::readStateRules(bytes.str()));
         } catch (const validation::RulesInputError& error) {
             throw UsageError("--config-uf " + file + ": " + error.what());
         }

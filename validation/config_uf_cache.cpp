@@ -1,16 +1,17 @@
-#include "config_uf_cache.h"
-
-#include <kestrel/validation/state_rules_input.h>
+#include "kestrel/validation/config_uf_cache.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
-#include "output_file.h"
+#include <kestrel/file_replacement.h>
 
-namespace kestrel::cli {
+#include "kestrel/validation/state_rules_input.h"
+
+namespace kestrel::validation {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,10 +35,10 @@ fs::path configUfCacheFolder(int ambiente) {
 }
 
 fs::path keepConfigAnswer(std::string_view answer, int ambiente) {
-    validation::StateRules rules;
+    StateRules rules;
     try {
-        rules = validation::readStateRules(answer);
-    } catch (const validation::RulesInputError& error) {
+        rules = readStateRules(answer);
+    } catch (const RulesInputError& error) {
         throw std::runtime_error(std::string("resposta não guardada: ") + error.what());
     }
     if (!plainName(rules.uf)) {
@@ -54,11 +55,16 @@ fs::path keepConfigAnswer(std::string_view answer, int ambiente) {
         throw std::runtime_error("não foi possível criar " + folder.string() + ": " + error.message());
     }
     const auto file = folder / (name + ".xml");
-    replaceFile(file, answer);
+    try {
+        files::replaceFile(file, answer);
+    } catch (const std::system_error& failure) {
+        throw std::runtime_error("não foi possível gravar " + file.string() + ": " +
+                                 failure.code().message());
+    }
     return file;
 }
 
-void mergeStateRules(std::map<std::string, validation::StateRules>& byUf, validation::StateRules rules) {
+void mergeStateRules(std::map<std::string, StateRules>& byUf, StateRules rules) {
     auto [place, inserted] = byUf.emplace(rules.uf, rules);
     if (inserted) {
         return;
@@ -75,9 +81,8 @@ void mergeStateRules(std::map<std::string, validation::StateRules>& byUf, valida
     }
 }
 
-std::map<std::string, validation::StateRules> keptStateRules(int ambiente,
-                                                             std::vector<std::string>& problems) {
-    std::map<std::string, validation::StateRules> byUf;
+std::map<std::string, StateRules> keptStateRules(int ambiente, std::vector<std::string>& problems) {
+    std::map<std::string, StateRules> byUf;
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(configUfCacheFolder(ambiente), error)) {
@@ -97,12 +102,12 @@ std::map<std::string, validation::StateRules> keptStateRules(int ambiente,
         std::ostringstream bytes;
         bytes << in.rdbuf();
         try {
-            mergeStateRules(byUf, validation::readStateRules(bytes.str()));
-        } catch (const validation::RulesInputError& failure) {
+            mergeStateRules(byUf, readStateRules(bytes.str()));
+        } catch (const RulesInputError& failure) {
             problems.push_back(file.string() + ": " + failure.what());
         }
     }
     return byUf;
 }
 
-}  // namespace kestrel::cli
+}  // namespace kestrel::validation

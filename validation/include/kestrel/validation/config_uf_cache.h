@@ -1,5 +1,6 @@
-// The states' configuration answers kept by kestrel config-uf --guardar, so that
-// kestrel validar --config-uf-guardada checks batches offline:
+// The states' configuration answers kept by kestrel config-uf --guardar and by marimba's
+// "Importar NF-e", so that kestrel validar --config-uf-guardada checks batches offline and both
+// fill guides from them:
 //
 //   ${XDG_CACHE_HOME:-~/.cache}/kestrel/config-uf/<ambiente>/<UF>.xml          (whole state)
 //   ${XDG_CACHE_HOME:-~/.cache}/kestrel/config-uf/<ambiente>/<UF>-<receita>.xml (one receita)
@@ -7,15 +8,15 @@
 // Each file is the TConfigUf answer as received, replaced atomically by a newer one.
 #pragma once
 
-#include <kestrel/validation/state_rules.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kestrel::cli {
+#include "kestrel/validation/state_rules.h"
+
+namespace kestrel::validation {
 
 std::filesystem::path configUfCacheFolder(int ambiente);
 
@@ -25,10 +26,9 @@ std::filesystem::path keepConfigAnswer(std::string_view answer, int ambiente);
 
 // The kept rules of an environment by UF, receitas of one-receita answers merged into the
 // state's. Files that cannot be read are named in `problems`.
-std::map<std::string, validation::StateRules> keptStateRules(int ambiente,
-                                                             std::vector<std::string>& problems);
+std::map<std::string, StateRules> keptStateRules(int ambiente, std::vector<std::string>& problems);
 
 // Adds `rules` to `byUf`, a receita given again replacing the earlier one.
-void mergeStateRules(std::map<std::string, validation::StateRules>& byUf, validation::StateRules rules);
+void mergeStateRules(std::map<std::string, StateRules>& byUf, StateRules rules);
 
-}  // namespace kestrel::cli
+}  // namespace kestrel::validation
