@@ -1,5 +1,7 @@
 #include "gui/editor_window.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -463,9 +465,20 @@ void EditorWindow::showBusyStatus(const QString& text) {
 }
 
 void EditorWindow::hideBusyStatus() {
-    if (loadingStatus_ != nullptr && !loadUnderWay_ && validationsUnderWay_ == 0) {
+    if (loadingStatus_ != nullptr && !loadUnderWay_ && validationsUnderWay_ == 0 &&
+        editorWorkUnderWay_ == 0) {
         statusBar()->hide();
     }
+}
+
+void EditorWindow::beginBackgroundWork(const QString& status) {
+    ++editorWorkUnderWay_;
+    showBusyStatus(status);
+}
+
+void EditorWindow::endBackgroundWork() {
+    editorWorkUnderWay_ = std::max(0, editorWorkUnderWay_ - 1);
+    hideBusyStatus();
 }
 
 void EditorWindow::validateMessage() {

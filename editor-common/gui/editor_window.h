@@ -104,6 +104,10 @@ protected:
     // Adds a request-tab button after "Validar".
     QPushButton* addRequestButton(const QString& text, const QString& objectName);
     FileDialogs& fileDialogs() const { return *dialogs_; }
+    // An editor's own work on a worker (runInBackground): the status line and busy bar show
+    // `status` from begin until its end; loads and validations under way keep them as they do.
+    void beginBackgroundWork(const QString& status);
+    void endBackgroundWork();
 
     // A new, empty request document; the frame sets its encoding to "UTF-8"
     // and makes it CurrentMessage before writeMessageFields runs.
@@ -185,6 +189,7 @@ private:
     quint64 openCount_ = 0;
     bool loadUnderWay_ = false;
     int validationsUnderWay_ = 0;
+    int editorWorkUnderWay_ = 0;
     QProgressBar* loadingProgress_ = nullptr;
     QLabel* loadingStatus_ = nullptr;
 };

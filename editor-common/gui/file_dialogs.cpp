@@ -24,6 +24,15 @@ std::optional<QString> ChosenFile(QFileDialog& dialog) {
     return chosen;
 }
 
+// An open dialog for one file or several, XML files first.
+void PrepareOpenDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setNameFilters(
+        {QStringLiteral("Arquivos XML (*.xml *.XML)"), QStringLiteral("Todos os arquivos (*)")});
+    dialog.setDirectory(LastFolder());
+}
+
 }  // namespace
 
 std::optional<QString> QtFileDialogs::askSavePath(QWidget* parent, const QString& suggestedName) {
@@ -39,12 +48,23 @@ std::optional<QString> QtFileDialogs::askSavePath(QWidget* parent, const QString
 
 std::optional<QString> QtFileDialogs::askOpenPath(QWidget* parent) {
     QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Arquivos XML (*.xml *.XML)"), QStringLiteral("Todos os arquivos (*)")});
-    dialog.setDirectory(LastFolder());
+    PrepareOpenDialog(dialog, QFileDialog::ExistingFile);
     return ChosenFile(dialog);
+}
+
+QStringList FileDialogs::askOpenPaths(QWidget* parent) {
+    const std::optional<QString> path = askOpenPath(parent);
+    return path ? QStringList{*path} : QStringList{};
+}
+
+QStringList QtFileDialogs::askOpenPaths(QWidget* parent) {
+    QFileDialog dialog(parent);
+    PrepareOpenDialog(dialog, QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    LastFolder() = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
+    return dialog.selectedFiles();
 }
 
 std::optional<QString> QtFileDialogs::askFolder(QWidget* parent, const QString& title) {

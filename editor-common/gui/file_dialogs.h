@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -15,6 +16,9 @@ public:
     virtual std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) = 0;
     // Open dialog for an existing file.
     virtual std::optional<QString> askOpenPath(QWidget* parent) = 0;
+    // Open dialog for one or more existing files; empty when cancelled. By default the one file
+    // of askOpenPath.
+    virtual QStringList askOpenPaths(QWidget* parent);
     // A folder to write files into, under the dialog title `title`.
     virtual std::optional<QString> askFolder(QWidget* parent, const QString& title) = 0;
 };
@@ -27,6 +31,7 @@ class QtFileDialogs : public FileDialogs {
 public:
     std::optional<QString> askSavePath(QWidget* parent, const QString& suggestedName) override;
     std::optional<QString> askOpenPath(QWidget* parent) override;
+    QStringList askOpenPaths(QWidget* parent) override;
     std::optional<QString> askFolder(QWidget* parent, const QString& title) override;
 };
 

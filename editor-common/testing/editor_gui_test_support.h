@@ -34,6 +34,9 @@ public:
     void answerSave(std::optional<QString> path) { saveAnswers_.push_back(std::move(path)); }
     void answerOpen(std::optional<QString> path) { openAnswers_.push_back(std::move(path)); }
     void answerFolder(std::optional<QString> path) { folderAnswers_.push_back(std::move(path)); }
+    // The files of the next dialog that opens several (askOpenPaths); without one, it takes the
+    // next open answer.
+    void answerOpenFiles(QStringList paths) { openFilesAnswers_.push_back(std::move(paths)); }
 
     std::optional<QString> askSavePath(QWidget* /*parent*/, const QString& suggestedName) override {
         suggestedNames_.append(suggestedName);
@@ -42,6 +45,15 @@ public:
     std::optional<QString> askOpenPath(QWidget* /*parent*/) override {
         ++openAsks_;
         return next(openAnswers_);
+    }
+    QStringList askOpenPaths(QWidget* parent) override {
+        if (openFilesAnswers_.empty()) {
+            return FileDialogs::askOpenPaths(parent);
+        }
+        ++openAsks_;
+        QStringList answer = openFilesAnswers_.front();
+        openFilesAnswers_.pop_front();
+        return answer;
     }
     std::optional<QString> askFolder(QWidget* /*parent*/, const QString& /*title*/) override {
         return next(folderAnswers_);
@@ -63,6 +75,7 @@ private:
     std::deque<std::optional<QString>> saveAnswers_;
     std::deque<std::optional<QString>> openAnswers_;
     std::deque<std::optional<QString>> folderAnswers_;
+    std::deque<QStringList> openFilesAnswers_;
     QStringList suggestedNames_;
     int openAsks_ = 0;
 };
