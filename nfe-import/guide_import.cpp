@@ -172,6 +172,7 @@ private:
     }
 
     void importTax(const Tax& tax) {
+        tax_ = tax.label;
         if (!nfe_.emitente.iest.empty() && !choices_.withIest) {
             reason(tax.label + ": o emitente é inscrito na UF de destino (emit/IEST " + nfe_.emitente.iest +
                    ") e recolhe por apuração; peça a guia por operação se quiser");
@@ -553,7 +554,7 @@ private:
     void needed(const std::string& receita, const std::string& field, const std::string& why) {
         missing_ = true;
         log(tax_, field, "", Source::Missing, why);
-        out_.needed.push_back({nfe_.numero, uf_, receita, field, why});
+        out_.needed.push_back({nfe_.numero, uf_, tax_, receita, field, why});
     }
 
     void reason(const std::string& text) {

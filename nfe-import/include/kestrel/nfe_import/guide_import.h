@@ -114,7 +114,7 @@ struct ImportedGuide {
 
 // A field only the user can fill, for one state (and receita).
 struct NeededChoice {
-    std::string nfe, uf, receita, field;
+    std::string nfe, uf, tax, receita, field;
     std::string why;
 };
 
