@@ -1,11 +1,16 @@
-// The guides an NF-e makes due, for marimba's "Importar NF-e": the batches the import library
-// writes, and the lines of its decision log (where each field came from) for the window's log.
+// The guides NF-e make due, for marimba's "Importar NF-e": the invoices read, the states' rules
+// (the kept configuration answers) and the choices the user fills in the import table go to the
+// import library; the table's rows, the batches it writes and the lines of its decision log
+// (where each field came from) come out.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <kestrel/nfe_import/guide_import.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +22,53 @@ struct NfeGuides {
     int guides = 0;
 };
 
+// A field of a guide only the user can fill, offered in the row that waits for it.
+struct NfeChoiceSlot {
+    std::string uf;
+    std::string key;      // the choice's name for the import library, e.g. "100099.produto"
+    QStringList options;  // the codes the state's rules accept; empty: any text
+};
+
+// One line of the import table: a guide, a guide waiting for a choice, or an invoice that makes
+// no guide due (or could not be read).
+struct NfeImportRow {
+    QString nfe, uf, tax, value, receita, documentType, status, missing;
+    QString origins;  // where each of its values came from, one decision per line
+    std::optional<NfeChoiceSlot> choice;
+};
+
 // How much of a file to read: one byte past the largest NF-e taken, so that a bigger file is refused.
 qint64 NfeBytesToRead();
 
-// `today`: AAAA-MM-DD. Without the states' configurations the library's defaults apply (each one
-// named in the log): the user checks the guides with "Validar".
-NfeGuides GuidesFromNfe(const QByteArray& bytes, const QString& fileName, const QString& today);
+class NfeImport {
+public:
+    // `today`: AAAA-MM-DD.
+    explicit NfeImport(const QString& today);
+
+    // Reads one invoice; one that is not a readable NF-e becomes a row that says why.
+    void addFile(const QByteArray& bytes, const QString& fileName);
+    void setRules(nfe_import::RulesByUf rules) { rules_ = std::move(rules); }
+    void setAmbiente(int ambiente) { ambiente_ = ambiente; }
+    int ambiente() const { return ambiente_; }
+    void choose(const std::string& uf, const std::string& key, const std::string& value);
+
+    // The destination states of the invoices read that have no rules yet.
+    std::vector<std::string> statesWithoutRules() const;
+    bool hasInvoices() const { return !invoices_.empty(); }
+    std::vector<NfeImportRow> rows() const;
+    // The complete guides as batches, and the log lines for the window.
+    NfeGuides guides() const;
+
+private:
+    nfe_import::ImportResult run() const;
+
+    QString today_;
+    int ambiente_ = 2;
+    std::vector<nfe_import::Invoice> invoices_;
+    std::vector<QString> fileNames_;
+    std::vector<NfeImportRow> unreadable_;
+    nfe_import::RulesByUf rules_;
+    nfe_import::ImportChoices choices_;
+};
 
 }  // namespace kestrel::marimba

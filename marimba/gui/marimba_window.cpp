@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -11,15 +12,21 @@
 
 #include "batch/batch_composition.h"
 #include "batch/batch_log.h"
+#include "batch/config_uf_fetch.h"
 #include "batch/nfe_guides.h"
 #include "gnre/lote_gnre_v200.h"
+#include "gui/background_task.h"
 #include "gui/file_dialogs.h"
 #include "gui/key_value_grid.h"
+#include "gui/nfe_import_dialog.h"
 #include "gui/page_control.h"
 #include "gui/record_navigator.h"
 #include "gui/stacked_tab.h"
 #include "receipt/lote_gnre_recibo_v100.h"
 #include "receipt/receipt_fields.h"
+#include "xml/xml_file_load.h"
+
+#include <kestrel/validation/config_uf_cache.h>
 
 namespace kestrel::marimba {
 
@@ -123,18 +130,101 @@ void MarimbaWindow::addGuides(const gnre::TXMLTLote_GNRE& guides) {
 }
 
 void MarimbaWindow::importNfe() {
-    const auto path = fileDialogs().askOpenPath(this);
-    if (!path) {
+    const QStringList paths = fileDialogs().askOpenPaths(this);
+    if (paths.isEmpty()) {
         return;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        appendLog(QStringLiteral("Não foi possível ler %1").arg(*path));
+    NfeImport import(QDate::currentDate().toString(Qt::ISODate));
+    for (const QString& path : paths) {
+        try {
+            import.addFile(xml::ReadUserFile(path).left(NfeBytesToRead()), QFileInfo(path).fileName());
+        } catch (const std::exception&) {
+            appendLog(QStringLiteral("Não foi possível ler %1").arg(path));
+        }
+    }
+    if (!import.hasInvoices()) {
+        for (const auto& row : import.rows()) {
+            appendLog(QStringLiteral("NF-e %1 não importada: %2").arg(row.nfe, row.missing));
+        }
         return;
     }
-    const QByteArray bytes = file.read(NfeBytesToRead());
-    const auto found =
-        GuidesFromNfe(bytes, QFileInfo(*path).fileName(), QDate::currentDate().toString(Qt::ISODate));
+    import.setRules(keptRules(import.ambiente()));
+    auto* dialog = new NfeImportDialog(std::move(import), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(
+        dialog, &NfeImportDialog::fetchRequested, this,
+        [this, dialog](const QStringList& ufs, int ambiente) { fetchConfigurations(dialog, ufs, ambiente); });
+    connect(dialog, &NfeImportDialog::ambienteChanged, this, [this, dialog](int ambiente) {
+        dialog->import().setRules(keptRules(ambiente));
+        dialog->refresh();
+    });
+    connect(dialog, &NfeImportDialog::addRequested, this, [this, dialog] {
+        addImportedGuides(dialog->import());
+        dialog->accept();
+    });
+    appendLog(
+        QStringLiteral("Importar NF-e: %1 arquivo(s); confira a tabela e clique em \"Adicionar ao lote\"")
+            .arg(paths.size()));
+    dialog->show();
+}
+
+nfe_import::RulesByUf MarimbaWindow::keptRules(int ambiente) {
+    std::vector<std::string> problems;
+    auto rules = validation::keptStateRules(ambiente, problems);
+    for (const auto& problem : problems) {
+        appendLog(QStringLiteral("Configuração guardada ignorada: %1").arg(QString::fromStdString(problem)));
+    }
+    return rules;
+}
+
+// The library is called on a worker: the window stays usable, and the answers are kept where
+// kestrel config-uf --guardar keeps them, so the next import (and kestrel) finds them.
+void MarimbaWindow::fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente) {
+    if (ufs.isEmpty() || fetchesUnderWay_ > 0) {
+        return;
+    }
+    std::vector<std::string> states;
+    for (const QString& uf : ufs) {
+        states.push_back(uf.toStdString());
+    }
+    ++fetchesUnderWay_;
+    dialog->setFetching(true);
+    beginBackgroundWork(
+        QStringLiteral("Buscando a configuração de %1 no GnreConfigUF (ambiente %2)... A janela "
+                       "continua disponível.")
+            .arg(ufs.join(QStringLiteral(", ")))
+            .arg(ambiente));
+    QPointer<NfeImportDialog> target(dialog);
+    editor::runInBackground(
+        this, [states, ambiente] { return fetchConfigUf(states, ambiente); },
+        [this, target, ambiente](const std::vector<FetchedConfig>& fetched) {
+            --fetchesUnderWay_;
+            endBackgroundWork();
+            for (const auto& config : fetched) {
+                const QString uf = QString::fromStdString(config.uf);
+                if (config.answer.empty()) {
+                    appendLog(QStringLiteral("Configuração de %1 não obtida: %2")
+                                  .arg(uf, QString::fromStdString(config.failure).trimmed()));
+                    continue;
+                }
+                try {
+                    const auto file = validation::keepConfigAnswer(config.answer, ambiente);
+                    appendLog(QStringLiteral("Configuração de %1 obtida do GnreConfigUF e guardada em %2")
+                                  .arg(uf, QString::fromStdString(file.string())));
+                } catch (const std::exception& error) {
+                    appendLog(QStringLiteral("Configuração de %1 não guardada: %2")
+                                  .arg(uf, QString::fromUtf8(error.what())));
+                }
+            }
+            if (target) {
+                target->import().setRules(keptRules(ambiente));
+                target->setFetching(false);
+            }
+        });
+}
+
+void MarimbaWindow::addImportedGuides(const NfeImport& import) {
+    const auto found = import.guides();
     for (const auto& line : found.log) {
         appendLog(line);
     }

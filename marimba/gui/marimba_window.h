@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "batch/batch_editor.h"
+#include "batch/nfe_guides.h"
 #include "gnre/lote_gnre_v200.h"
 #include "gui/editor_window.h"
 
@@ -17,6 +18,7 @@ namespace kestrel::marimba {
 
 struct BatchGrids;
 struct ReceiptGrids;
+class NfeImportDialog;
 
 // The batch submission editor: composes, saves and opens TLote_GNRE batches
 // on the request tab and opens TRetLote_GNRE receipts on the response tab.
@@ -28,9 +30,13 @@ public:
     // Puts every guide of `guides` after the last guide of the batch in the grids and shows the
     // first of them; the next "1.Novo" composes them with the others.
     void addGuides(const gnre::TXMLTLote_GNRE& guides);
-    // "Importar NF-e": the guides an NF-e chosen in the open dialog makes due, added as addGuides
-    // does; the log says where each field came from, what is missing and why no guide is due.
+    // "Importar NF-e": the NF-e chosen in the open dialog, shown in the import table with the
+    // states' kept configurations (NfeImportDialog); "Adicionar ao lote" there adds the ready guides
+    // as addGuides does, and the log says where each field came from, what is missing and why no
+    // guide is due.
     void importNfe();
+    // Whether the states' configurations are being fetched for the import table.
+    bool isFetchingConfigurations() const { return fetchesUnderWay_ > 0; }
     // The batch the request tab holds (the entries in view as the grids last showed them).
     const BatchEditor& batch() const { return batch_; }
 
@@ -55,6 +61,11 @@ private:
                           void (BatchEditor::*add)(), void (BatchEditor::*remove)(), bool feminine);
     void showPositions();
     ReceiptGrids receiptGrids(const editor::GridRows& rows) const;
+    // The import table's steps: the kept rules of an environment, a fetch on a worker, the guides
+    // into the grids.
+    nfe_import::RulesByUf keptRules(int ambiente);
+    void fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente);
+    void addImportedGuides(const NfeImport& import);
 
     editor::KeyValueGrid* version_ = nullptr;
     editor::KeyValueGrid* guias_ = nullptr;
@@ -77,6 +88,7 @@ private:
     editor::RecordNavigator* campoExtraNavigator_ = nullptr;
     // What the last "1.Novo" wrote as typed although it does not fit its field, as log lines.
     QStringList unfitValues_;
+    int fetchesUnderWay_ = 0;
 };
 
 }  // namespace kestrel::marimba

@@ -1,7 +1,9 @@
 // Drives the real marimba window: compose, save, open, clear and the receipt tab.
 #include <kestrel/testing/shared_material.h>
+#include <QDialog>
 #include <QFile>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +78,8 @@ private slots:
     void init() {
         PinBrazilianLocale();
         QVERIFY(dir_.isValid());
+        // The states' kept configurations: none, never the developer's own.
+        qputenv("XDG_CACHE_HOME", dir_.filePath("cache").toUtf8());
         window_ = std::make_unique<MarimbaWindow>();
         dialogs_ = ScriptDialogs(*window_);
     }
@@ -88,7 +92,15 @@ private slots:
         dialogs_->answerOpen(
             QString::fromStdString((kestrel::testing::sharedNfeFolder() / "samples" / "NFe.xml").string()));
         QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        // The import table first; nothing reaches the grids before "Adicionar ao lote".
+        auto* table = Named<QTableWidget>(*window_, "TabelaNfe");
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 6)->text(), QString("pronta"));
+        QCOMPARE(static_cast<int>(window_->batch().guides().size()), before);
+        QVERIFY(Click(*window_, "ButtonAdicionarGuias"));
         QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
+        QTRY_VERIFY(window_->findChildren<QDialog*>("DialogImportarNfe").isEmpty());
         const QStringList log = LogTexts(*window_);
         QVERIFY2(log.contains("Guia importada da NF-e 1: BA, receita 100102, DIFAL, valor 60.00"),
                  qPrintable(log.join('\n')));
@@ -99,8 +111,13 @@ private slots:
         dialogs_->answerOpen(QString::fromStdString(
             (kestrel::testing::sharedNfeFolder() / "samples" / "nfe_layout4_com_prot.xml").string()));
         QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        table = Named<QTableWidget>(*window_, "TabelaNfe");
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->item(0, 6)->text(), QString("nenhuma guia devida"));
+        QVERIFY(table->item(0, 7)->text().contains("indFinal 0"));
+        QVERIFY(!Named<QPushButton>(*window_, "ButtonAdicionarGuias")->isEnabled());
+        QVERIFY(Click(*window_, "ButtonCancelarImportacao"));
         QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
-        QVERIFY(LogTexts(*window_).last().startsWith("NF-e 26: nenhuma guia devida"));
     }
 
     void windowShowsTheBatchAndReceiptTabs() {

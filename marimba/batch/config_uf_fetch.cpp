@@ -1,0 +1,54 @@
+#include "batch/config_uf_fetch.h"
+
+#include <kestrel/gnre_xml/gnre_namespace.h>
+#include <kestrel/gnre_xml/uf_table.h>
+
+#include <mutex>
+
+#include "library_loader.h"
+
+namespace kestrel::marimba {
+namespace {
+
+// Loaded once and kept: the library may have loaded its window plugin, which stays for the
+// process's life.
+cli::Kestrel32& library() {
+    static std::unique_ptr<cli::Kestrel32> loaded =
+        cli::loadKestrel32(std::nullopt, "com a variável KESTREL32_LIBRARY");
+    return *loaded;
+}
+
+}  // namespace
+
+std::string configQueryMessage(const std::string& uf, int ambiente) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TConsultaConfigUf xmlns=\"") +
+           gnre_xml::kGnreNamespace + "\">\n  <ambiente>" + std::to_string(ambiente) + "</ambiente>\n  <uf>" +
+           uf + "</uf>\n</TConsultaConfigUf>\n";
+}
+
+std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, int ambiente) {
+    static std::mutex oneCallAtATime;
+    std::lock_guard lock(oneCallAtATime);
+    std::vector<FetchedConfig> fetched;
+    for (const auto& uf : ufs) {
+        FetchedConfig config{uf, {}, {}};
+        const auto code = gnre_xml::ibgeCodeOfUf(uf);
+        if (!code) {
+            config.failure = "UF " + uf + " desconhecida";
+            fetched.push_back(std::move(config));
+            continue;
+        }
+        try {
+            const char* result = library().configUF.text(configQueryMessage(uf, ambiente).c_str(), *code,
+                                                         ambiente, "1.00", 0, 0);
+            const std::string text = result != nullptr ? result : "";
+            (text.rfind("<?xml", 0) == 0 ? config.answer : config.failure) = text;
+        } catch (const cli::LibraryError& error) {
+            config.failure = error.what();
+        }
+        fetched.push_back(std::move(config));
+    }
+    return fetched;
+}
+
+}  // namespace kestrel::marimba

@@ -1,0 +1,50 @@
+// "Importar NF-e": the table of what the chosen NF-e make due, before anything reaches the batch
+// grids. One row per guide (or guide waiting for a choice, or invoice without a guide): NF-e,
+// state, tax, value, receita, document type, status and what is missing. A missing field the
+// state's kept rules list codes for is chosen in its row; "Buscar configurações das UFs" asks
+// GnreConfigUF for the states that have no kept rules; "Adicionar ao lote" hands the ready guides
+// to the window. Each row's tooltip says where its values came from.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+#include "batch/nfe_guides.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kestrel::marimba {
+
+class NfeImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    NfeImportDialog(NfeImport import, QWidget* parent);
+
+    NfeImport& import() { return import_; }
+    // Shows the rows again, after the rules or a choice changed.
+    void refresh();
+    // While states are fetched: the fetch button is off and says so.
+    void setFetching(bool fetching);
+
+signals:
+    void fetchRequested(const QStringList& ufs, int ambiente);
+    void ambienteChanged(int ambiente);
+    void addRequested();
+
+private:
+    void choiceMade(const NfeChoiceSlot& slot, const QString& value);
+
+    NfeImport import_;
+    QTableWidget* table_ = nullptr;
+    QComboBox* ambiente_ = nullptr;
+    QPushButton* fetch_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QLabel* summary_ = nullptr;
+    bool fetching_ = false;
+};
+
+}  // namespace kestrel::marimba
