@@ -7,25 +7,20 @@
 #include <memory>
 #include <utility>
 
-#include "kestrel/gnre_xml/gnre_namespace.h"
+#include "kestrel/gnre_xml/gnre_elements.h"
 #include "kestrel/gnre_xml/untrusted_xml.h"
 
 namespace kestrel::cli {
 namespace {
 
-constexpr std::string_view kGnreNamespace = gnre_xml::kGnreNamespace;
-
-bool isGnreElement(const xmlNode* node, std::string_view localName) {
-    return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
-           reinterpret_cast<const char*>(node->ns->href) == kGnreNamespace &&
-           reinterpret_cast<const char*>(node->name) == localName;
-}
+using gnre_xml::child;
+using gnre_xml::children;
 
 // The first element, depth first, whose local name is one of the answers.
 const xmlNode* findAnswer(const xmlNode* node) {
     for (; node != nullptr; node = node->next) {
         for (const char* name : {"TRetLote_GNRE", "TResultLote_GNRE", "TConfigUf"}) {
-            if (isGnreElement(node, name)) {
+            if (gnre_xml::named(node, name)) {
                 return node;
             }
         }
@@ -34,30 +29,6 @@ const xmlNode* findAnswer(const xmlNode* node) {
         }
     }
     return nullptr;
-}
-
-const xmlNode* child(const xmlNode* parent, std::string_view name) {
-    if (parent == nullptr) {
-        return nullptr;
-    }
-    for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
-        if (isGnreElement(node, name)) {
-            return node;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<const xmlNode*> children(const xmlNode* parent, std::string_view name) {
-    std::vector<const xmlNode*> found;
-    if (parent != nullptr) {
-        for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
-            if (isGnreElement(node, name)) {
-                found.push_back(node);
-            }
-        }
-    }
-    return found;
 }
 
 std::string text(const xmlNode* node) {

@@ -1,5 +1,6 @@
 #include "kestrel/validation/content_checks.h"
 
+#include <kestrel/gnre_xml/gnre_elements.h>
 #include <kestrel/tax_id.h>
 
 #include <algorithm>
@@ -23,10 +24,6 @@ constexpr std::size_t kAccessKeyLength = 44;
 
 std::string_view nameOf(const xmlNode* node) {
     return reinterpret_cast<const char*>(node->name);
-}
-
-bool inGnreNamespace(const xmlNode* node) {
-    return node->ns && node->ns->href && reinterpret_cast<const char*>(node->ns->href) == kGnreNamespace;
 }
 
 std::string contentOf(const xmlNode* node) {
@@ -134,7 +131,7 @@ void walk(const xmlNode* node, const xmlNode* message, std::vector<Finding>& fin
         if (child->type != XML_ELEMENT_NODE) {
             continue;
         }
-        if (inGnreNamespace(child)) {
+        if (gnre_xml::isGnre(child)) {
             const auto name = nameOf(child);
             if (name == "CNPJ" || name == "CPF") {
                 checkTaxNumber(child, message, findings);
@@ -170,7 +167,7 @@ void explainAlphanumericCnpjRefusals(std::vector<Finding>& schemaFindings) {
 
 std::vector<Finding> checkRequestContent(const xmlNode* message) {
     std::vector<Finding> findings;
-    if (message == nullptr || !inGnreNamespace(message) ||
+    if (message == nullptr || !gnre_xml::isGnre(message) ||
         std::find(kRequestRoots.begin(), kRequestRoots.end(), nameOf(message)) == kRequestRoots.end()) {
         return findings;
     }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <memory>
 
+#include "kestrel/gnre_xml/gnre_elements.h"
 #include "kestrel/gnre_xml/untrusted_xml.h"
 #include "kestrel/gnre_xml/xsd_schema.h"
 #include "kestrel/validation/content_checks.h"
@@ -29,44 +30,25 @@ struct ValidFree {
     void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
 };
 
-std::string text(const xmlChar* value) {
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
-
-std::string namespaceOf(const xmlNode* node) {
-    return node && node->ns ? text(node->ns->href) : "";
-}
+using gnre_xml::text;
 
 const xmlNode* firstElementChild(const xmlNode* node) {
-    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-const xmlNode* childNamed(const xmlNode* node, std::string_view name) {
-    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && text(child->name) == name) {
-            return child;
-        }
-    }
-    return nullptr;
+    const auto elements = gnre_xml::childElements(node);
+    return elements.empty() ? nullptr : elements.front();
 }
 
 // The GNRE message of a document: its root, or for a SOAP envelope the first element in
 // the GNRE namespace within the body (the payload sits in a wrapper element).
 const xmlNode* messageElement(const xmlNode* root) {
-    const auto rootNamespace = namespaceOf(root);
+    const auto rootNamespace = gnre_xml::namespaceOf(root);
     if (text(root->name) != "Envelope" ||
         (rootNamespace != kSoap12Namespace && rootNamespace != kSoap11Namespace)) {
         return root;
     }
-    const xmlNode* body = childNamed(root, "Body");
+    const xmlNode* body = gnre_xml::findChildByLocalName(root, "Body");
     for (const xmlNode* candidate = firstElementChild(body); candidate;
          candidate = firstElementChild(candidate)) {
-        if (namespaceOf(candidate) == kGnreNamespace) {
+        if (gnre_xml::namespaceOf(candidate) == kGnreNamespace) {
             return candidate;
         }
     }
@@ -76,12 +58,12 @@ const xmlNode* messageElement(const xmlNode* root) {
 MessageIdentity identify(const xmlNode* element) {
     MessageIdentity identity;
     identity.root = text(element->name);
-    identity.namespaceUri = namespaceOf(element);
+    identity.namespaceUri = std::string(gnre_xml::namespaceOf(element));
     if (xmlChar* versao = xmlGetNoNsProp(element, BAD_CAST "versao")) {
         identity.versao = text(versao);
         xmlFree(versao);
     }
-    if (const xmlNode* resultado = childNamed(element, "resultado")) {
+    if (const xmlNode* resultado = gnre_xml::findChildByLocalName(element, "resultado")) {
         bool hasText = false;
         bool hasGuide = false;
         for (const xmlNode* child = resultado->children; child; child = child->next) {

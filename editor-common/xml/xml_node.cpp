@@ -1,5 +1,8 @@
 #include "xml/xml_node.h"
 
+#include <kestrel/gnre_xml/gnre_elements.h>
+
+#include <string_view>
 #include <utility>
 
 #include "xml/decimal_integer.h"
@@ -28,12 +31,13 @@ QString TakeXmlString(xmlChar* text) {
     return value;
 }
 
-bool InGnreNamespace(xmlNodePtr node) {
-    return node->ns != nullptr && xmlStrEqual(node->ns->href, BAD_CAST kGnreNamespace);
+std::string_view View(const QByteArray& utf8) {
+    return std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-bool IsGnreElementNamed(xmlNodePtr node, const QByteArray& name) {
-    return node->type == XML_ELEMENT_NODE && InGnreNamespace(node) && xmlStrEqual(node->name, ToXml(name));
+// The walker hands out read-only nodes; the editors' views write through the ones they found.
+xmlNodePtr Writable(const xmlNode* node) {
+    return const_cast<xmlNodePtr>(node);
 }
 
 // The declaration to put on new elements: the unprefixed (default) GNRE
@@ -60,40 +64,15 @@ xmlNsPtr GnreNamespaceInScope(xmlNodePtr parent) {
 }  // namespace
 
 xmlNodePtr FindGnreChild(xmlNodePtr parent, const QString& name, int ordinal) {
-    if (parent == nullptr || ordinal < 0) {
-        return nullptr;
-    }
-    const QByteArray wanted = Utf8(name);
-    for (xmlNodePtr node = parent->children; node != nullptr; node = node->next) {
-        if (IsGnreElementNamed(node, wanted) && ordinal-- == 0) {
-            return node;
-        }
-    }
-    return nullptr;
+    return Writable(gnre_xml::findChildElement(parent, kGnreNamespace, View(Utf8(name)), ordinal));
 }
 
 xmlNodePtr NextGnreSibling(xmlNodePtr node, const QString& name) {
-    const QByteArray wanted = Utf8(name);
-    for (node = node == nullptr ? nullptr : node->next; node != nullptr; node = node->next) {
-        if (IsGnreElementNamed(node, wanted)) {
-            return node;
-        }
-    }
-    return nullptr;
+    return Writable(gnre_xml::nextSiblingElement(node, kGnreNamespace, View(Utf8(name))));
 }
 
 int CountGnreChildren(xmlNodePtr parent, const QString& name) {
-    int count = 0;
-    if (parent == nullptr) {
-        return count;
-    }
-    const QByteArray wanted = Utf8(name);
-    for (xmlNodePtr node = parent->children; node != nullptr; node = node->next) {
-        if (IsGnreElementNamed(node, wanted)) {
-            ++count;
-        }
-    }
-    return count;
+    return static_cast<int>(gnre_xml::countChildElements(parent, kGnreNamespace, View(Utf8(name))));
 }
 
 xmlNodePtr NewGnreElement(xmlNodePtr parent, const QString& name) {
@@ -125,7 +104,7 @@ struct XmlNode::Link {
 
 XmlNode XmlNode::BindRoot(std::shared_ptr<XmlDocument> document, const QString& rootName) {
     xmlNodePtr root = document->rootElement();
-    if (root == nullptr || !IsGnreElementNamed(root, Utf8(rootName))) {
+    if (!gnre_xml::named(root, View(Utf8(rootName)))) {
         const QString found = root == nullptr ? QStringLiteral("nothing") : FromXml(root->name);
         throw XmlError("expected root " + rootName.toStdString() + " in the GNRE namespace, found " +
                        found.toStdString());

@@ -104,7 +104,7 @@ AnswerPayload payloadOf(std::string_view envelope) {
     if (body == nullptr) {
         body = findChildElement(root, kSoap11Namespace, "Body");
     }
-    const auto wrappers = body ? childElements(body) : std::vector<xmlNode*>{};
+    const auto wrappers = childElements(body);  // none without a body
     if (wrappers.size() != 1) {
         throw std::runtime_error("answer body does not hold one wrapper");
     }

@@ -24,16 +24,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Any child element with that local name, whatever its namespace, or nullptr.
-const xmlNode* findByLocalName(const xmlNode* parent, std::string_view localName) {
-    for (const xmlNode* child : childElements(parent)) {
-        if (localNameOf(child) == localName) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 RequestRefusal refuse(std::string reason, FaultCode code = FaultCode::Sender) {
     return RequestRefusal{code, std::move(reason)};
 }
@@ -64,7 +54,7 @@ std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode*
     }
     const xmlNode* data = findServiceElement(body, service, "gnreDadosMsg");
     if (data == nullptr) {
-        const xmlNode* elsewhere = findByLocalName(body, "gnreDadosMsg");
+        const xmlNode* elsewhere = findChildByLocalName(body, "gnreDadosMsg");
         return refuse(elsewhere ? "No such operation 'gnreDadosMsg' in namespace '" +
                                       std::string(namespaceOf(elsewhere)) + "'; this service expects '" +
                                       serviceNamespace(service) + "'"
@@ -72,7 +62,7 @@ std::variant<ServiceElements, RequestRefusal> findServiceElements(const xmlNode*
     }
     const xmlNode* cabec =
         header ? findServiceElement(header, service, "gnreCabecMsg", isHeaderNamespaceOf) : nullptr;
-    const xmlNode* refused = header && !cabec ? findByLocalName(header, "gnreCabecMsg") : nullptr;
+    const xmlNode* refused = header && !cabec ? findChildByLocalName(header, "gnreCabecMsg") : nullptr;
     return ServiceElements{cabec, data, refused};
 }
 
@@ -146,9 +136,9 @@ std::variant<SoapRequest, RequestRefusal> readSoapRequest(Service service, std::
         request.refusedHeaderNamespace = std::string(namespaceOf(refusedCabec));
     }
     if (cabec != nullptr) {
-        const xmlNode* versao = findByLocalName(cabec, "versaoDados");
+        const xmlNode* versao = findChildByLocalName(cabec, "versaoDados");
         request.versaoDados = versao ? std::string(trim(directText(versao))) : std::string();
-        if (const xmlNode* uf = findByLocalName(cabec, "cUF")) {
+        if (const xmlNode* uf = findChildByLocalName(cabec, "cUF")) {
             request.cUF = directText(uf);
         }
     }

@@ -65,44 +65,6 @@ ParsedXml parseUntrustedXml(std::string_view bytes) {
     return parsed;
 }
 
-std::string_view namespaceOf(const xmlNode* node) {
-    if (node == nullptr || node->ns == nullptr || node->ns->href == nullptr) {
-        return {};
-    }
-    return reinterpret_cast<const char*>(node->ns->href);
-}
-
-std::string_view localNameOf(const xmlNode* node) {
-    if (node == nullptr || node->name == nullptr) {
-        return {};
-    }
-    return reinterpret_cast<const char*>(node->name);
-}
-
-bool isElement(const xmlNode* node, std::string_view ns, std::string_view localName) {
-    return node != nullptr && node->type == XML_ELEMENT_NODE && namespaceOf(node) == ns &&
-           localNameOf(node) == localName;
-}
-
-xmlNode* findChildElement(const xmlNode* parent, std::string_view ns, std::string_view localName) {
-    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
-        if (isElement(child, ns, localName)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<xmlNode*> childElements(const xmlNode* parent) {
-    std::vector<xmlNode*> elements;
-    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE) {
-            elements.push_back(child);
-        }
-    }
-    return elements;
-}
-
 std::string directText(const xmlNode* node) {
     std::string text;
     for (const xmlNode* child = node->children; child != nullptr; child = child->next) {

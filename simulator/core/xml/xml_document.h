@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "kestrel/gnre_xml/gnre_elements.h"
 #include "kestrel/gnre_xml/untrusted_xml.h"
 #include "xml/xml_element.h"
 
@@ -27,15 +28,14 @@ struct ParsedXml {
 
 ParsedXml parseUntrustedXml(std::string_view bytes);
 
-// Namespace URI of a node, or empty.
-std::string_view namespaceOf(const xmlNode* node);
-std::string_view localNameOf(const xmlNode* node);
-bool isElement(const xmlNode* node, std::string_view ns, std::string_view localName);
+// Elements are walked by namespace and local name with gnre-xml's walker.
+using kestrel::gnre_xml::childElements;
+using kestrel::gnre_xml::findChildByLocalName;
+using kestrel::gnre_xml::findChildElement;
+using kestrel::gnre_xml::isElement;
+using kestrel::gnre_xml::localNameOf;
+using kestrel::gnre_xml::namespaceOf;
 
-// First child element with that namespace and local name, or nullptr.
-xmlNode* findChildElement(const xmlNode* parent, std::string_view ns, std::string_view localName);
-// Element children in document order.
-std::vector<xmlNode*> childElements(const xmlNode* parent);
 // Concatenated text of the direct text children.
 std::string directText(const xmlNode* node);
 
