@@ -163,7 +163,7 @@ void addExtensions(X509* certificate, X509* issuer, const CertificateRequest& re
 }
 
 // issuer == nullptr: self-signed.
-Certificate build(const CertificateRequest& request, const PrivateKey& subjectKey, const Certificate* issuer,
+Certificate build(const CertificateRequest& request, EVP_PKEY* subjectKey, const Certificate* issuer,
                   const PrivateKey& signingKey) {
     if (issuer) {
         check(X509_check_private_key(issuer->native(), signingKey.native()),
@@ -177,7 +177,7 @@ Certificate build(const CertificateRequest& request, const PrivateKey& subjectKe
           "notBefore");
     check(X509_gmtime_adj(X509_getm_notAfter(x), static_cast<long>(request.notAfter.count())) ? 1 : 0,
           "notAfter");
-    check(X509_set_pubkey(x, subjectKey.native()), "X509_set_pubkey");
+    check(X509_set_pubkey(x, subjectKey), "X509_set_pubkey");
     setSubject(x, request.subject);
     X509* issuerCertificate = issuer ? issuer->native() : x;
     check(X509_set_issuer_name(x, X509_get_subject_name(issuerCertificate)), "X509_set_issuer_name");
@@ -281,11 +281,16 @@ std::string Certificate::serialHex() const {
 
 Certificate issue(const CertificateRequest& request, const PrivateKey& subjectKey, const Certificate& issuer,
                   const PrivateKey& issuerKey) {
-    return build(request, subjectKey, &issuer, issuerKey);
+    return build(request, subjectKey.native(), &issuer, issuerKey);
+}
+
+Certificate issueForPublicKey(const CertificateRequest& request, EVP_PKEY* subjectPublicKey,
+                              const Certificate& issuer, const PrivateKey& issuerKey) {
+    return build(request, subjectPublicKey, &issuer, issuerKey);
 }
 
 Certificate issueSelfSigned(const CertificateRequest& request, const PrivateKey& key) {
-    return build(request, key, nullptr, key);
+    return build(request, key.native(), nullptr, key);
 }
 
 std::string toPemChain(const std::vector<Certificate>& certificates) {

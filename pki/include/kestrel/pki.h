@@ -110,6 +110,9 @@ struct CertificateRequest {
 // Issues a certificate for subjectKey signed with issuerKey (SHA-256), issuer's name as issuer.
 Certificate issue(const CertificateRequest& request, const PrivateKey& subjectKey, const Certificate& issuer,
                   const PrivateKey& issuerKey);
+// The same for a key known only by its public half (a key made on a token, which never leaves it).
+Certificate issueForPublicKey(const CertificateRequest& request, EVP_PKEY* subjectPublicKey,
+                              const Certificate& issuer, const PrivateKey& issuerKey);
 // Issues a certificate signed by its own key (a root CA, usually).
 Certificate issueSelfSigned(const CertificateRequest& request, const PrivateKey& key);
 
