@@ -28,6 +28,9 @@ packages=(
   clang libclang-rt-14-dev
   # the test command's format check
   clang-format
+  # A3 certificates (tokens, smart cards): libp11 and p11-kit's module list; SoftHSM2 and
+  # pkcs11-tool make the tests' software tokens
+  libp11-dev libp11-kit-dev p11-kit p11-kit-modules softhsm2 opensc
 )
 windows=false
 if [ "${1:-}" = "--windows" ]; then

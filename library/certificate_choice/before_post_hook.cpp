@@ -20,7 +20,8 @@ void attachClientCertificate(OutgoingRequest& request, int certificateRow) {
         const std::unique_ptr<certificates::CertificateStore> store = certificates::openPersonalStore();
         attachChosenCertificate(request, CertificateChoice{*store, userInterface, hostProgramFolder(),
                                                            certificateRow, RegionalFormat::ofEnvironment(),
-                                                           [] { return std::chrono::system_clock::now(); }});
+                                                           [] { return std::chrono::system_clock::now(); },
+                                                           certificates::personalStoreTokenLogin()});
     } catch (const std::exception& failure) {  // no store to open (not even a home folder)
         userInterface.showError(failure.what());
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "certificate_choice/default_certificate_file.h"
+#include "certificate_choice/token_unlock.h"
 
 namespace kestrel {
 
@@ -17,12 +18,25 @@ struct NamedRow {
     const char* source;
 };
 
+// The row of the token certificate DefCertificado.res was written for, wherever it is listed now.
+int rowOfKeptToken(const TfrmSelWinCert& form, const certificates::TokenIdentity& token) {
+    if (std::optional<int> row = form.rowOfToken(token)) {
+        return *row;
+    }
+    throw std::runtime_error("DefCertificado.res indica o certificado do token de série " +
+                             token.tokenSerial + " (chave " + token.keyId +
+                             "), que não está entre os certificados disponíveis. Conecte o token ou escolha "
+                             "outro certificado.");
+}
+
 ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
                           std::optional<NamedRow>& named) {
     if (choice.certificateIndex != -1) {
         named = NamedRow{choice.certificateIndex, "pelo índice do certificado"};
-    } else if (std::optional<int> row = readDefaultCertificateRow(choice.hostProgramFolder)) {
-        named = NamedRow{*row, "por DefCertificado.res"};
+    } else if (std::optional<DefaultCertificateChoice> kept =
+                   readDefaultCertificateChoice(choice.hostProgramFolder)) {
+        named =
+            NamedRow{kept->token ? rowOfKeptToken(form, *kept->token) : kept->row, "por DefCertificado.res"};
     } else {
         return choice.userInterface.showSelectionDialog(form);
     }
@@ -45,7 +59,7 @@ std::string rowNotFoundLine(const NamedRow& named, std::size_t rows) {
 }
 
 void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
-                ui::UserInterface& userInterface) {
+                const CertificateChoice& choice) {
     const certificates::Certificate& chosen = form.certificateOfRow(row);
     if (!chosen.keyProblem().empty()) {
         throw std::runtime_error(chosen.keyProblem());
@@ -54,8 +68,19 @@ void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
         throw std::runtime_error("O certificado da linha " + std::to_string(row) +
                                  " não tem chave privada no repositório e não pode autenticar a conexão.");
     }
+    if (chosen.token()) {
+        if (!choice.tokens) {
+            throw std::runtime_error("Os tokens não podem ser usados nesta plataforma.");
+        }
+        try {
+            unlockTokenOf(chosen, *choice.tokens, choice.userInterface);
+        } catch (const TokenPinCancelled& cancelled) {
+            choice.userInterface.showMessage(std::string(kNoCertificateSelected) + "\n" + cancelled.what());
+            return;
+        }
+    }
     if (!request.attachClientCertificate(chosen)) {
-        userInterface.showMessage(kCertificateRefused);
+        choice.userInterface.showMessage(kCertificateRefused);
     }
 }
 
@@ -64,7 +89,7 @@ void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const Certificate
     std::optional<NamedRow> named;
     const ui::ModalResult result = chooseRow(form, choice, named);
     if (result == ui::ModalResult::Ok && form.selectedRow()) {
-        presentRow(request, form, *form.selectedRow(), choice.userInterface);
+        presentRow(request, form, *form.selectedRow(), choice);
     } else if (named) {
         choice.userInterface.showMessage(std::string(kNoCertificateSelected) + "\n" +
                                          rowNotFoundLine(*named, form.rows().size()));

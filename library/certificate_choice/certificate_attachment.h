@@ -9,6 +9,7 @@
 
 #include "certificate_choice/sel_win_cert_form.h"
 #include "certificates/certificate_store.h"
+#include "certificates/token_login.h"
 #include "system/regional_format.h"
 #include "transport/outgoing_request.h"
 #include "ui/user_interface.h"
@@ -28,6 +29,8 @@ struct CertificateChoice {
     int certificateIndex;                     // iIndiceCertificado; -1: default file or dialog
     RegionalFormat dates;
     TfrmSelWinCert::Clock now;
+    // The login of token rows (token_unlock.h); null where the store lists no token rows.
+    certificates::TokenLogin* tokens = nullptr;
 };
 
 // Never throws.

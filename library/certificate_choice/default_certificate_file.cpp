@@ -33,6 +33,30 @@ std::string rowText(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
+constexpr std::string_view kTokenLineTag = "token";
+
+// "token<TAB>serial<TAB>keyId" on the line after the row's.
+std::optional<certificates::TokenIdentity> tokenLine(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view line = text.substr(end + 1);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+    if (second == std::string_view::npos || line.substr(0, first) != kTokenLineTag) {
+        return std::nullopt;
+    }
+    certificates::TokenIdentity token;
+    token.tokenSerial = std::string(line.substr(first + 1, second - first - 1));
+    token.keyId = std::string(line.substr(second + 1));
+    if (token.tokenSerial.empty() || token.keyId.empty()) {
+        return std::nullopt;
+    }
+    return token;
+}
+
 [[noreturn]] void failWriting(const fs::path& file, const std::system_error& failure) {
     throw DefaultCertificateFileError("Não foi possível gravar '" + system::displayPath(file) +
                                       "': " + failure.code().message());
@@ -58,6 +82,11 @@ int parseIntegerValue(std::string_view text) {
 }
 
 std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
+    std::optional<DefaultCertificateChoice> choice = readDefaultCertificateChoice(folder);
+    return choice ? std::optional<int>(choice->row) : std::nullopt;
+}
+
+std::optional<DefaultCertificateChoice> readDefaultCertificateChoice(const fs::path& folder) {
     const fs::path file = folder / kDefaultCertificateFileName;
     if (folder.empty()) {
         return std::nullopt;
@@ -71,17 +100,21 @@ std::optional<int> readDefaultCertificateRow(const fs::path& folder) {
     if (!text) {
         return std::nullopt;
     }
-    return parseIntegerValue(rowText(*text));
+    return DefaultCertificateChoice{parseIntegerValue(rowText(*text)), tokenLine(*text)};
 }
 
-void writeDefaultCertificateRow(const fs::path& folder, int row) {
+void writeDefaultCertificateRow(const fs::path& folder, int row, const certificates::TokenIdentity* token) {
     const fs::path file = folder / kDefaultCertificateFileName;
     if (folder.empty()) {
         throw DefaultCertificateFileError(
             "A pasta do programa é desconhecida: DefCertificado.res não foi gravado.");
     }
     try {
-        files::replaceFile(file, std::to_string(row) + "\r\n");
+        std::string text = std::to_string(row) + "\r\n";
+        if (token) {
+            text += std::string(kTokenLineTag) + "\t" + token->tokenSerial + "\t" + token->keyId + "\r\n";
+        }
+        files::replaceFile(file, text);
     } catch (const std::system_error& failure) {
         failWriting(file, failure);
     }

@@ -36,6 +36,15 @@ const certificates::Certificate& TfrmSelWinCert::certificateOfRow(int row) const
     return certificates_.at(static_cast<std::size_t>(row));
 }
 
+std::optional<int> TfrmSelWinCert::rowOfToken(const certificates::TokenIdentity& token) const {
+    for (std::size_t row = 0; row < certificates_.size(); ++row) {
+        if (certificates_[row].token() && certificates_[row].token()->sameRowAs(token)) {
+            return static_cast<int>(row);
+        }
+    }
+    return std::nullopt;
+}
+
 bool TfrmSelWinCert::lvCerificatesDblClick() {
     return selectedRow_.has_value();
 }
@@ -69,9 +78,13 @@ void TfrmSelWinCert::FormDestroy() {
         return;
     }
     destroyed_ = true;
+    std::optional<certificates::TokenIdentity> token;
+    if (selectedRow_ && certificates_[static_cast<std::size_t>(*selectedRow_)].token()) {
+        token = *certificates_[static_cast<std::size_t>(*selectedRow_)].token();
+    }
     certificates_.clear();
     if (defaultBoxTicked_ && selectedRow_) {
-        writeDefaultCertificateRow(context_.hostProgramFolder, *selectedRow_);
+        writeDefaultCertificateRow(context_.hostProgramFolder, *selectedRow_, token ? &*token : nullptr);
     }
 }
 

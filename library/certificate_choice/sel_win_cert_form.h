@@ -4,7 +4,8 @@
 // never sorted, so row r is the r-th certificate of the store and certificateOfRow(r) is the very
 // certificate shown in that row. The hook selects a row without showing the dialog (caller's
 // index, DefCertificado.res) or has the user interface show it. Its owner calls FormDestroy when
-// releasing it; that writes DefCertificado.res when the default box is ticked and a row is selected.
+// releasing it; that writes DefCertificado.res when the default box is ticked and a row is selected
+// (with the token row's identity for a token row).
 #pragma once
 
 #include <chrono>
@@ -47,6 +48,8 @@ public:
 
     // The certificate behind a row; valid until FormDestroy.
     const certificates::Certificate& certificateOfRow(int row) const;
+    // The row of the token certificate with token's serial and key ID; nullopt when none is listed.
+    std::optional<int> rowOfToken(const certificates::TokenIdentity& token) const;
 
     bool lvCerificatesDblClick() override;
     void FormClose(ui::ModalResult result) override;

@@ -292,8 +292,8 @@ std::vector<Certificate> FolderStore::certificates() const {
         const bool withKey = stored.hasPrivateKey();
         std::shared_ptr<const ClientCredential> credential;
         if (withKey) {
-            credential = std::make_shared<const ClientCredential>(
-                ClientCredential{std::move(stored.certificateChainPem), std::move(stored.privateKeyPem)});
+            credential = std::make_shared<const ClientCredential>(ClientCredential{
+                std::move(stored.certificateChainPem), std::move(stored.privateKeyPem), std::nullopt});
         }
         handles.emplace_back(readCertificateFields(*stored.certificate), withKey, std::move(credential),
                              std::move(stored.keyProblem));

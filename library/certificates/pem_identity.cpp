@@ -59,4 +59,10 @@ std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPe
     return identity;
 }
 
+std::vector<X509Ptr> decodePemCertificates(std::string_view pem) {
+    std::vector<X509Ptr> certificates = certificatesOf(pem);
+    ERR_clear_error();
+    return certificates;
+}
+
 }  // namespace kestrel::certificates

@@ -21,4 +21,8 @@ struct PemIdentity {
 std::optional<PemIdentity> decodePemIdentity(std::string_view certificateChainPem,
                                              std::string_view privateKeyPem);
 
+// Every CERTIFICATE block of pem in order (a token row's chain, whose key stays on the token).
+// Leaves OpenSSL's error queue empty.
+std::vector<X509Ptr> decodePemCertificates(std::string_view pem);
+
 }  // namespace kestrel::certificates

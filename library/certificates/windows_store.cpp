@@ -53,4 +53,8 @@ std::unique_ptr<CertificateStore> openPersonalStore() {
     return std::make_unique<WindowsStore>();
 }
 
+TokenLogin* personalStoreTokenLogin() {
+    return nullptr;
+}
+
 }  // namespace kestrel::certificates

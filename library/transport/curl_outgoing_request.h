@@ -5,6 +5,7 @@
 #include "transport/outgoing_request.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,16 @@
 
 namespace kestrel {
 
-// What the TLS set-up presents. Requests that present the same PEM text share one decoded identity.
-using ClientIdentity = certificates::PemIdentity;
+// What the TLS set-up presents: the certificate with its chain and the key that signs for it, in
+// memory (folder store) or on a token. Requests that present the same PEM text share one decoded
+// identity; those of a token row share the token's key object while it stays logged in.
+struct ClientIdentity : certificates::PemIdentity {
+    // Set for a key on a token: the token it signs on, for the failure text when it is pulled out.
+    std::optional<certificates::TokenIdentity> token;
+    // The key cannot make an RSA-PSS signature (the token signs only with PKCS#1 v1.5): the TLS
+    // set-up then offers only RSA PKCS#1 v1.5 signatures, which TLS 1.3 does not allow.
+    bool pkcs1SignaturesOnly = false;
+};
 
 class CurlOutgoingRequest final : public OutgoingRequest {
 public:
@@ -22,6 +31,7 @@ public:
         : headers_(std::move(headers)) {}
 
     void replaceHeader(std::string_view name, std::string_view value) override;
+    // Throws StoreError with a Portuguese text when a token row's token is gone or lacks the key.
     bool attachClientCertificate(const certificates::Certificate& certificate) override;
     // The same from PEM text: the certificate first, then its chain; and its key.
     bool attachClientCertificate(std::string_view certificateChainPem, std::string_view privateKeyPem);

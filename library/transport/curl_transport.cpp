@@ -1,5 +1,6 @@
 #include "transport/curl_transport.h"
 
+#include "certificates/token_keys.h"
 #include "transport/connection_failure_text.h"
 #include "transport/connection_key.h"
 #include "transport/curl_outgoing_request.h"
@@ -84,6 +85,10 @@ int onCertificateRequest(SSL* ssl, X509**, EVP_PKEY**) {
     return 0;
 }
 
+bool tokenStillPresent(const certificates::TokenIdentity& token) {
+    return certificates::processTokenKeys().loginState(token).present;
+}
+
 struct Exchange {
     std::string body;
     std::string statusText;  // reason phrase of the last status line (a proxy's comes first)
@@ -155,6 +160,17 @@ bool presentIdentity(SSL_CTX* context, const ClientIdentity& identity) {
     return SSL_CTX_use_PrivateKey(context, identity.key.get()) == 1;
 }
 
+// A token that signs only with RSA PKCS#1 v1.5 (no raw RSA for OpenSSL's PSS encoding): OpenSSL's
+// default client signature algorithms put RSA-PSS first, which such a token cannot make, and the
+// handshake fails while signing. Offering only PKCS#1 v1.5 changes what the client signs with, not
+// what it accepts from the server. TLS 1.3 allows no PKCS#1 v1.5 signature from a client (OpenSSL
+// would leave the certificate out), so such a connection stays at TLS 1.2. A token that can make
+// PSS signatures keeps OpenSSL's defaults and TLS 1.3: restricting it would only weaken it.
+bool signWithPkcs1Only(SSL_CTX* context) {
+    return SSL_CTX_set1_client_sigalgs_list(context, "RSA+SHA256:RSA+SHA384:RSA+SHA512") == 1 &&
+           SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1;
+}
+
 CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
     auto* context = static_cast<SSL_CTX*>(sslContext);
     auto& setup = *static_cast<TlsSetup*>(userData);
@@ -166,6 +182,11 @@ CURLcode setUpTls(CURL*, void* sslContext, void* userData) {
     if (setup.identity && !presentIdentity(context, *setup.identity)) {
         ERR_clear_error();
         setup.failure = "O certificado do cliente não pôde ser usado";
+        return CURLE_SSL_CERTPROBLEM;
+    }
+    if (setup.identity && setup.identity->pkcs1SignaturesOnly && !signWithPkcs1Only(context)) {
+        ERR_clear_error();
+        setup.failure = "O certificado do token não pôde ser usado";
         return CURLE_SSL_CERTPROBLEM;
     }
     setup.diagnosis.presented = validityOf(SSL_CTX_get0_certificate(context));
@@ -434,6 +455,9 @@ std::string CurlTransport::post(const PostRequest& request) {
     CURLcode result = curl_easy_perform(c);
     if (result != CURLE_OK) {
         std::string reason = tls.failure;
+        if (reason.empty() && identity && identity->token && !tokenStillPresent(*identity->token)) {
+            reason = certificates::tokenRemovedText(*identity->token);  // the handshake failed while signing
+        }
         if (reason.empty()) {
             reason = limitExceeded(c, result, silence, exchange, settings_);
         }

@@ -1,6 +1,7 @@
 #include "ui/headless_user_interface.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace kestrel::ui {
 
@@ -34,6 +35,18 @@ ModalResult HeadlessUserInterface::showSelectionDialog(SelectionDialogForm& form
         "(iIndiceCertificado) ou grave DefCertificado.res na pasta do programa.");
     form.FormClose(ModalResult::Cancel);
     return ModalResult::Cancel;
+}
+
+bool HeadlessUserInterface::askTokenPin(const TokenPinQuestion& question, std::string& pin) {
+    const char* setting = std::getenv(kTokenPinSetting);
+    if (setting != nullptr && *setting != '\0') {
+        pin = setting;
+        return true;
+    }
+    writeLine("sem tela para pedir o PIN do token «" + question.tokenLabel + "» (certificado «" +
+              question.certificateName + "»); defina KESTREL32_TOKEN_PIN para usar o token sem janelas.");
+    pin.clear();
+    return false;
 }
 
 }  // namespace kestrel::ui

@@ -1,7 +1,7 @@
-// The windows the library shows on the caller's thread: message boxes and the modal certificate
-// selection dialog. One implementation draws them with Qt (a plugin loaded only when a display is
-// available); the headless one writes messages to standard error and treats the dialog as
-// cancelled. Every call blocks until the user has closed the window.
+// The windows the library shows on the caller's thread: message boxes, the modal certificate
+// selection dialog and the question for a token's PIN. One implementation draws them with Qt (a plugin loaded
+// only when a display is available); the headless one writes messages to standard error and treats the dialog
+// as cancelled. Every call blocks until the user has closed the window.
 //
 // This header is shared with the Qt plugin, which is built apart from the library: the two meet
 // through these abstract classes only (virtual calls need no exported symbols).
@@ -36,6 +36,15 @@ public:
     virtual void FormClose(ModalResult result) = 0;
 };
 
+// What the PIN question names: the certificate and the token that will use the PIN.
+struct TokenPinQuestion {
+    std::string certificateName;  // the row's "Empresa Certificada"
+    std::string tokenLabel;
+    std::string tokenSerial;
+    bool fewTriesLeft = false;  // the token counted a wrong PIN since the last right one
+    bool finalTry = false;      // one more wrong PIN locks the token
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -46,6 +55,10 @@ public:
     virtual void showError(const std::string& text) = 0;
     // Shows the selection dialog modally and returns what closed it; calls form.FormClose as it closes.
     virtual ModalResult showSelectionDialog(SelectionDialogForm& form) = 0;
+    // Asks for a token's PIN (characters hidden as they are typed). Returns false when the user
+    // cancels or no PIN can be asked; pin is then left empty. The PIN is a secret: an implementation
+    // shows, logs and keeps no copy of it; the caller wipes pin once the token has had it.
+    virtual bool askTokenPin(const TokenPinQuestion& question, std::string& pin) = 0;
 };
 
 }  // namespace kestrel::ui

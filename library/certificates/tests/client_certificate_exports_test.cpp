@@ -29,37 +29,8 @@ constexpr const char* kNoCertificate =
     "ATENÇÃO: Nenhum certificado selecionado. O procedimento foi cancelado.";
 
 using ConfigUfIdx = decltype(&fncGNREConfigUFidx);
-
-// Everything written to standard error (fd 2) while it lives.
-class StandardErrorCapture {
-public:
-    explicit StandardErrorCapture(fs::path file) : file_(std::move(file)) {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::close(fd);
-    }
-    ~StandardErrorCapture() { release(); }
-    std::string release() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_, 2);
-            ::close(saved_);
-            saved_ = -1;
-        }
-        return testing::readFile(file_);
-    }
-
-private:
-    fs::path file_;
-    int saved_ = -1;
-};
-
-struct CallOutcome {
-    std::string result;
-    std::string standardError;
-};
+using test::CallOutcome;
+using test::StandardErrorCapture;
 
 class ClientCertificateExportsTest : public ::testing::Test {
 protected:

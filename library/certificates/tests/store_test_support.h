@@ -1,11 +1,18 @@
-// Helpers shared by the certificate tests: putting test certificates into a store folder, and a
-// user interface that records what the library shows and answers the dialog from a script.
+// Helpers shared by the certificate tests: putting test certificates into a store folder, a user
+// interface that records what the library shows and answers the dialog from a script, and capturing
+// what an export call wrote to standard error.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 
 #include "certificates/folder_store.h"
@@ -36,8 +43,13 @@ public:
         return ui::ModalResult::Cancel;
     };
 
+    // What the user answers when asked for a token's PIN; the default cancels the question.
+    std::function<bool(const ui::TokenPinQuestion&, std::string&)> pinScript =
+        [](const ui::TokenPinQuestion&, std::string&) { return false; };
+
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    std::vector<ui::TokenPinQuestion> pinQuestions;
     int dialogsShown = 0;
 
     void showMessage(const std::string& text) override { messages.push_back(text); }
@@ -48,6 +60,42 @@ public:
         form.FormClose(result);
         return result;
     }
+    bool askTokenPin(const ui::TokenPinQuestion& question, std::string& pin) override {
+        pinQuestions.push_back(question);
+        return pinScript(question, pin);
+    }
+};
+
+// Everything written to standard error (fd 2) while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(std::filesystem::path file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StandardErrorCapture() { release(); }
+    std::string release() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return testing::readFile(file_);
+    }
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+// The outcome of one export call: its result text and what the library wrote to standard error.
+struct CallOutcome {
+    std::string result;
+    std::string standardError;
 };
 
 }  // namespace kestrel::test

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "ui/qt/sel_win_cert_dialog.h"
+#include "ui/qt/token_pin_dialog.h"
 
 namespace kestrel::ui {
 
@@ -112,6 +113,20 @@ ModalResult QtUserInterface::showSelectionDialog(SelectionDialogForm& form) {
     }
     SelWinCertDialog dialog(form);
     return dialog.exec() == QDialog::Accepted ? ModalResult::Ok : ModalResult::Cancel;
+}
+
+bool QtUserInterface::askTokenPin(const TokenPinQuestion& question, std::string& pin) {
+    ApplicationScope application;
+    if (!application.canShowWidgets()) {
+        return withoutWidgets_.askTokenPin(question, pin);
+    }
+    pin.clear();
+    TokenPinDialog dialog(question);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    dialog.takePin(pin);
+    return true;
 }
 
 }  // namespace kestrel::ui

@@ -15,6 +15,8 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     ModalResult showSelectionDialog(SelectionDialogForm& form) override;
+    // The PIN dialog (token_pin_dialog.h); headless (KESTREL32_TOKEN_PIN) where no widgets can be shown.
+    bool askTokenPin(const TokenPinQuestion& question, std::string& pin) override;
 
     // The Qt platform ("xcb", "wayland" ...) of the applications made for later windows; empty:
     // Qt's own choice.

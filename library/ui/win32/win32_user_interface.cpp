@@ -30,4 +30,9 @@ ModalResult Win32UserInterface::showSelectionDialog(SelectionDialogForm& form) {
     return showSelWinCertWindow(form);
 }
 
+bool Win32UserInterface::askTokenPin(const TokenPinQuestion&, std::string& pin) {
+    pin.clear();
+    return false;
+}
+
 }  // namespace kestrel::ui

@@ -11,6 +11,9 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     ModalResult showSelectionDialog(SelectionDialogForm& form) override;
+    // Never asked on Windows: a token's certificate comes through the "MY" store, and its vendor's
+    // driver asks for the PIN itself. Answers as cancelled.
+    bool askTokenPin(const TokenPinQuestion& question, std::string& pin) override;
 };
 
 }  // namespace kestrel::ui
