@@ -44,6 +44,8 @@ Variáveis lidas pela biblioteca kestrel32:
                                servidores dos serviços (host ou host:porta), no lugar dos do portal
   KESTREL32_CA_FILE            arquivo PEM com ACs confiáveis além das do sistema
   KESTREL32_CERT_STORE         repositório de certificados (padrão ${XDG_DATA_HOME:-~/.local/share}/kestrel32/MY)
+  KESTREL32_PKCS11_MODULES     módulos PKCS#11 de tokens e cartões além dos registrados no p11-kit (separados por ':')
+  KESTREL32_TOKEN_PIN          PIN do token quando não há tela para perguntá-lo (sem ela, nenhum login é tentado)
   KESTREL32_APP_DIR            pasta de proxy_config.res e DefCertificado.res (padrão: a do programa)
   KESTREL32_CODEPAGE           página de código dos textos da biblioteca; o kestrel usa UTF-8 se não definida
   KESTREL32_CONNECT_TIMEOUT    segundos para conectar, proxy e TLS incluídos (padrão 60)

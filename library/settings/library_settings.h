@@ -8,6 +8,8 @@
 //   KESTREL32_CA_FILE           PEM file of CA certificates trusted besides the system's
 //   KESTREL32_LOG               file that receives a record of every exchange (call_trace.h)
 //   KESTREL32_CODEPAGE, KESTREL32_APP_DIR: see ansi_code_page.h and host_program_folder.h
+//   KESTREL32_PKCS11_MODULES    token modules besides p11-kit's (certificates/token_modules.h)
+//   KESTREL32_TOKEN_PIN         a token's PIN for the headless interface (ui/headless_user_interface.h)
 #pragma once
 
 #include "exchange/endpoints.h"
