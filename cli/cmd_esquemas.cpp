@@ -24,7 +24,7 @@ class EsquemasCommand final : public Command {
 public:
     std::string name() const override { return "esquemas"; }
     std::string description() const override {
-        return "Instala e lista os pacotes de esquemas XSD oficiais da GNRE usados na validação";
+        return "Instala e lista os pacotes de esquemas XSD oficiais da GNRE (e da NF-e) usados na validação";
     }
 
     void declare(CLI::App& command) override {
@@ -32,14 +32,17 @@ public:
         command.footer(
             "Pasta dos pacotes: $KESTREL_ESQUEMAS ou ${XDG_DATA_HOME:-~/.local/share}/kestrel/esquemas.\n"
             "Os esquemas vêm do pacote do Manual de Integração do Contribuinte, baixado do Portal GNRE.\n\n" +
-            helpFooter({.examples = {"kestrel esquemas instalar ~/Downloads/PL_GNRE_v2.13",
-                                     "kestrel esquemas listar"},
-                        .exitCodes = {0, 2, 5},
-                        .ownWords = {{0, "pacote instalado ou lista mostrada"}}}));
+            helpFooter(
+                {.examples = {"kestrel esquemas instalar ~/Downloads/PL_GNRE_v2.13",
+                              "kestrel esquemas instalar ~/Downloads/PL_009_V4", "kestrel esquemas listar"},
+                 .exitCodes = {0, 2, 5},
+                 .ownWords = {{0, "pacote instalado ou lista mostrada"}}}));
         instalar_ = command.add_subcommand(
             "instalar",
             "Copia os arquivos .xsd de PASTA (e subpastas) como um pacote; links não são seguidos. A versão "
-            "do pacote vem de --versao ou do nome da pasta (por exemplo ..._v2.13)");
+            "do pacote vem de --versao ou do nome da pasta (por exemplo ..._v2.13). Uma pasta com "
+            "nfe_v4.00.xsd ou procNFe_v4.00.xsd é um pacote da NF-e (PL_009_V4, PL_010_V1.30...), "
+            "guardado com o nome da pasta (ou --versao), que o guias-da-nfe usa para conferir as NF-e");
         usePortugueseInSubcommand(*instalar_);
         instalar_->add_option("PASTA", source_, "Pasta descompactada do pacote de esquemas")->required();
         instalar_->add_option("--versao", version_, "Versão do pacote, por exemplo 2.13")
@@ -61,6 +64,9 @@ public:
 
 private:
     int install(const fs::path& store, const CommandEnvironment& environment) const {
+        if (validation::holdsNfeSchemas(source_)) {
+            return installNfe(store, environment);
+        }
         validation::InstalledPackage installed;
         try {
             installed = validation::installSchemaPackage(
@@ -79,12 +85,7 @@ private:
             environment.err << "kestrel: " << error.what() << "\n";
             return kFileError;
         }
-        for (const auto& skipped : installed.skipped) {
-            environment.err << "kestrel: ignorado (link, não seguido): " << skipped << "\n";
-        }
-        environment.out << "Pacote de esquemas " << installed.version
-                        << (installed.replaced ? " substituído em " : " instalado em ")
-                        << installed.folder.string() << ": " << installed.files.size() << " arquivos .xsd\n";
+        reportInstalled(installed, "Pacote de esquemas ", environment);
         environment.out << "Mensagens que valida:";
         for (const auto& main : installed.mainSchemas) {
             environment.out << " " << main;
@@ -98,7 +99,75 @@ private:
         return kSuccess;
     }
 
+    static void reportInstalled(const validation::InstalledPackage& installed, const std::string& what,
+                                const CommandEnvironment& environment) {
+        for (const auto& skipped : installed.skipped) {
+            environment.err << "kestrel: ignorado (link, não seguido): " << skipped << "\n";
+        }
+        environment.out << what << installed.version
+                        << (installed.replaced ? " substituído em " : " instalado em ")
+                        << installed.folder.string() << ": " << installed.files.size() << " arquivos .xsd\n";
+    }
+
+    // An NF-e package is installed even when it misses a file: guias-da-nfe then says so and uses
+    // another package, and the invoice check is a warning anyway.
+    int installNfe(const fs::path& store, const CommandEnvironment& environment) const {
+        validation::InstalledPackage installed;
+        std::vector<std::string> warnings;
+        try {
+            installed = validation::installNfeSchemaPackage(
+                source_, store, version_.empty() ? std::nullopt : std::optional(version_),
+                [&](const fs::path& folder, const std::vector<std::string>& mainSchemas) {
+                    warnings = validation::missingIncludes(folder);
+                    // With a file missing, libxml2 would only say the same of the staging folder.
+                    for (const auto& main : warnings.empty() ? mainSchemas : std::vector<std::string>{}) {
+                        try {
+                            validation::checkSchemaLoads(folder / main);
+                        } catch (const std::runtime_error& error) {
+                            warnings.push_back(main + " não carrega: " + error.what());
+                        }
+                    }
+                });
+        } catch (const validation::SchemaStoreError& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kFileError;
+        }
+        reportInstalled(installed, "Pacote de esquemas da NF-e ", environment);
+        for (const auto& warning : warnings) {
+            environment.err << "kestrel: aviso: pacote " << installed.version << ": " << warning << "\n";
+        }
+        if (!warnings.empty()) {
+            environment.err << "kestrel: aviso: as NF-e não são conferidas pelo pacote " << installed.version
+                            << " enquanto faltar o que está acima; instale-o de novo com os arquivos que "
+                               "faltam\n";
+        }
+        return kSuccess;
+    }
+
     static int list(const fs::path& store, const CommandEnvironment& environment) {
+        const int code = listGnre(store, environment);
+        const auto nfe = validation::installedNfePackages(store);
+        if (!nfe.empty()) {
+            environment.out << "Pacotes de esquemas da NF-e em " << validation::nfeSchemaStore(store).string()
+                            << " (kestrel guias-da-nfe usa o primeiro que carrega):\n";
+            for (const auto& package : nfe) {
+                environment.out << "  " << package.version << "  " << countSchemas(package.folder)
+                                << " arquivos .xsd\n";
+            }
+        }
+        return code;
+    }
+
+    static std::size_t countSchemas(const fs::path& folder) {
+        std::size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            count += entry.path().extension() == ".xsd" ? 1 : 0;
+        }
+        return count;
+    }
+
+    static int listGnre(const fs::path& store, const CommandEnvironment& environment) {
         const auto packages = validation::installedPackages(store);
         if (packages.empty()) {
             environment.out << validation::howToInstallSchemas(store) << "\n";
@@ -107,12 +176,8 @@ private:
         environment.out << "Pacotes de esquemas em " << store.string()
                         << " (o mais novo é usado primeiro):\n";
         for (const auto& package : packages) {
-            std::size_t count = 0;
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(package.folder, error)) {
-                count += entry.path().extension() == ".xsd" ? 1 : 0;
-            }
-            environment.out << "  " << package.version << "  " << count << " arquivos .xsd\n";
+            environment.out << "  " << package.version << "  " << countSchemas(package.folder)
+                            << " arquivos .xsd\n";
         }
         return kSuccess;
     }

@@ -21,6 +21,7 @@
 #include <kestrel/nfe_import/decision_report.h>
 #include <kestrel/nfe_import/guide_import.h>
 #include <kestrel/nfe_import/invoice_schema.h>
+#include <kestrel/validation/schema_store.h>
 #include <kestrel/validation/state_rules_input.h>
 
 #include "commands.h"
@@ -100,7 +101,8 @@ public:
         command
             .add_option("--esquemas-nfe", nfeSchemaFolder_,
                         "Pasta de um pacote de esquemas da NF-e (PL_009, PL_010...): cada NF-e é conferida "
-                        "por ele, como aviso")
+                        "por ele, como aviso; sem esta opção, pelo primeiro pacote da NF-e instalado por "
+                        "kestrel esquemas instalar que carrega")
             ->type_name("PASTA");
         command
             .add_option("--esquemas", schemaFolder_,
@@ -202,22 +204,39 @@ private:
     }
 
     // The NF-e's own schema, as a warning: an invoice that misses it on details still has its guides.
+    // The package named with --esquemas-nfe, else the first installed one that loads.
     void warnOfSchema(const std::string& file, const std::string& bytes,
                       const CommandEnvironment& environment) const {
-        if (nfeSchemaFolder_.empty()) {
-            return;
+        std::vector<std::filesystem::path> packages;
+        if (!nfeSchemaFolder_.empty()) {
+            packages.push_back(nfeSchemaFolder_);
+        } else {
+            for (const auto& package : validation::installedNfePackages(validation::schemaStoreFolder())) {
+                packages.push_back(package.folder);
+            }
         }
-        try {
-            const auto check = nfe_import::checkInvoiceSchema(bytes, nfeSchemaFolder_);
-            if (check.problems.empty()) {
-                environment.out << file << ": NF-e válida pelo esquema " << check.schemaFile.string() << "\n";
+        for (const auto& package : packages) {
+            try {
+                // A package that misses a file it includes says so, rather than failing in libxml2.
+                if (const auto missing = validation::missingIncludes(package); !missing.empty()) {
+                    environment.out << file << ": aviso: NF-e não conferida pelo pacote " << package.string()
+                                    << ": " << missing.front() << "\n";
+                    continue;
+                }
+                const auto check = nfe_import::checkInvoiceSchema(bytes, package);
+                if (check.problems.empty()) {
+                    environment.out << file << ": NF-e válida pelo esquema " << check.schemaFile.string()
+                                    << "\n";
+                }
+                for (const auto& problem : check.problems) {
+                    environment.out << file << ": aviso: esquema da NF-e ("
+                                    << check.schemaFile.filename().string() << "), " << problem << "\n";
+                }
+                return;
+            } catch (const std::runtime_error& error) {  // InvoiceError, SchemaStoreError
+                environment.out << file << ": aviso: NF-e não conferida pelo pacote " << package.string()
+                                << ": " << error.what() << "\n";
             }
-            for (const auto& problem : check.problems) {
-                environment.out << file << ": aviso: esquema da NF-e ("
-                                << check.schemaFile.filename().string() << "), " << problem << "\n";
-            }
-        } catch (const nfe_import::InvoiceError& error) {
-            environment.out << file << ": aviso: NF-e não conferida pelo esquema: " << error.what() << "\n";
         }
     }
 

@@ -246,34 +246,13 @@ std::string howToInstallSchemas(const fs::path& store) {
            "(a variável KESTREL_ESQUEMAS escolhe outra pasta de esquemas)";
 }
 
-InstalledPackage installSchemaPackage(const fs::path& source, const fs::path& store,
-                                      std::optional<std::string> version, const PackageCheck& check) {
+namespace {
+
+// Copies the files found into store/<installed.version>, through a staging folder renamed into
+// place, so that a failed install leaves an earlier package of that name as it was.
+void placePackage(InstalledPackage& installed, const FoundFiles& found, const fs::path& store,
+                  const PackageCheck& check) {
     std::error_code error;
-    if (!fs::is_directory(source, error)) {
-        throw SchemaStoreError(source.string() + " não é uma pasta");
-    }
-    InstalledPackage installed;
-    installed.version =
-        version ? *version
-                : versionInFolderName(fs::absolute(source)).value_or(std::string(kUnversionedPackage));
-    if (!isPackageVersion(installed.version) && installed.version != kUnversionedPackage) {
-        throw SchemaStoreError("versão de pacote inválida: " + installed.version + " (use algo como 2.13)");
-    }
-    auto found = findSchemaFiles(source, false);
-    if (found.schemas.empty()) {
-        found = findSchemaFiles(source, true);
-    }
-    installed.skipped = std::move(found.skipped);
-    for (const auto& main : knownMainSchemas()) {
-        if (found.schemas.count(main) != 0) {
-            installed.mainSchemas.push_back(main);
-        }
-    }
-    if (installed.mainSchemas.empty()) {
-        throw SchemaStoreError("nenhum esquema de mensagem GNRE em " + source.string() +
-                               " (esperava arquivos como lote_gnre_v2.00.xsd); indique a pasta descompactada "
-                               "do pacote de esquemas do Portal GNRE");
-    }
     fs::create_directories(store, error);
     if (error) {
         throw SchemaStoreError("não foi possível criar " + store.string() + ": " + error.message());
@@ -309,7 +288,125 @@ InstalledPackage installSchemaPackage(const fs::path& source, const fs::path& st
                                error.message());
     }
     staging.release();
+}
+
+void requireFolder(const fs::path& source) {
+    std::error_code error;
+    if (!fs::is_directory(source, error)) {
+        throw SchemaStoreError(source.string() + " não é uma pasta");
+    }
+}
+
+bool isPackageName(const std::string& name) {
+    static const std::regex kForm(R"([A-Za-z0-9][A-Za-z0-9._-]{0,63})");
+    return std::regex_match(name, kForm);
+}
+
+}  // namespace
+
+InstalledPackage installSchemaPackage(const fs::path& source, const fs::path& store,
+                                      std::optional<std::string> version, const PackageCheck& check) {
+    requireFolder(source);
+    InstalledPackage installed;
+    installed.version =
+        version ? *version
+                : versionInFolderName(fs::absolute(source)).value_or(std::string(kUnversionedPackage));
+    if (!isPackageVersion(installed.version) && installed.version != kUnversionedPackage) {
+        throw SchemaStoreError("versão de pacote inválida: " + installed.version + " (use algo como 2.13)");
+    }
+    auto found = findSchemaFiles(source, false);
+    if (found.schemas.empty()) {
+        found = findSchemaFiles(source, true);
+    }
+    installed.skipped = std::move(found.skipped);
+    for (const auto& main : knownMainSchemas()) {
+        if (found.schemas.count(main) != 0) {
+            installed.mainSchemas.push_back(main);
+        }
+    }
+    if (installed.mainSchemas.empty()) {
+        throw SchemaStoreError("nenhum esquema de mensagem GNRE em " + source.string() +
+                               " (esperava arquivos como lote_gnre_v2.00.xsd); indique a pasta descompactada "
+                               "do pacote de esquemas do Portal GNRE");
+    }
+    placePackage(installed, found, store, check);
     return installed;
+}
+
+fs::path nfeSchemaStore(const fs::path& store) {
+    return store / "nfe";
+}
+
+bool holdsNfeSchemas(const fs::path& source) {
+    std::error_code error;
+    return std::any_of(kNfeMainSchemas.begin(), kNfeMainSchemas.end(),
+                       [&](std::string_view main) { return fs::is_regular_file(source / main, error); });
+}
+
+InstalledPackage installNfeSchemaPackage(const fs::path& source, const fs::path& store,
+                                         std::optional<std::string> name, const PackageCheck& check) {
+    requireFolder(source);
+    InstalledPackage installed;
+    installed.version = name ? *name : fs::absolute(source).lexically_normal().filename().string();
+    if (installed.version.empty()) {
+        installed.version = fs::absolute(source).lexically_normal().parent_path().filename().string();
+    }
+    if (!isPackageName(installed.version)) {
+        throw SchemaStoreError("nome de pacote inválido: " + installed.version +
+                               " (use letras, algarismos, ponto, hífen ou sublinhado, como PL_009_V4)");
+    }
+    auto found = findSchemaFiles(source, false);
+    installed.skipped = std::move(found.skipped);
+    for (const auto main : kNfeMainSchemas) {
+        if (found.schemas.count(std::string(main)) != 0) {
+            installed.mainSchemas.emplace_back(main);
+        }
+    }
+    if (installed.mainSchemas.empty()) {
+        throw SchemaStoreError("nenhum esquema principal da NF-e em " + source.string() +
+                               " (esperava nfe_v4.00.xsd ou procNFe_v4.00.xsd)");
+    }
+    placePackage(installed, found, nfeSchemaStore(store), check);
+    return installed;
+}
+
+std::vector<SchemaPackage> installedNfePackages(const fs::path& store) {
+    std::vector<SchemaPackage> packages;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(nfeSchemaStore(store), error)) {
+        const auto name = entry.path().filename().string();
+        if (entry.is_directory(error) && !entry.is_symlink(error) && isPackageName(name)) {
+            packages.push_back({name, entry.path()});
+        }
+    }
+    // PL_010 before PL_009: the package names grow with their issue.
+    std::sort(packages.begin(), packages.end(),
+              [](const SchemaPackage& a, const SchemaPackage& b) { return a.version > b.version; });
+    return packages;
+}
+
+std::vector<std::string> missingIncludes(const fs::path& folder) {
+    static const std::regex kLocation(R"(schemaLocation\s*=\s*["']([^"']+)["'])");
+    std::vector<std::string> missing;
+    std::error_code error;
+    std::vector<fs::path> schemas;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && lowerCase(entry.path().extension().string()) == ".xsd") {
+            schemas.push_back(entry.path());
+        }
+    }
+    std::sort(schemas.begin(), schemas.end());
+    for (const auto& schema : schemas) {
+        const std::string text = readSchemaFile(schema);
+        for (std::sregex_iterator match(text.begin(), text.end(), kLocation), end; match != end; ++match) {
+            const std::string location = (*match)[1].str();
+            if (!fs::exists(folder / location, error)) {
+                missing.push_back(schema.filename().string() + " inclui " + location +
+                                  ", que não está no pacote");
+            }
+        }
+    }
+    return missing;
 }
 
 }  // namespace kestrel::validation

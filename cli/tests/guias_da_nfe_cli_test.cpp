@@ -150,4 +150,43 @@ TEST_F(GuiasDaNfe, GroupedByStateTheTwoInvoicesToBahiaShareOneGuide) {
     EXPECT_EQ(kestrel(arguments).exitCode, 2);
 }
 
+TEST_F(GuiasDaNfe, InstalledNfeSchemasCheckTheInvoicesAndAMissingFileIsNamed) {
+    const auto nfeSchemas = kestrel::testing::sharedNfeFolder() / "xsd";
+    // PL_010 v1.30 as published lacks a file its layout includes: installed, with that file named.
+    const auto incomplete = kestrel({"esquemas", "instalar", (nfeSchemas / "PL_010_V1.30").string()});
+    EXPECT_EQ(incomplete.exitCode, 0) << incomplete.err;
+    EXPECT_NE(incomplete.err.find("aviso: pacote PL_010_V1.30: leiauteNFe_v4.00.xsd inclui "
+                                  "DFeTiposBasicos_v1.00.xsd, que não está no pacote"),
+              std::string::npos)
+        << incomplete.err;
+    const auto complete = kestrel({"esquemas", "instalar", (nfeSchemas / "PL_009_V4").string()});
+    EXPECT_EQ(complete.exitCode, 0) << complete.err;
+    EXPECT_EQ(complete.err, "");
+    EXPECT_TRUE(fs::exists(folder().path() / "esquemas" / "nfe" / "PL_009_V4" / "procNFe_v4.00.xsd"));
+    const auto listed = kestrel({"esquemas", "listar"});
+    EXPECT_NE(listed.out.find("  PL_010_V1.30  5 arquivos .xsd\n  PL_009_V4  5 arquivos .xsd"),
+              std::string::npos)
+        << listed.out;
+
+    // Without --esquemas-nfe: the newest package that loads, and a word about the one that does not.
+    const auto none = kestrel({"guias-da-nfe", nfeSample("nfe_layout4_com_prot.xml"), "--saida", batch()});
+    EXPECT_EQ(none.exitCode, 15) << none.out << none.err;
+    EXPECT_NE(none.out.find("PL_010_V1.30: leiauteNFe_v4.00.xsd inclui DFeTiposBasicos_v1.00.xsd"),
+              std::string::npos)
+        << none.out;
+    EXPECT_NE(
+        none.out.find("NF-e válida pelo esquema " +
+                      (folder().path() / "esquemas" / "nfe" / "PL_009_V4" / "procNFe_v4.00.xsd").string()),
+        std::string::npos)
+        << none.out;
+    EXPECT_EQ(none.err.find("warning"), std::string::npos) << none.err;  // nothing of libxml2's own
+    // The 4.00 sample that misses PL_009 on details (a 12-digit CPF): a warning, never a stop; the
+    // import goes on to say why no guide is due.
+    const auto warned = kestrel({"guias-da-nfe", nfeSample("nfe_4.0.xml"), "--saida", batch()});
+    EXPECT_EQ(warned.exitCode, 15) << warned.out << warned.err;
+    EXPECT_NE(warned.out.find("aviso: esquema da NF-e (procNFe_v4.00.xsd), linha 49, elemento CPF"),
+              std::string::npos)
+        << warned.out;
+}
+
 }  // namespace

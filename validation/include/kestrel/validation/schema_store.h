@@ -8,6 +8,7 @@
 // A message is checked with the newest installed package that has its main schema.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -81,5 +82,28 @@ using PackageCheck =
 // versionInFolderName(source), else kUnversionedPackage. Throws SchemaStoreError.
 InstalledPackage installSchemaPackage(const std::filesystem::path& source, const std::filesystem::path& store,
                                       std::optional<std::string> version, const PackageCheck& check);
+
+// NF-e schema packages (PL_009, PL_010, ...) live beside the GNRE ones, in store/nfe/<name>/,
+// so that kestrel guias-da-nfe checks the invoices it reads when one is installed.
+inline constexpr std::array<std::string_view, 2> kNfeMainSchemas = {"procNFe_v4.00.xsd", "nfe_v4.00.xsd"};
+
+std::filesystem::path nfeSchemaStore(const std::filesystem::path& store);
+
+// Whether a folder holds an NF-e main schema itself (not in a subfolder).
+bool holdsNfeSchemas(const std::filesystem::path& source);
+
+// Copies the .xsd files directly in source as the NF-e package `name` (default: the folder's own
+// name, e.g. PL_009_V4), with the same safety as installSchemaPackage; `version` of the result is
+// the package's name. Throws SchemaStoreError.
+InstalledPackage installNfeSchemaPackage(const std::filesystem::path& source,
+                                         const std::filesystem::path& store, std::optional<std::string> name,
+                                         const PackageCheck& check);
+
+// The installed NF-e packages, the newest issue first (PL_010 before PL_009).
+std::vector<SchemaPackage> installedNfePackages(const std::filesystem::path& store);
+
+// The files the package's schemas include or import (schemaLocation) that it does not hold, one
+// line each: "leiauteNFe_v4.00.xsd inclui DFeTiposBasicos_v1.00.xsd, que não está no pacote".
+std::vector<std::string> missingIncludes(const std::filesystem::path& folder);
 
 }  // namespace kestrel::validation
