@@ -5,22 +5,21 @@
 #include <libxml/tree.h>
 
 #include <climits>
-#include <memory>
 #include <optional>
 
 #include "journal_store.h"
 
+#include <kestrel/gnre_xml/untrusted_xml.h>
 #include <kestrel/gnre_xml/xml_error_capture.h>
 
 namespace kestrel::cli {
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-// No network, no DTD, no entity substitution: an entity reference stays one, and the canonical
-// form refuses it, so such a file is identified by its bytes.
+// Not gnre_xml::parseUntrustedXml, on purpose (docs/ARCHITECTURE.md, "XML"): every send journal
+// holds identities made with these options, so they must not change. Blank-only text between
+// elements is dropped, a document type declaration is read past (not refused), libxml2's default
+// limits apply. As safe: no network, no DTD loaded, no entity substituted (a reference stays one,
+// and the canonical form refuses it, so such a file is identified by its bytes), nothing printed.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 std::optional<std::string> canonicalForm(std::string_view bytes) {
@@ -28,7 +27,7 @@ std::optional<std::string> canonicalForm(std::string_view bytes) {
         return std::nullopt;
     }
     const gnre_xml::XmlErrorCapture quiet;  // a wrong encoding declaration is no business of stderr
-    const std::unique_ptr<xmlDoc, DocFree> doc(
+    const gnre_xml::XmlDocPtr doc(
         xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "lote.xml", nullptr, kParseOptions));
     if (!doc || !xmlDocGetRootElement(doc.get())) {
         return std::nullopt;

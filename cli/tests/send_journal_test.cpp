@@ -169,6 +169,48 @@ TEST(SendJournal, ABatchIsKnownByItsXmlContentNotItsBytes) {
     EXPECT_EQ(byteIdentity(broken), sha256Hex(broken));
 }
 
+// The identity is stored in every send journal: a change to how it is computed would make each
+// batch sent before look new, and send it again. The values are what enviar records (for the first,
+// the same as `xmllint --noblanks --c14n lote.xml | sha256sum`; for the entity, sha256sum of the bytes).
+TEST(SendJournal, TheIdentityOfABatchNeverMoves) {
+    const std::string batch =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">\r\n"
+        "  <guias>\r\n"
+        "    <TDadosGNRE versao=\"2.00\">\r\n"
+        "      <ufFavorecida>BA</ufFavorecida>\r\n"
+        "      <tipoGnre>0</tipoGnre>\r\n"
+        "      <contribuinteEmitente><identificacao><CNPJ>12ABC34501DE35</CNPJ></identificacao>"
+        "<razaoSocial>Distribuidora S\xC3\xA3o Jorge &amp; Filhos</razaoSocial></contribuinteEmitente>\r\n"
+        "      <itensGNRE><item><receita>100099</receita><valor "
+        "tipo=\"11\">10.00</valor></item></itensGNRE>\r\n"
+        "      <valorGNRE>10.00</valorGNRE>\r\n"
+        "    </TDadosGNRE>\r\n"
+        "  </guias>\r\n"
+        "</TLote_GNRE>\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {"a batch as an editor saves it", batch,
+         "b76cabe633df154d6a2405c869c62b5fcbd1f98745fadddffbbcfac0a5704914"},
+        // A document type declaration is read past (no DTD is loaded): the content still decides.
+        {"with a document type declaration", "<!DOCTYPE TLote_GNRE>" + batch.substr(batch.find('\n') + 1),
+         "b76cabe633df154d6a2405c869c62b5fcbd1f98745fadddffbbcfac0a5704914"},
+        // An entity reference has no canonical form: known by its bytes.
+        {"with an entity reference", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+         "a3426c45c9eec85efd1cf6e90677991ce8d4a731b3f65407d7abe19c6ea031c2"},
+        {"CDATA as text; a blank in a leaf kept, between elements dropped",
+         "<a><b><![CDATA[1 < 2]]></b><c> </c>\n</a>",
+         "4d9fe6cec2bf8021114e413b1b39b7af07564f76b813993ea4693baddcbf8d5d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(batchIdentity(c.bytes), c.identity) << c.what;
+    }
+}
+
 TEST(SendJournal, AReceiptMakesTheRecordReceivedOrRefused) {
     JournalEntry entry{"abc", "lote.xml", 29, 2, SendState::Sending};
     applyReceipt(entry, {"100", "Lote recebido com sucesso", "2600000001", 3000});
