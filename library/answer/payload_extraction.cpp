@@ -1,13 +1,15 @@
 #include "answer/payload_extraction.h"
 
+#include "answer/decoding_path.h"
 #include "answer/extraction.h"
 #include "answer/response_decoding.h"
 #include "text/utf8_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace kestrel {
@@ -17,39 +19,87 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t kLongestEntityName = 6;  // "aacute"
 constexpr std::size_t kLongestEscape = 12;     // "&amp;aacute;"
 
-// The first place of needle at or after `from`. A payload is full of the needle's first byte
-// ("/" ends every element), so places are tested on their first and last bytes, sixty-four at
-// once, and only the few where both match are compared whole.
+#if defined(__x86_64__)
+// Whether the whole needle lies at one of the places (bits of `both`, counted from `at`) where
+// its first and last bytes match; the first such place goes to `found`.
+bool wholeNeedleAmong(std::string_view text, std::string_view needle, std::size_t at, std::uint64_t both,
+                      std::size_t& found) {
+    for (; both != 0; both &= both - 1) {
+        std::size_t candidate = at + static_cast<unsigned>(__builtin_ctzll(both));
+        if (std::memcmp(text.data() + candidate + 1, needle.data() + 1, needle.size() - 2) == 0) {
+            found = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The places at or after `at` where both the needle's first byte and its last (`last` bytes
+// on) match, in steps of 64; the few found are compared whole. A payload is full of the
+// needle's first byte ("/" ends every element), rarely of both. Returns where the stepping
+// stopped (no 64 places left), or the needle's place through `found`.
+std::size_t candidatesSse2(std::string_view text, std::string_view needle, std::size_t at,
+                           std::size_t& found) {
+    const std::size_t last = needle.size() - 1;
+    const __m128i firstBytes = _mm_set1_epi8(needle.front());
+    const __m128i lastBytes = _mm_set1_epi8(needle.back());
+    auto candidates = [&](std::size_t place) {
+        __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place));
+        __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place + last));
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(starts, firstBytes), _mm_cmpeq_epi8(ends, lastBytes))));
+    };
+    for (; at + last + 64 <= text.size(); at += 64) {
+        std::uint64_t both = candidates(at) | static_cast<std::uint64_t>(candidates(at + 16)) << 16 |
+                             static_cast<std::uint64_t>(candidates(at + 32)) << 32 |
+                             static_cast<std::uint64_t>(candidates(at + 48)) << 48;
+        if (wholeNeedleAmong(text, needle, at, both, found)) {
+            return at;
+        }
+    }
+    return at;
+}
+
+// 32 places of the AVX2 search (a lambda would not take the function's target).
+[[gnu::target("avx2,bmi,bmi2")]] inline unsigned bothBytesAvx2(const char* place, std::size_t last,
+                                                               __m256i firstBytes, __m256i lastBytes) {
+    __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(place));
+    __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(place + last));
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(starts, firstBytes), _mm256_cmpeq_epi8(ends, lastBytes))));
+}
+
+[[gnu::target("avx2,bmi,bmi2")]] std::size_t candidatesAvx2(std::string_view text, std::string_view needle,
+                                                            std::size_t at, std::size_t& found) {
+    const std::size_t last = needle.size() - 1;
+    const __m256i firstBytes = _mm256_set1_epi8(needle.front());
+    const __m256i lastBytes = _mm256_set1_epi8(needle.back());
+    for (; at + last + 64 <= text.size(); at += 64) {
+        std::uint64_t both =
+            bothBytesAvx2(text.data() + at, last, firstBytes, lastBytes) |
+            static_cast<std::uint64_t>(bothBytesAvx2(text.data() + at + 32, last, firstBytes, lastBytes))
+                << 32;
+        if (wholeNeedleAmong(text, needle, at, both, found)) {
+            return at;
+        }
+    }
+    return at;
+}
+#endif
+
+// The first place of needle at or after `from`, by the decoding's path.
 std::size_t find(std::string_view text, std::string_view needle, std::size_t from) {
     if (from > text.size()) {
         return npos;
     }
     std::size_t at = from;
-#if defined(__SSE2__)
-    if (needle.size() >= 2) {
-        const std::size_t last = needle.size() - 1;
-        const __m128i firstBytes = _mm_set1_epi8(needle.front());
-        const __m128i lastBytes = _mm_set1_epi8(needle.back());
-        auto candidates = [&](std::size_t place) {
-            __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place));
-            __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place + last));
-            return _mm_and_si128(_mm_cmpeq_epi8(starts, firstBytes), _mm_cmpeq_epi8(ends, lastBytes));
-        };
-        for (; at + last + 64 <= text.size(); at += 64) {
-            __m128i any = _mm_or_si128(_mm_or_si128(candidates(at), candidates(at + 16)),
-                                       _mm_or_si128(candidates(at + 32), candidates(at + 48)));
-            if (_mm_movemask_epi8(any) == 0) {
-                continue;
-            }
-            for (std::size_t quarter = at; quarter < at + 64; quarter += 16) {
-                for (auto both = static_cast<unsigned>(_mm_movemask_epi8(candidates(quarter))); both != 0;
-                     both &= both - 1) {
-                    std::size_t candidate = quarter + static_cast<unsigned>(__builtin_ctz(both));
-                    if (std::memcmp(text.data() + candidate + 1, needle.data() + 1, last - 1) == 0) {
-                        return candidate;
-                    }
-                }
-            }
+#if defined(__x86_64__)
+    if (needle.size() >= 2 && decodingPath() != DecodingPath::Plain) {
+        std::size_t found = npos;
+        at = decodingPath() == DecodingPath::Avx2 ? candidatesAvx2(text, needle, at, found)
+                                                  : candidatesSse2(text, needle, at, found);
+        if (found != npos) {
+            return found;
         }
     }
 #endif
@@ -129,7 +179,7 @@ std::string decodedThenCut(std::string_view response, std::string_view marker, c
 
 }  // namespace
 
-std::string payloadText(std::string_view response, std::string_view marker, const AnsiCodePage& codePage) {
+std::string payloadText(std::string response, std::string_view marker, const AnsiCodePage& codePage) {
     EntityRows rows = entityRowsFor(response, marker);
     std::size_t start = find(response, marker, 0);
     if (!codePage.isSingleByte() || !keepsItsPlace(marker) || start == npos) {
@@ -145,15 +195,27 @@ std::string payloadText(std::string_view response, std::string_view marker, cons
     std::size_t afterEndTag = endTag + 1 + marker.size();
     std::size_t last = afterEndTag < response.size() ? afterEndTag + unitLength(response, afterEndTag, rows)
                                                      : response.size();
-    if (!isWellFormedUtf8(response.substr(0, first)) || !isWellFormedUtf8(response.substr(last))) {
+    std::string_view answer = response;
+    if (!isWellFormedUtf8(answer.substr(0, first)) || !isWellFormedUtf8(answer.substr(last))) {
         return std::string(kPayloadDeclaration);  // a malformed answer decodes to nothing
     }
-    std::string text(kPayloadDeclaration.size() + (last - first) + kDecodingSlack, '\0');
-    std::memcpy(text.data(), kPayloadDeclaration.data(), kPayloadDeclaration.size());
-    char* element = text.data() + kPayloadDeclaration.size();
-    char* end = decodeToSingleBytePage(response.substr(first, last - first), codePage, element, rows);
-    text.resize(end ? static_cast<std::size_t>(end - text.data()) : kPayloadDeclaration.size());
-    return text;
+    const std::size_t declaration = kPayloadDeclaration.size();
+    std::string_view element = answer.substr(first, last - first);
+    std::string text;
+    char* target;
+    if (first >= declaration + kDecodingGap) {
+        // The usual answer: the envelope before the payload leaves room to decode it in place, in
+        // the answer's own buffer, which then becomes the result.
+        target = response.data() + declaration;
+    } else {
+        text.assign(declaration + element.size() + kDecodingSlack, '\0');
+        target = text.data() + declaration;
+    }
+    char* end = decodeToSingleBytePage(element, codePage, target, rows);
+    std::string& result = text.empty() ? response : text;
+    std::memcpy(result.data(), kPayloadDeclaration.data(), declaration);
+    result.resize(end ? static_cast<std::size_t>(end - result.data()) : declaration);
+    return std::move(result);
 }
 
 }  // namespace kestrel

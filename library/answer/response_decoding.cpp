@@ -1,13 +1,15 @@
 #include "answer/response_decoding.h"
 
+#include "answer/decoding_path.h"
+
 #include "text/utf8_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace kestrel {
@@ -156,26 +158,17 @@ std::size_t escapeLength(const char* text, std::size_t size, char32_t& character
 }
 
 constexpr std::size_t kBlock = 64;
+constexpr std::size_t npos = std::string_view::npos;
 
-// Bytes past a block that its units may read: a name's word after an '&', or a run's two
-// 16-byte blocks.
+// Bytes past a block that its units may read: a name's word after an '&', or a run's 32 bytes.
 constexpr std::size_t kInteriorReach = 32;
+static_assert(kInteriorReach <= kDecodingGap, "wide stores would reach bytes not yet read");
 
 // Bit k set when byte k of the block (at most 64 bytes) may start something to decode: an '&'
 // or a byte of a multi-byte sequence.
 inline std::uint64_t specialBytes(const char* block, std::size_t size) {
     std::uint64_t specials = 0;
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i ampersand = _mm_set1_epi8('&');
-    for (; k + 16 <= size; k += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-        auto found =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), bytes)));
-        specials |= static_cast<std::uint64_t>(found) << k;
-    }
-#endif
-    for (; k < size; ++k) {
+    for (std::size_t k = 0; k < size; ++k) {
         auto byte = static_cast<unsigned char>(block[k]);
         specials |= static_cast<std::uint64_t>(byte == '&' || byte >= 0x80) << k;
     }
@@ -188,51 +181,52 @@ inline std::uint64_t specialsAfter(std::uint64_t specials, std::size_t end) {
 }
 
 // Copies the plain bytes data[from, from + count) to target and returns the end of what was
-// written. With `roomForBlocks` (32 bytes of text from `from`) a short run goes as two 16-byte
-// blocks: target may then receive up to 31 bytes past the run, which later writes overwrite
-// (target never runs ahead of the text, so the blocks stay within what its size allows).
+// written. With `roomForBlocks` (32 bytes of text from `from`) a short run goes as one 32-byte
+// copy: target may then receive up to 31 bytes past the run, which later writes overwrite
+// (target never runs ahead of the text, so the copy stays within what its size allows). The
+// copy may overlap the text (a decoding in place).
 inline char* copyRun(const char* from, std::size_t count, char* target, bool roomForBlocks) {
-#if defined(__SSE2__)
     if (count <= 32 && roomForBlocks) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+        char run[32];
+        std::memcpy(run, from, 32);  // loaded whole before it is stored: two moves, or one
+        std::memcpy(target, run, 32);
         return target + count;
     }
-#endif
-    std::memcpy(target, from, count);
+    std::memmove(target, from, count);
     return target + count;
 }
 
-// The rows as the decoding for one code page looks them up, each with its byte in the page.
-// The full table also holds "amp;", flagged: "&amp;" before a row's name belongs to that
-// row's escape ("&amp;lt;"), which the general path decodes.
-struct PageSlot {
-    unsigned long long word;
-    unsigned long long mask;
-    std::uint32_t length;  // of "name;"
-    char byte;
-    bool prefix;
-};
-
+// The rows as the decoding for one code page looks them up, each with its byte in the page:
+// the names' words and, apart (so both are found by a scaled index), what each slot gives.
+// "&amp;" is no slot here: "&amp;" before a row's name belongs to that row's escape
+// ("&amp;lt;"), which the general path decodes, so a miss is checked for "amp;" instead (a miss
+// is rare, a hit the usual unit).
 struct PageTable {
-    PageSlot slots[kSlots];  // every one written by the constructor
+    // Per slot: the name's word, its bits to compare ("name;", times eight; zero never matches),
+    // what the escape takes ('&' and "name;") and its byte in the page. Apart, so that each is
+    // one load by a scaled index.
+    unsigned long long words[kSlots];
+    std::uint8_t bits[kSlots];
+    std::uint8_t consumed[kSlots];
+    char bytes[kSlots];
+    unsigned long long ampName;  // "amp;" as a word when the rows undo it, else no name's value
 
     PageTable(EntityRows rows, const AnsiCodePage& codePage) {
         const RowTable& table = tableFor(rows);
         for (std::size_t s = 0; s < kSlots; ++s) {
             const Slot& row = table.slots[s];
             char32_t character = row.character;
-            slots[s] = {row.word, row.mask, static_cast<std::uint32_t>(row.length),
-                        character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character), false};
+            words[s] = row.word;
+            bits[s] = static_cast<std::uint8_t>(8 * row.length);
+            consumed[s] = static_cast<std::uint8_t>(row.length + 1);
+            bytes[s] = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
         }
-        if (rows == EntityRows::All) {
-            slots[slotOf(kAmpWord, kMultiplier)] = {kAmpWord, kAmpMask, kAmpLength, '&', true};
-        }
+        ampName = rows == EntityRows::All ? kAmpWord : ~0ULL;
     }
 
-    const PageSlot& slotFor(unsigned long long name) const { return slots[slotOf(name, kMultiplier)]; }
+    bool matches(unsigned long long name, unsigned slot) const {
+        return (name & ((1ULL << bits[slot]) - 1)) == words[slot];
+    }
 };
 
 // Where one decoding stands: the text, the first byte not yet written (a plain run is copied
@@ -247,8 +241,9 @@ struct Decoding {
 };
 
 // Any other unit at `at`: an '&' near the end of the text or before "amp;", a longer or a
-// malformed sequence. False when the text is not well-formed UTF-8 there.
-bool decodeUnit(Decoding& decoding, std::size_t at) {
+// malformed sequence. False when the text is not well-formed UTF-8 there. Rare, so kept out
+// of the loops.
+[[gnu::noinline]] bool decodeUnit(Decoding& decoding, std::size_t at) {
     const std::string_view text = decoding.text;
     char32_t character;
     std::size_t next = at;
@@ -263,50 +258,218 @@ bool decodeUnit(Decoding& decoding, std::size_t at) {
     return true;
 }
 
-// The units of the block at `block` whose special bytes are `specials`. Far from the text's
-// end (kInterior) the usual unit of an escaped payload, an escape of the table, is decoded
-// with one word load and one table load, without a branch on which escape it is; the usual
-// accent, a two-byte sequence, takes one page lookup anywhere.
-template <bool kInterior>
-bool decodeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) {
+// The usual accent: a two-byte sequence (lead and following byte), or 0 when it is not one.
+inline char32_t twoByteCharacter(unsigned lead, unsigned following) {
+    bool twoBytes = lead - 0xC2 <= 0xDF - 0xC2 && (following & 0xC0) == 0x80;
+    return twoBytes ? (char32_t(lead & 0x1F) << 6) | (following & 0x3F) : 0;
+}
+
+// The units of a block near the text's end (fewer than kInteriorReach bytes after it), every
+// read and write kept within the text.
+[[gnu::noinline]] bool decodeEdgeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) {
     const char* data = decoding.text.data();
     const std::size_t size = decoding.text.size();
-    std::size_t next = decoding.next;
-    char* target = decoding.target;
     while (specials != 0) {
         const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(specials));
-        target = copyRun(data + next, at - next, target, kInterior || next + 32 <= size);
-        const auto byte = static_cast<unsigned char>(data[at]);
-        if (kInterior && byte == '&') {
-            unsigned long long name;
-            std::memcpy(&name, data + at + 1, 8);
-            const PageSlot& slot = decoding.page.slotFor(name);
-            const bool hit = (name & slot.mask) == slot.word;
-            if (!(hit && slot.prefix)) {
-                next = at + 1 + (hit ? slot.length : 0);
-                *target++ = hit ? slot.byte : '&';
-                specials &= specials - 1;  // an escape holds no other special byte
-                continue;
-            }
-        }
+        decoding.target =
+            copyRun(data + decoding.next, at - decoding.next, decoding.target, decoding.next + 32 <= size);
+        const auto lead = static_cast<unsigned char>(data[at]);
         const auto following = static_cast<unsigned char>(data[at + 1 < size ? at + 1 : at]);
-        if (byte >= 0xC2 && byte <= 0xDF && (following & 0xC0) == 0x80) {  // the usual accents
-            *target++ = decoding.codePage.byteFor((char32_t(byte & 0x1F) << 6) | (following & 0x3F));
-            next = at + 2;
-            specials = specialsAfter(specials, next - block);
-            continue;
-        }
-        decoding.target = target;
-        if (!decodeUnit(decoding, at)) {
+        if (char32_t character = twoByteCharacter(lead, following)) {
+            *decoding.target++ = decoding.codePage.byteFor(character);
+            decoding.next = at + 2;
+        } else if (!decodeUnit(decoding, at)) {
             return false;
         }
-        next = decoding.next;
-        target = decoding.target;
-        specials = specialsAfter(specials, next - block);
+        specials = specialsAfter(specials, decoding.next - block);
     }
-    decoding.next = next;
-    decoding.target = target;
     return true;
+}
+
+// The blocks with kInteriorReach bytes of text after them, through the path's Lanes (the
+// specials of a 64-byte block, 32-byte copies). The usual unit of an escaped payload, an escape
+// of the table, is decoded with one word load and one table load, without a branch on which
+// escape it is; the usual accent, a two-byte sequence, takes one page lookup. Everything stays
+// in registers from block to block; the rare units go through decodeUnit. Returns the first
+// block left for the edge code, or npos when the text is not well-formed UTF-8.
+template <class Lanes>
+inline std::size_t decodeInterior(Decoding& decoding) {
+    const char* const data = decoding.text.data();
+    const std::size_t size = decoding.text.size();
+    const PageTable& page = decoding.page;
+    const AnsiCodePage& codePage = decoding.codePage;
+    const char* in = data + decoding.next;  // the first byte not yet written
+    char* out = decoding.target;
+    const char* base = data;
+    for (; size >= kBlock + kInteriorReach && base <= data + size - (kBlock + kInteriorReach);
+         base += kBlock) {
+        // Every special byte of the block is known up front, so finding the next one never waits
+        // for the previous unit to be decoded. A unit begun in the block before ends at most a
+        // longest escape into this one.
+        std::uint64_t specials = Lanes::specials(base) & (~0ULL << (in > base ? in - base : 0));
+        while (specials != 0) {
+            const char* const at = base + __builtin_ctzll(specials);
+            Lanes::copy32(out, in);
+            if (__builtin_expect(at - in > 32, 0)) {
+                for (std::size_t copied = 32; copied < static_cast<std::size_t>(at - in); copied += 32) {
+                    Lanes::copy32(out + copied, in + copied);
+                }
+            }
+            out += at - in;
+            if (__builtin_expect(*at == '&', 1)) {
+                unsigned long long name;
+                std::memcpy(&name, at + 1, 8);
+                const unsigned slot = slotOf(name, kMultiplier);
+                if (__builtin_expect(page.matches(name, slot), 1)) {
+                    in = at + page.consumed[slot];
+                    *out++ = page.bytes[slot];
+                    specials &= specials - 1;  // an escape holds no other special byte
+                    continue;
+                }
+                // Not a row: a plain '&', or "&amp;", which with a row's name after it is that
+                // row's escape ("&amp;lt;" is "<").
+                std::size_t taken = 1;
+                char byte = '&';
+                if ((name & 0xFFFFFFFF) == page.ampName) {
+                    std::memcpy(&name, at + 1 + kAmpLength, 8);
+                    const unsigned row = slotOf(name, kMultiplier);
+                    const bool escaped = page.matches(name, row);
+                    taken = kAmpLength + (escaped ? page.consumed[row] : 1);
+                    byte = escaped ? page.bytes[row] : '&';
+                }
+                in = at + taken;
+                *out++ = byte;
+                specials &= specials - 1;
+                continue;
+            } else if (char32_t character = twoByteCharacter(static_cast<unsigned char>(at[0]),
+                                                             static_cast<unsigned char>(at[1]))) {
+                *out++ = codePage.byteFor(character);
+                in = at + 2;
+                specials &= specials - 1;
+                specials &= specials - 1;  // the following byte, when it lies in this block
+                continue;
+            }
+            decoding.target = out;
+            if (!decodeUnit(decoding, static_cast<std::size_t>(at - data))) {
+                return npos;
+            }
+            in = data + decoding.next;
+            out = decoding.target;
+            specials = specialsAfter(specials, static_cast<std::size_t>(in - base));
+        }
+    }
+    decoding.next = static_cast<std::size_t>(in - data);
+    decoding.target = out;
+    return static_cast<std::size_t>(base - data);
+}
+
+// The whole text: the interior blocks through the path's Lanes, the last ones through the edge code.
+template <class Lanes>
+inline char* decodeWith(Decoding& decoding) {
+    const char* data = decoding.text.data();
+    const std::size_t size = decoding.text.size();
+    std::size_t block = decodeInterior<Lanes>(decoding);
+    if (block == npos) {
+        return nullptr;
+    }
+    for (; block < size; block += kBlock) {
+        std::uint64_t specials = specialsAfter(specialBytes(data + block, std::min(kBlock, size - block)),
+                                               decoding.next > block ? decoding.next - block : 0);
+        if (!decodeEdgeBlock(decoding, block, specials)) {
+            return nullptr;
+        }
+    }
+    return copyRun(data + decoding.next, size - decoding.next, decoding.target, false);
+}
+
+// Words of eight bytes: the special bytes of each found with a few exact bit operations.
+struct PlainLanes {
+    static std::uint64_t specials(const char* block) {
+        constexpr unsigned long long kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr unsigned long long kHigh = 0x8080808080808080ULL;
+        std::uint64_t specials = 0;
+        for (std::size_t k = 0; k < kBlock; k += 8) {
+            unsigned long long word;
+            std::memcpy(&word, block + k, 8);
+            unsigned long long ampersands = word ^ 0x2626262626262626ULL;  // '&' bytes become zero
+            unsigned long long zero = ~(((ampersands & kLow7) + kLow7) | ampersands | kLow7);
+            unsigned long long flags = (zero | word) & kHigh;  // the top bit of each special byte
+            specials |= ((flags >> 7) * 0x0102040810204080ULL >> 56) << k;  // eight bits, in order
+        }
+        return specials;
+    }
+    static void copy32(char* target, const char* from) { copyRun(from, 0, target, true); }
+};
+
+char* decodePlain(Decoding& decoding) {
+    return decodeWith<PlainLanes>(decoding);
+}
+
+#if defined(__x86_64__)
+// SSE2 is part of x86-64 itself: no attribute needed.
+struct Sse2Lanes {
+    static std::uint64_t specials(const char* block) {
+        const __m128i ampersand = _mm_set1_epi8('&');
+        std::uint64_t specials = 0;
+        for (std::size_t k = 0; k < kBlock; k += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+            auto found = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, ampersand), bytes)));
+            specials |= static_cast<std::uint64_t>(found) << k;
+        }
+        return specials;
+    }
+    static void copy32(char* target, const char* from) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16), high);
+    }
+};
+
+char* decodeSse2(Decoding& decoding) {
+    return decodeWith<Sse2Lanes>(decoding);
+}
+
+#define KESTREL_AVX2 gnu::target("avx2,bmi,bmi2")
+
+struct Avx2Lanes {
+    [[KESTREL_AVX2]] static std::uint64_t specials(const char* block) {
+        const __m256i ampersand = _mm256_set1_epi8('&');
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        auto lowFound = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(low, ampersand), low)));
+        auto highFound = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, ampersand), high)));
+        return lowFound | static_cast<std::uint64_t>(highFound) << 32;
+    }
+    [[KESTREL_AVX2]] static void copy32(char* target, const char* from) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+    }
+};
+
+// Compiled whole for AVX2 (the loops inlined into it, flatten), and called only when the CPU has it.
+[[KESTREL_AVX2, gnu::flatten]] char* decodeAvx2(Decoding& decoding) {
+    return decodeWith<Avx2Lanes>(decoding);
+}
+#endif
+
+char* decodeOnPath(Decoding& decoding, DecodingPath path) {
+#if defined(__x86_64__)
+    switch (path) {
+        case DecodingPath::Avx2:
+            return decodeAvx2(decoding);
+        case DecodingPath::Sse2:
+            return decodeSse2(decoding);
+        case DecodingPath::Plain:
+            break;
+    }
+#else
+    (void)path;
+#endif
+    return decodePlain(decoding);
 }
 
 }  // namespace
@@ -319,23 +482,7 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
                              EntityRows rows) {
     const PageTable page(rows, codePage);
     Decoding decoding{text, codePage, rows, page, 0, target};
-    const std::size_t size = text.size();
-    for (std::size_t block = 0; block < size; block += kBlock) {
-        // Every special byte of the block is known up front, so finding the next one never waits
-        // for the previous unit to be decoded.
-        std::uint64_t specials = specialBytes(text.data() + block, std::min(kBlock, size - block));
-        if (decoding.next > block) {
-            specials =
-                specialsAfter(specials, decoding.next - block);  // inside a unit begun in the block before
-        }
-        bool decoded = block + kBlock + kInteriorReach <= size
-                           ? decodeBlock<true>(decoding, block, specials)
-                           : decodeBlock<false>(decoding, block, specials);
-        if (!decoded) {
-            return nullptr;
-        }
-    }
-    return copyRun(text.data() + decoding.next, size - decoding.next, decoding.target, false);
+    return decodeOnPath(decoding, decodingPath());
 }
 
 std::string replaceEntities(std::string_view text, EntityRows rows) {

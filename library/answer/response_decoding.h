@@ -32,9 +32,13 @@ std::string replaceEntities(std::string_view utf8, EntityRows rows = EntityRows:
 std::size_t escapeAt(const char* text, std::size_t size, char32_t& character, EntityRows rows);
 
 // The decoding for a single-byte page, written to target, which must hold
-// text.size() + kDecodingSlack bytes (the text never grows). Returns the end of what was
-// written, or nullptr when the text is not well-formed UTF-8.
+// text.size() + kDecodingSlack bytes (the text never grows). Target may also lie in the text's
+// own buffer, at least kDecodingGap bytes before the text (a decoding in place): writes never
+// reach a byte not yet read. Returns the end of what was written, or nullptr when the text is
+// not well-formed UTF-8 (target then holds a part of the decoding). The loop is the one
+// decodingPath() names.
 inline constexpr std::size_t kDecodingSlack = 8;
+inline constexpr std::size_t kDecodingGap = 32;
 char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
                              EntityRows rows = EntityRows::All);
 

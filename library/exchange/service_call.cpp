@@ -33,7 +33,7 @@ ServiceResult resultFromResponse(std::string response, std::string_view marker, 
     if (bRetornoCompleto || !hasMarker) {
         return {std::move(response), ResultKind::WholeResponse};
     }
-    return {payloadText(response, marker, codePage), ResultKind::Payload};
+    return {payloadText(std::move(response), marker, codePage), ResultKind::Payload};
 }
 
 ServiceResult callService(Service service, const ServiceCallArguments& arguments,

@@ -1,6 +1,7 @@
 #include "answer/extraction.h"
 #include "answer/payload_extraction.h"
 #include "answer/response_decoding.h"
+#include "answer/tests/each_decoding_path.h"
 #include "answer/tests/row_by_row_replacement.h"
 #include "exchange/service_call.h"
 #include "text/ansi_code_page.h"
@@ -161,28 +162,32 @@ TEST(Extraction, DecodingOnlyTheElementGivesTheSameResultAsDecodingTheWholeAnswe
                                      "&#39;",
                                      "\xF0\x9F\x98\x80",
                                      " "};
-    std::mt19937 random(20251216);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
-    std::uniform_int_distribution<int> length(1, 14);
     const AnsiCodePage& page = *AnsiCodePage::named("WINDOWS-1252");
-    for (int i = 0; i < 20000; ++i) {
-        std::string answer;
-        for (int n = length(random); n > 0; --n) {
-            answer += fragments[pick(random)];
+    // Up to a few hundred bytes: the payload then often lies far enough in to be decoded in place,
+    // and spans blocks of the vector loops.
+    kestrel::testing::onEveryDecodingPath([&] {
+        std::mt19937 random(20251216);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
+        std::uniform_int_distribution<int> length(1, 60);
+        for (int i = 0; i < 20000; ++i) {
+            std::string answer;
+            for (int n = length(random); n > 0; --n) {
+                answer += fragments[pick(random)];
+            }
+            if (i % 97 == 0) {
+                answer.insert(random() % (answer.size() + 1), 1, '\xC3');
+            }
+            if (answer.find(kMarker) == std::string::npos) {
+                continue;
+            }
+            std::size_t first = answer.find(kMarker);
+            bool markup = first > 0 && answer[first - 1] == '<';
+            // An escaped payload: the table applied row by row, literally; markup keeps XML's escapes.
+            std::string decoded = markup ? fncDecodificaResposta(answer, page, EntityRows::AccentsOnly)
+                                         : page.fromUtf8(reference::replaceRowByRow(answer)).value_or("");
+            ASSERT_EQ(payloadText(answer, kMarker, page),
+                      std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker))
+                << ::testing::PrintToString(answer);
         }
-        if (i % 97 == 0) {
-            answer.insert(random() % (answer.size() + 1), 1, '\xC3');
-        }
-        if (answer.find(kMarker) == std::string::npos) {
-            continue;
-        }
-        std::size_t first = answer.find(kMarker);
-        bool markup = first > 0 && answer[first - 1] == '<';
-        // An escaped payload: the table applied row by row, literally; markup keeps XML's escapes.
-        std::string decoded = markup ? fncDecodificaResposta(answer, page, EntityRows::AccentsOnly)
-                                     : page.fromUtf8(reference::replaceRowByRow(answer)).value_or("");
-        ASSERT_EQ(payloadText(answer, kMarker, page),
-                  std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker))
-            << ::testing::PrintToString(answer);
-    }
+    });
 }

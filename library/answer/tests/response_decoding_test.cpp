@@ -1,4 +1,5 @@
 #include "answer/response_decoding.h"
+#include "answer/tests/each_decoding_path.h"
 #include "answer/tests/row_by_row_replacement.h"
 #include "text/ansi_code_page.h"
 
@@ -66,31 +67,33 @@ TEST(ResponseDecoding, OnePassEqualsTheRowByRowReplacement) {
     const std::string fragments[] = {
         "&",     "amp;",  "lt;", "gt;",      "eacute;",      "Eacute;",           "#39;",
         "quot;", ";",     "a",   "&amp;",    "&lt;",         "AACUTE;",           "ccedil",
-        "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x'),
+        "#",     "uuml;", "<",   "\xC3\xA3", "\xE2\x82\xAC", std::string(20, 'x'), std::string(70, 'y'),
         // names that share a row's first bytes, or stop short of them
         "&#3",   "&am",   "&ac", "iacute;",  "Otilde;",      "acirc;",            "Uu"};
     // clang-format on
-    std::mt19937 random(20240601);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
-    std::uniform_int_distribution<int> length(0, 48);
-    for (int i = 0; i < 5000; ++i) {
-        std::string text;
-        for (int n = length(random); n > 0; --n) {
-            text += fragments[pick(random)];
+    kestrel::testing::onEveryDecodingPath([&] {
+        std::mt19937 random(20240601);
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(fragments) - 1);
+        std::uniform_int_distribution<int> length(0, 48);
+        for (int i = 0; i < 5000; ++i) {
+            std::string text;
+            for (int n = length(random); n > 0; --n) {
+                text += fragments[pick(random)];
+            }
+            for (EntityRows rows : {EntityRows::All, EntityRows::AccentsOnly}) {
+                std::string literal = replaceRowByRow(text, rows == EntityRows::AccentsOnly);
+                ASSERT_EQ(replaceEntities(text, rows), literal) << text;
+                // The single-byte page decodes in its own single pass: same text as the literal steps.
+                ASSERT_EQ(fncDecodificaResposta(text, windows1252(), rows),
+                          windows1252().fromUtf8(literal).value())
+                    << text;
+            }
+            if (i % 50 == 0) {  // and a malformed byte anywhere empties it
+                ASSERT_EQ(decoded(text + "\xC3"), "");
+                ASSERT_EQ(decoded("\x80" + text), "");
+            }
         }
-        for (EntityRows rows : {EntityRows::All, EntityRows::AccentsOnly}) {
-            std::string literal = replaceRowByRow(text, rows == EntityRows::AccentsOnly);
-            ASSERT_EQ(replaceEntities(text, rows), literal) << text;
-            // The single-byte page decodes in its own single pass: same text as the literal steps.
-            ASSERT_EQ(fncDecodificaResposta(text, windows1252(), rows),
-                      windows1252().fromUtf8(literal).value())
-                << text;
-        }
-        if (i % 50 == 0) {  // and a malformed byte anywhere empties it
-            ASSERT_EQ(decoded(text + "\xC3"), "");
-            ASSERT_EQ(decoded("\x80" + text), "");
-        }
-    }
+    });
 }
 
 TEST(ResponseDecoding, DecodesUtf8AndConvertsToTheCodePage) {
