@@ -13,6 +13,8 @@ packages=(
   libxml2-dev libxml2-utils
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the extraction benchmark's instruction counts (callgrind)
+  valgrind
   libcpp-httplib-dev libcli11-dev
   libcairo2-dev fonts-dejavu-core poppler-utils
   # the guides' PIX QR code, and zbarimg to read it back in the tests

@@ -1,8 +1,16 @@
 // Decoding and extraction of large answers (50 KB, 5 MB, 50 MB), against a plain copy of the
 // same bytes and against the literal row-by-row replacement (one replace-all pass per entity
 // row, then the conversion and the cut). After the usual table it prints, per size, the three
-// times of this run, their ratios, our cost per byte, and the most memory our extraction held
-// at once beyond the answer itself, in answers.
+// times of this run, their ratios beside their goals, our cost per byte, and the most memory
+// our extraction held at once beyond the answer itself, in answers; then the 5 MB extraction
+// on each decoding path this CPU can take.
+//
+// The extraction works on an answer it owns (as the library does with what it has received), so
+// each round gets its own copy of the answer, made with the clock stopped.
+//
+// --count-instructions=copy|plain|sse2|avx2 runs one 5 MB copy or extraction on that path and
+// nothing else, for callgrind (scripts/bench-extraction.sh counts the instructions per byte).
+#include "answer/decoding_path.h"
 #include "answer/extraction.h"
 #include "answer/payload_extraction.h"
 #include "answer/tests/row_by_row_replacement.h"
@@ -17,6 +25,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <string_view>
 
 // Live heap bytes, to see how many answer-sized buffers an extraction holds at once.
 namespace {
@@ -56,6 +65,7 @@ using reference::replaceRowByRow;
 
 constexpr std::string_view kMarker = "ns1:TResultLote_GNRE";
 constexpr std::int64_t kSizes[] = {50 << 10, 5 << 20, 50 << 20};
+constexpr std::int64_t kPathSize = 5 << 20;
 
 // A batch result whose guides are escaped character data full of entities and accents.
 const std::string& answerOf(std::int64_t size) {
@@ -103,10 +113,28 @@ void PlainCopy(benchmark::State& state) {
 void Extraction(benchmark::State& state) {
     const std::string& answer = answerOf(state.range(0));
     for (auto _ : state) {
-        std::string result = payloadText(answer, kMarker, windows1252());
+        state.PauseTiming();
+        std::string owned = answer;
+        state.ResumeTiming();
+        std::string result = payloadText(std::move(owned), kMarker, windows1252());
         benchmark::DoNotOptimize(result.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
+}
+
+constexpr DecodingPath kPaths[] = {DecodingPath::Plain, DecodingPath::Sse2, DecodingPath::Avx2};
+constexpr const char* kPathNames[] = {"plain", "sse2", "avx2"};
+
+// The 5 MB extraction on one path (range 1: its place in kPaths).
+void ExtractionOnPath(benchmark::State& state) {
+    const DecodingPath path = kPaths[state.range(1)];
+    if (!isAvailable(path)) {
+        state.SkipWithError("this CPU cannot take the path");
+        return;
+    }
+    chooseDecodingPath(path);
+    Extraction(state);
+    chooseDecodingPath(std::nullopt);
 }
 
 void RowByRow(benchmark::State& state) {
@@ -122,11 +150,13 @@ void RowByRow(benchmark::State& state) {
 // holds at once beyond the answer, in answers.
 std::map<std::int64_t, double> checkResultsAndMeasureMemory() {
     std::map<std::int64_t, double> extraMemory;
+    windows1252();  // the code page's tables, made on first use, are not the extraction's
     for (std::int64_t size : kSizes) {
         const std::string& answer = answerOf(size);
+        std::string owned = answer;
         long long before = liveBytes;
         peakBytes = before;
-        std::string fast = payloadText(answer, kMarker, windows1252());
+        std::string fast = payloadText(std::move(owned), kMarker, windows1252());
         extraMemory[size] = static_cast<double>(peakBytes - before) / static_cast<double>(answer.size());
         if (fast != rowByRow(answer) || fast.size() < answer.size() / 2) {
             std::fprintf(stderr, "extraction and the row-by-row replacement differ at %lld bytes\n",
@@ -143,14 +173,24 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            milliseconds_[run.run_name.function_name][std::atoll(run.run_name.args.c_str())] =
-                run.GetAdjustedCPUTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string& args = run.run_name.args;  // "size" or "size/path"
+            if (run.run_name.function_name == "ExtractionOnPath") {
+                pathMilliseconds_[std::atoll(args.substr(args.find('/') + 1).c_str())] =
+                    run.GetAdjustedCPUTime();
+            } else {
+                milliseconds_[run.run_name.function_name][std::atoll(args.c_str())] =
+                    run.GetAdjustedCPUTime();
+            }
         }
     }
 
     void printRatios(const std::map<std::int64_t, double>& extraMemory) {
-        std::printf("\n%10s %10s %10s %12s %10s %13s %10s %14s\n", "size", "copy ms", "ours ms",
-                    "row-by-row ms", "ours/copy", "row-by-row/ours", "ours ns/B", "extra memory");
+        std::printf("\n%10s %10s %10s %14s %21s %24s %10s %14s\n", "size", "copy ms", "ours ms",
+                    "row-by-row ms", "ours/copy (goal)", "row-by-row/ours (goal)", "ours ns/B",
+                    "extra memory");
         for (std::int64_t size : kSizes) {
             double copy = milliseconds_["PlainCopy"][size];
             double ours = milliseconds_["Extraction"][size];
@@ -158,14 +198,26 @@ public:
             if (copy <= 0 || ours <= 0 || literal <= 0) {
                 continue;  // filtered out of this run
             }
-            std::printf("%10lld %10.3f %10.3f %12.3f %10.1fx %14.1fx %10.3f %11.2f ans.\n",
+            std::printf("%10lld %10.3f %10.3f %14.3f %12.1fx (<= 10x) %15.1fx (>= 30x) %10.3f %9.2f ans.\n",
                         static_cast<long long>(size), copy, ours, literal, ours / copy, literal / ours,
                         ours * 1e6 / static_cast<double>(answerOf(size).size()), extraMemory.at(size));
+        }
+        const double copy = milliseconds_["PlainCopy"][kPathSize];
+        std::printf("\n5 MB extraction per decoding path (%s by default on this CPU):\n",
+                    nameOf(decodingPath()));
+        for (std::size_t p = 0; p < std::size(kPaths); ++p) {
+            double ours = pathMilliseconds_[static_cast<std::int64_t>(p)];
+            if (ours > 0 && copy > 0) {
+                std::printf("%10s %10.3f ms %10.1fx the copy\n", kPathNames[p], ours, ours / copy);
+            }
         }
     }
 
 private:
+    static const char* nameOf(DecodingPath path) { return kPathNames[static_cast<int>(path)]; }
+
     std::map<std::string, std::map<std::int64_t, double>> milliseconds_;
+    std::map<std::int64_t, double> pathMilliseconds_;
 };
 
 void sizes(benchmark::internal::Benchmark* benchmark) {
@@ -175,13 +227,60 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond);
 }
 
+void paths(benchmark::internal::Benchmark* benchmark) {
+    for (std::int64_t p = 0; p < static_cast<std::int64_t>(std::size(kPaths)); ++p) {
+        benchmark->Args({kPathSize, p});
+    }
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
+// One copy or one extraction of 5 MB, alone, for callgrind (its --toggle-collect names these).
+[[gnu::noinline]] void measuredCopy(const std::string& answer) {
+    std::string copy = answer;
+    benchmark::DoNotOptimize(copy.data());
+}
+
+[[gnu::noinline]] void measuredExtraction(std::string answer) {
+    std::string result = payloadText(std::move(answer), kMarker, windows1252());
+    benchmark::DoNotOptimize(result.data());
+}
+
+int countInstructions(std::string_view what) {
+    const std::string& answer = answerOf(kPathSize);
+    windows1252();  // the code page's tables, made on first use, outside what is counted
+    if (what == "copy") {
+        measuredCopy(answer);
+        return 0;
+    }
+    for (std::size_t p = 0; p < std::size(kPaths); ++p) {
+        if (what == kPathNames[p]) {
+            if (!isAvailable(kPaths[p])) {
+                std::fprintf(stderr, "this CPU cannot take the %s path\n", kPathNames[p]);
+                return 2;
+            }
+            chooseDecodingPath(kPaths[p]);
+            std::string owned = answer;
+            measuredExtraction(std::move(owned));
+            std::printf("%zu\n", answer.size());
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "--count-instructions=copy|plain|sse2|avx2\n");
+    return 2;
+}
+
 }  // namespace
 
 BENCHMARK(PlainCopy)->Apply(sizes);
 BENCHMARK(Extraction)->Apply(sizes);
 BENCHMARK(RowByRow)->Apply(sizes);
+BENCHMARK(ExtractionOnPath)->Apply(paths);
 
 int main(int argc, char** argv) {
+    constexpr std::string_view kCount = "--count-instructions=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(kCount)) {
+        return countInstructions(std::string_view(argv[1]).substr(kCount.size()));
+    }
     auto extraMemory = checkResultsAndMeasureMemory();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
