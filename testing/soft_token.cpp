@@ -39,7 +39,8 @@ SoftToken::SoftToken(const fs::path& folder, SoftTokenOptions options)
     fs::create_directories(tokenFolder());
     std::ofstream conf(configuration());
     conf << "directories.tokendir = " << tokenFolder().string() << "\n"
-         << "objectstore.backend = file\nlog.level = ERROR\nslots.removable = false\n";
+         << "objectstore.backend = file\nlog.level = ERROR\nslots.removable = false\n"
+         << "library.reset_on_fork = " << (options_.resetOnFork ? "true" : "false") << "\n";
     if (!options_.removedMechanisms.empty()) {
         // One minus before the list: these are the ones taken away. SoftHSM2 2.6 reads the first
         // name with the minus still on it (an unknown name, ignored), so the first comes twice.

@@ -12,6 +12,7 @@
 #include <kestrel/pki.h>
 #include <kestrel/testing/local_proxy.h>
 #include <kestrel/testing/shared_material.h>
+#include <kestrel/testing/soft_token.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 
@@ -519,6 +520,66 @@ TEST_F(CertificadosWithSimulator, DiagnosticarNamesTheVariableTheProxyCameFrom) 
     EXPECT_THAT(refused.out, HasSubstr("6. proxy: FALHA — " + proxy.address() + " (variável https_proxy)"));
     EXPECT_THAT(refused.out, HasSubstr("confira o usuário e a senha na variável https_proxy"));
     EXPECT_THAT(refused.out, Not(HasSubstr("linhas 2 e 3")));
+}
+
+// A3: the key of an e-CNPJ on a token (a software one made for the test, the key generated on it),
+// its certificate from a test CA that gnre-sim requires. The token's row comes after the store
+// folder's: with one imported certificate (of another CA) it is row 1, alone it is row 0.
+class TokenWithSimulator : public CertificadosWithSimulator {
+protected:
+    TokenWithSimulator() : token_(folder().path() / "token") {
+        kestrel::pki::writeFile(folder().path() / "ac-token.pem", ca_.certificatePem());
+        token_.addCertifiedKey(ca_, "01", "EMPRESA TOKEN LTDA", "11222333000181");
+    }
+
+    std::string tokenCa() const { return folder().file("ac-token.pem"); }
+
+    ProcessResult sendBatchWithRow(const std::string& row, const std::string& pin) const {
+        const std::string batch = fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml";
+        return kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", row},
+                       {{"SOFTHSM2_CONF", token_.configuration().string()},
+                        {"KESTREL32_PKCS11_MODULES", kestrel::testing::SoftToken::modulePath()},
+                        {"KESTREL32_TOKEN_PIN", pin}});
+    }
+
+    kestrel::testing::TestAuthority ca_{"AC TOKEN TESTE"};
+    kestrel::testing::SoftToken token_;
+};
+
+TEST_F(TokenWithSimulator, ABatchGoesWithTheTokensCertificateOverTls13And12) {
+    createAndImport("pasta");  // row 0
+    const std::string scenario =
+        folder().write("cenario.xml", "<cenario><conferirCertificado codigo=\"101\"/></cenario>").string();
+    for (const char* tls : {"", "--tls-portal"}) {
+        std::vector<std::string> options{"--cenario", scenario, "--processamento", "0"};
+        if (*tls) {
+            options.push_back(tls);
+        }
+        simulator_.reset();
+        fs::remove(folder().path() / "porta");
+        ASSERT_NO_FATAL_FAILURE(startSimulator(tokenCa(), options));
+
+        // gnre-sim receives the batch only from a certificate with the emitente's CNPJ: the token's.
+        const ProcessResult sent = sendBatchWithRow("1", token_.userPin());
+        EXPECT_EQ(sent.exitCode, 0) << tls << "\n" << sent.out << sent.err;
+        EXPECT_THAT(sent.out, StartsWith("situação 100")) << tls;
+        EXPECT_THAT(sent.err, Not(HasSubstr(token_.userPin())));
+
+        const ProcessResult folderRow = sendBatchWithRow("0", token_.userPin());
+        EXPECT_EQ(folderRow.exitCode, 4) << tls << "\n" << folderRow.err;
+        EXPECT_THAT(folderRow.err, HasSubstr("O servidor não aceitou o certificado do cliente")) << tls;
+    }
+    EXPECT_THAT(readFile(folder().path() / "gnre-sim.log"), HasSubstr("GnreLoteRecepcao 100"));
+}
+
+TEST_F(TokenWithSimulator, AWrongPinIsOneRefusedLoginAndAPlainText) {
+    ASSERT_NO_FATAL_FAILURE(startSimulator(tokenCa()));
+    const ProcessResult wrong = sendBatchWithRow("0", "999999");
+    EXPECT_EQ(wrong.exitCode, 4) << wrong.out << wrong.err;
+    EXPECT_THAT(wrong.err, HasSubstr("kestrel32: ERRO: PIN incorreto para o token «TOKEN TESTE» (série " +
+                                     token_.serial() + "). Nenhuma nova tentativa foi feita"));
+    EXPECT_THAT(wrong.err, HasSubstr("O servidor exige um certificado do cliente e nenhum foi apresentado"));
+    EXPECT_THAT(wrong.err, Not(HasSubstr("999999")));
 }
 
 }  // namespace

@@ -102,6 +102,28 @@ TEST_F(DefaultCertificateFileTest, WritesOneLineReplacingTheOldFile) {
         << "no temporary file is left behind";
 }
 
+TEST_F(DefaultCertificateFileTest, ATokenRowKeepsItsTokenAndKeyOnTheSecondLine) {
+    certificates::TokenIdentity token{"/modulo.so", "TOKEN", "f293c9091b2cbc67", "01a2"};
+    writeDefaultCertificateRow(folder().path(), 3, &token);
+    EXPECT_EQ(testing::readFile(folder().path() / "DefCertificado.res"),
+              "3\r\ntoken\tf293c9091b2cbc67\t01a2\r\n");
+    EXPECT_EQ(read(), 3) << "readers of the first line only see the row";
+    std::optional<DefaultCertificateChoice> kept = readDefaultCertificateChoice(folder().path());
+    ASSERT_TRUE(kept && kept->token);
+    EXPECT_EQ(kept->row, 3);
+    EXPECT_TRUE(kept->token->sameRowAs(token));
+
+    // A second line of another form (an older file, a note) names no token.
+    for (const char* text : {"3\r\n", "3\r\n2\r\n", "3\r\ntoken\tf293\r\n", "3\r\ntoken\t\t01\r\n",
+                             "3\r\nchave\tf293\t01\r\n"}) {
+        folder().write("DefCertificado.res", text);
+        kept = readDefaultCertificateChoice(folder().path());
+        ASSERT_TRUE(kept) << text;
+        EXPECT_EQ(kept->row, 3) << text;
+        EXPECT_FALSE(kept->token) << text;
+    }
+}
+
 TEST_F(DefaultCertificateFileTest, SaysWhereItCouldNotWrite) {
     const std::filesystem::path missing = folder().path() / "nao-existe";
     try {

@@ -6,7 +6,7 @@
 // A process keeps its token sessions (and their logins) between calls, so each suite here runs in
 // a process of its own (see CMakeLists.txt).
 #include <dlfcn.h>
-#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -81,6 +81,8 @@ protected:
         static TokenWorld made([] {
             testing::SoftTokenOptions options;
             options.userPin = kPin;
+            const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+            options.resetOnFork = suite == "TokenFork";
             if (std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) ==
                 "TokenWithoutPss") {
                 options.removedMechanisms = {"CKM_RSA_X_509",           "CKM_RSA_PKCS_PSS",
@@ -216,6 +218,41 @@ TEST_F(TokenRemoved, TheNextCallSaysTheTokenWasRemoved) {
     CallOutcome byIndex = call(requiring, kTokenRow);
     EXPECT_THAT(byIndex.standardError, HasSubstr("tem 2 certificados (linhas 0 a 1)"));
     EXPECT_EQ(requiring.requests().size(), 1u);
+}
+
+// A host that forks after a call with a token row: the child never uses the parent's session or
+// login (libp11 would log the child in again with the parent's PIN): it opens the token itself and
+// asks for the PIN. The parent keeps its logged-in session.
+class TokenFork : public TokenExportsTest {};
+
+TEST_F(TokenFork, TheChildLogsInForItselfAndTheParentKeepsItsSession) {
+    environment.set("KESTREL32_TOKEN_PIN", kPin);
+    ASSERT_THAT(call(requiring, kTokenRow).result, Not(StartsWith("-")));
+    const fs::path childOutcome = world().folder.path() / "filho.txt";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::unsetenv("KESTREL32_TOKEN_PIN");
+        const CallOutcome withoutPin = call(requiring, kTokenRow);
+        ::setenv("KESTREL32_TOKEN_PIN", kPin, 1);
+        const CallOutcome withPin = call(requiring, kTokenRow);
+        const bool sent = withPin.result.rfind('-', 0) != 0;
+        pki::writeFile(childOutcome, withoutPin.standardError + "\n--\n" + (sent ? "ok" : withPin.result));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string seenByChild = testing::readFile(childOutcome);
+    EXPECT_THAT(seenByChild, HasSubstr("não foi informado; nenhum login foi tentado"));
+    EXPECT_THAT(seenByChild, ::testing::EndsWith("\n--\nok"))
+        << "with its own login the child's call went through";
+
+    environment.unset("KESTREL32_TOKEN_PIN");
+    CallOutcome parent = call(requiring, kTokenRow);
+    EXPECT_THAT(parent.result, Not(StartsWith("-"))) << parent.result;
+    EXPECT_EQ(parent.standardError, "");
 }
 
 // A token that cannot make an RSA-PSS signature still authenticates, over TLS 1.2, whatever the

@@ -25,6 +25,9 @@ struct SoftTokenOptions {
     // Mechanisms the token refuses (SoftHSM2's slots.mechanisms), e.g. {"CKM_RSA_PKCS_PSS"}: a
     // token that signs only with plain RSA PKCS#1 v1.5.
     std::vector<std::string> removedMechanisms;
+    // SoftHSM2's library.reset_on_fork: a child made by fork() starts with the module's state reset,
+    // as the PKCS#11 standard asks of a module (SoftHSM2's default keeps the parent's logins).
+    bool resetOnFork = false;
 };
 
 class SoftToken {
