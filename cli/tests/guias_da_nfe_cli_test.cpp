@@ -120,9 +120,7 @@ TEST_F(GuiasDaNfe, GroupedByStateTheTwoInvoicesToBahiaShareOneGuide) {
     } sales[] = {{"4521", "BA", "2927408"}, {"4522", "BA", "2927408"}, {"4523", "RJ", "3304557"}};
     for (const auto& sale : sales) {
         kestrel::nfe_import::testing::NfeBuilder nfe;
-        nfe.numero = sale.numero;
-        nfe.chave = "352606112223330001815500100000" + std::string(sale.numero) + "100004512" +
-                    std::string(sale.numero).substr(3);
+        nfe.numbered(sale.numero);
         nfe.destUf = sale.uf;
         nfe.destMun = sale.mun;
         nfe.items = {{"0.00", "", "10.00", ""}};

@@ -26,7 +26,8 @@ std::string configQueryMessage(const std::string& uf, int ambiente) {
            uf + "</uf>\n</TConsultaConfigUf>\n";
 }
 
-std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, int ambiente) {
+std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, int ambiente,
+                                         int certificateRow) {
     static std::mutex oneCallAtATime;
     std::lock_guard lock(oneCallAtATime);
     std::vector<FetchedConfig> fetched;
@@ -39,8 +40,8 @@ std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, in
             continue;
         }
         try {
-            const char* result = library().configUF.text(configQueryMessage(uf, ambiente).c_str(), *code,
-                                                         ambiente, "1.00", 0, 0);
+            const char* result = library().configUF.textIndex(configQueryMessage(uf, ambiente).c_str(), *code,
+                                                              ambiente, "1.00", 0, 0, certificateRow);
             const std::string text = result != nullptr ? result : "";
             (text.rfind("<?xml", 0) == 0 ? config.answer : config.failure) = text;
         } catch (const cli::LibraryError& error) {

@@ -51,6 +51,8 @@ public:
     void setAmbiente(int ambiente) { ambiente_ = ambiente; }
     int ambiente() const { return ambiente_; }
     void choose(const std::string& uf, const std::string& key, const std::string& value);
+    // One guide per invoice and tax, or per state and tax where the state allows (see guide_import.h).
+    void setGrouping(nfe_import::Grouping grouping) { choices_.grouping = grouping; }
 
     // The destination states of the invoices read that have no rules yet.
     std::vector<std::string> statesWithoutRules() const;

@@ -151,9 +151,10 @@ void MarimbaWindow::importNfe() {
     import.setRules(keptRules(import.ambiente()));
     auto* dialog = new NfeImportDialog(std::move(import), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(
-        dialog, &NfeImportDialog::fetchRequested, this,
-        [this, dialog](const QStringList& ufs, int ambiente) { fetchConfigurations(dialog, ufs, ambiente); });
+    connect(dialog, &NfeImportDialog::fetchRequested, this,
+            [this, dialog](const QStringList& ufs, int ambiente, int certificateRow) {
+                fetchConfigurations(dialog, ufs, ambiente, certificateRow);
+            });
     connect(dialog, &NfeImportDialog::ambienteChanged, this, [this, dialog](int ambiente) {
         dialog->import().setRules(keptRules(ambiente));
         dialog->refresh();
@@ -179,7 +180,8 @@ nfe_import::RulesByUf MarimbaWindow::keptRules(int ambiente) {
 
 // The library is called on a worker: the window stays usable, and the answers are kept where
 // kestrel config-uf --guardar keeps them, so the next import (and kestrel) finds them.
-void MarimbaWindow::fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente) {
+void MarimbaWindow::fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente,
+                                        int certificateRow) {
     if (ufs.isEmpty() || fetchesUnderWay_ > 0) {
         return;
     }
@@ -196,7 +198,7 @@ void MarimbaWindow::fetchConfigurations(NfeImportDialog* dialog, const QStringLi
             .arg(ambiente));
     QPointer<NfeImportDialog> target(dialog);
     editor::runInBackground(
-        this, [states, ambiente] { return fetchConfigUf(states, ambiente); },
+        this, [states, ambiente, certificateRow] { return fetchConfigUf(states, ambiente, certificateRow); },
         [this, target, ambiente](const std::vector<FetchedConfig>& fetched) {
             --fetchesUnderWay_;
             endBackgroundWork();

@@ -64,7 +64,8 @@ private:
     // The import table's steps: the kept rules of an environment, a fetch on a worker, the guides
     // into the grids.
     nfe_import::RulesByUf keptRules(int ambiente);
-    void fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente);
+    void fetchConfigurations(NfeImportDialog* dialog, const QStringList& ufs, int ambiente,
+                             int certificateRow);
     void addImportedGuides(const NfeImport& import);
 
     editor::KeyValueGrid* version_ = nullptr;

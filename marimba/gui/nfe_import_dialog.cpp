@@ -1,11 +1,13 @@
 #include "gui/nfe_import_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +40,19 @@ NfeImportDialog::NfeImportDialog(NfeImport import, QWidget* parent)
     ambiente_->addItem(QStringLiteral("2 - homologação"), 2);
     ambiente_->addItem(QStringLiteral("1 - produção"), 1);
     ambiente_->setCurrentIndex(import_.ambiente() == 1 ? 1 : 0);
+    certificate_ = new QSpinBox(this);
+    certificate_->setObjectName(QStringLiteral("SpinCertificadoNfe"));
+    certificate_->setRange(-1, 999);
+    certificate_->setValue(-1);
+    certificate_->setSpecialValueText(QStringLiteral("padrão (DefCertificado.res)"));
+    certificate_->setToolTip(
+        QStringLiteral("Linha do certificado do cliente (kestrel certificados listar) para a "
+                       "busca no GnreConfigUF"));
+    grouping_ = new QCheckBox(QStringLiteral("Agrupar por UF"), this);
+    grouping_->setObjectName(QStringLiteral("CheckAgruparUf"));
+    grouping_->setToolTip(
+        QStringLiteral("Uma guia do tipo 1 (vários documentos de origem) por UF e imposto, "
+                       "onde a configuração da UF aceita"));
     fetch_ = new QPushButton(QStringLiteral("Buscar configurações das UFs"), this);
     fetch_->setObjectName(QStringLiteral("ButtonBuscarConfigUf"));
     add_ = new QPushButton(QStringLiteral("Adicionar ao lote"), this);
@@ -55,7 +70,10 @@ NfeImportDialog::NfeImportDialog(NfeImport import, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Ambiente:"), this));
     buttons->addWidget(ambiente_);
+    buttons->addWidget(new QLabel(QStringLiteral("Certificado:"), this));
+    buttons->addWidget(certificate_);
     buttons->addWidget(fetch_);
+    buttons->addWidget(grouping_);
     buttons->addStretch(1);
     buttons->addWidget(add_);
     buttons->addWidget(cancel);
@@ -63,18 +81,22 @@ NfeImportDialog::NfeImportDialog(NfeImport import, QWidget* parent)
     layout->addWidget(table_, 1);
     layout->addWidget(summary_);
     layout->addLayout(buttons);
-    resize(900, 360);
+    resize(1000, 360);
 
     connect(fetch_, &QPushButton::clicked, this, [this] {
         QStringList ufs;
         for (const auto& uf : import_.statesWithoutRules()) {
             ufs << QString::fromStdString(uf);
         }
-        emit fetchRequested(ufs, import_.ambiente());
+        emit fetchRequested(ufs, import_.ambiente(), certificate_->value());
     });
     connect(ambiente_, &QComboBox::currentIndexChanged, this, [this] {
         import_.setAmbiente(ambiente_->currentData().toInt());
         emit ambienteChanged(import_.ambiente());
+    });
+    connect(grouping_, &QCheckBox::toggled, this, [this](bool grouped) {
+        import_.setGrouping(grouped ? nfe_import::Grouping::ByState : nfe_import::Grouping::ByInvoice);
+        refresh();
     });
     connect(add_, &QPushButton::clicked, this, [this] { emit addRequested(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

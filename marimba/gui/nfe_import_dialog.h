@@ -1,8 +1,9 @@
 // "Importar NF-e": the table of what the chosen NF-e make due, before anything reaches the batch
 // grids. One row per guide (or guide waiting for a choice, or invoice without a guide): NF-e,
 // state, tax, value, receita, document type, status and what is missing. A missing field the
-// state's kept rules list codes for is chosen in its row; "Buscar configurações das UFs" asks
-// GnreConfigUF for the states that have no kept rules; "Adicionar ao lote" hands the ready guides
+// state's kept rules list codes for is chosen in its row; "Agrupar por UF" makes one guide per
+// state and tax where the state allows; "Buscar configurações das UFs" asks GnreConfigUF for the
+// states that have no kept rules, with the certificate row given; "Adicionar ao lote" hands the ready guides
 // to the window. Each row's tooltip says where its values came from.
 #pragma once
 
@@ -12,9 +13,11 @@
 
 #include "batch/nfe_guides.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace kestrel::marimba {
@@ -31,7 +34,8 @@ public:
     void setFetching(bool fetching);
 
 signals:
-    void fetchRequested(const QStringList& ufs, int ambiente);
+    // `certificateRow`: the store's row to present, -1 the library's usual choice.
+    void fetchRequested(const QStringList& ufs, int ambiente, int certificateRow);
     void ambienteChanged(int ambiente);
     void addRequested();
 
@@ -41,6 +45,8 @@ private:
     NfeImport import_;
     QTableWidget* table_ = nullptr;
     QComboBox* ambiente_ = nullptr;
+    QSpinBox* certificate_ = nullptr;
+    QCheckBox* grouping_ = nullptr;
     QPushButton* fetch_ = nullptr;
     QPushButton* add_ = nullptr;
     QLabel* summary_ = nullptr;

@@ -2,6 +2,7 @@
 // configurations fetched through kestrel32 on a worker, a choice filled in the table, the guides in
 // the batch grids.
 #include <kestrel/testing/shared_material.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -86,8 +87,7 @@ private slots:
         difal.items = {{"0.00", "", "30.00", "6.00"}};
         auto substitution =
             kestrel::nfe_import::testing::NfeBuilder::substitutionToRio({{"150.00", "", "", ""}});
-        substitution.numero = "4513";
-        substitution.chave = "35260611222333000181550010000045131000045139";
+        substitution.numbered("4513");
         dialogs_->answerOpenFiles(
             {Write(*folder_, "difal.xml", difal.xml()), Write(*folder_, "st.xml", substitution.xml())});
         const int before = static_cast<int>(window_->batch().guides().size());
@@ -148,6 +148,31 @@ private slots:
         QVERIFY(Click(*window_, "ButtonImportarNfe"));
         QVERIFY(!Named<QPushButton>(*window_, "ButtonBuscarConfigUf")->isEnabled());
         QCOMPARE(Named<QTableWidget>(*window_, "TabelaNfe")->item(0, 6)->text(), QString("falta escolha"));
+    }
+
+    void groupedByStateOnceTheStateSaysItMay() {
+        std::vector<QString> files;
+        for (const char* numero : {"4521", "4522"}) {
+            kestrel::nfe_import::testing::NfeBuilder difal;
+            difal.numbered(numero);
+            difal.items = {{"0.00", "", "10.00", ""}};
+            files.push_back(Write(*folder_, QStringLiteral("%1.xml").arg(numero), difal.xml()));
+        }
+        dialogs_->answerOpenFiles({files[0], files[1]});
+        QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        auto* table = Named<QTableWidget>(*window_, "TabelaNfe");
+        Named<QCheckBox>(*window_, "CheckAgruparUf")->setChecked(true);
+        QCOMPARE(table->rowCount(), 2);  // without BA's rules nothing is grouped
+        QVERIFY(table->item(0, 3)->toolTip().contains("sem configuração da UF BA"));
+        QVERIFY(Click(*window_, "ButtonBuscarConfigUf"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->isFetchingConfigurations(), 30000);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QString("4521, 4522"));
+        QCOMPARE(table->item(0, 3)->text(), QString("20.00"));
+        const int before = static_cast<int>(window_->batch().guides().size());
+        QVERIFY(Click(*window_, "ButtonAdicionarGuias"));
+        QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("TipoGnre"), QString("1"));
     }
 
     void aFailedFetchIsLoggedAndTheDefaultsStay() {

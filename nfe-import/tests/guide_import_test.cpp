@@ -371,9 +371,7 @@ std::vector<Invoice> twoToBahiaOneToRio() {
                  {"4523", "RJ", "3304557", "7.00", ""}};
     for (const auto& sale : sales) {
         NfeBuilder nfe;
-        nfe.numero = sale.numero;
-        nfe.chave = "352606112223330001815500100000" + std::string(sale.numero) + "100004512" +
-                    std::string(sale.numero).substr(3);
+        nfe.numbered(sale.numero);
         nfe.destUf = sale.uf;
         nfe.destMun = sale.mun;
         nfe.items = {{"0.00", "", sale.difal, sale.fcp}};

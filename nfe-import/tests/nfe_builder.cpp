@@ -67,6 +67,11 @@ std::string NfeBuilder::xml() const {
            "</cStat></infProt></protNFe></nfeProc>";
 }
 
+void NfeBuilder::numbered(const std::string& number) {
+    numero = number;
+    chave = "352606112223330001815500100000" + number + "100004512" + number.substr(number.size() - 1);
+}
+
 NfeBuilder NfeBuilder::substitutionToRio(std::vector<NfeItem> items) {
     NfeBuilder nfe;
     nfe.destUf = "RJ";

@@ -27,6 +27,8 @@ struct NfeBuilder {
     std::string cStat = "100";
 
     std::string xml() const;
+    // Number `numero` (4 digits), with an access key of its own that ends in it.
+    void numbered(const std::string& numero);
 
     // A sale with ST from SP to a taxpayer in RJ who buys for resale.
     static NfeBuilder substitutionToRio(std::vector<NfeItem> items);
