@@ -1,5 +1,8 @@
 #include "kestrel/gnre_xml/xsd_schema.h"
 
+#include "kestrel/gnre_xml/external_loads.h"
+#include "kestrel/gnre_xml/xml_error_capture.h"
+
 namespace kestrel::gnre_xml {
 namespace {
 
@@ -18,6 +21,9 @@ void forward(void* sink, xmlError* error) {
 
 LoadedSchema loadXsdSchema(const std::filesystem::path& mainSchema, const XmlReportSink& sink) {
     LoadedSchema loaded;
+    const ExternalLoads folderOnly(ExternalLoads::WithinFolder,
+                                   std::filesystem::absolute(mainSchema).parent_path());
+    const XmlErrorCapture unattached;  // what libxml2 reports without the schema parser's context
     std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(
         xmlSchemaNewParserCtxt(mainSchema.string().c_str()));
     if (!parser) {
@@ -26,6 +32,10 @@ LoadedSchema loadXsdSchema(const std::filesystem::path& mainSchema, const XmlRep
     loaded.opened = true;
     xmlSchemaSetParserStructuredErrors(parser.get(), &forward, const_cast<XmlReportSink*>(&sink));
     loaded.schema.reset(xmlSchemaParse(parser.get()));
+    loaded.refusedIncludes = folderOnly.refused();
+    if (!loaded.refusedIncludes.empty()) {
+        loaded.schema.reset();  // without a part it names, it is not the schema it says it is
+    }
     return loaded;
 }
 

@@ -16,9 +16,6 @@
 #include "unpublished_elements.h"
 #include "xml_path.h"
 
-#include <kestrel/gnre_xml/external_loads.h>
-#include <kestrel/gnre_xml/xml_error_capture.h>
-
 namespace kestrel::validation {
 namespace {
 
@@ -121,17 +118,13 @@ gnre_xml::XmlSchemaPtr loadSchema(const fs::path& mainSchema) {
     std::vector<Finding> errors;
     std::size_t omitted = 0;
     Collector collector{&errors, &omitted, nullptr, false};
-    // A schema names the files it includes, and libxml2 would read whatever it names: an
-    // absolute path anywhere, "..", a network address. Only the package's own folder is read.
-    const gnre_xml::ExternalLoads folderOnly(gnre_xml::ExternalLoads::WithinFolder,
-                                             fs::absolute(mainSchema).parent_path());
-    const gnre_xml::XmlErrorCapture unattached;  // what libxml2 reports without the parser
+    // Only the package's own folder is read (loadXsdSchema refuses what a schema names elsewhere).
     gnre_xml::LoadedSchema loaded = gnre_xml::loadXsdSchema(mainSchema, [&collector](const xmlError& error) {
         Collector::collect(&collector, const_cast<xmlError*>(&error));
     });
-    if (!folderOnly.refused().empty()) {
+    if (!loaded.refusedIncludes.empty()) {
         throw std::runtime_error("o esquema " + mainSchema.string() + " inclui " +
-                                 folderOnly.refused().front() +
+                                 loaded.refusedIncludes.front() +
                                  ", fora da pasta do pacote de esquemas; esse arquivo não foi lido");
     }
     if (!loaded.opened) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/temporary_folder.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,44 @@ TEST(XsdSchema, AMissingOrBrokenSchemaGivesNoSchemaAndTellsTheSinkWhy) {
         EXPECT_FALSE(loaded.schema);
         EXPECT_FALSE(heard.empty());
     }
+}
+
+// A schema names what it includes; nothing outside its folder is read (here a valid type schema,
+// so a read would have loaded), and libxml2 prints nothing of it.
+TEST(XsdSchema, WhatASchemaIncludesFromOutsideItsFolderIsRefusedUnreadAndUnprinted) {
+    testing::TemporaryFolder folder;
+    const auto outside = folder.write("fora.xsd", kIncluded);
+    std::filesystem::create_directory(folder.path() / "pacote");
+    std::filesystem::create_symlink(outside, folder.path() / "pacote" / "atalho.xsd");
+    const auto mainSchema = [&](const std::string& location) {
+        std::string text = kMainSchema;
+        text.replace(text.find("tipos.xsd"), 9, location);
+        return folder.write("pacote/consulta.xsd", text);
+    };
+    const std::string locations[] = {"/etc/passwd", "file:///etc/passwd", "../fora.xsd", "atalho.xsd",
+                                     "http://127.0.0.1:1/tipos.xsd"};
+    for (const std::string& location : locations) {
+        SCOPED_TRACE(location);
+        const auto schema = mainSchema(location);
+        std::vector<std::string> heard;
+        ::testing::internal::CaptureStderr();
+        LoadedSchema loaded =
+            loadXsdSchema(schema, [&heard](const xmlError& error) { heard.emplace_back(error.message); });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(loaded.schema);
+        ASSERT_EQ(loaded.refusedIncludes.size(), 1u);
+        EXPECT_NE(loaded.refusedIncludes.front().find(location.substr(location.rfind('/') + 1)),
+                  std::string::npos)
+            << loaded.refusedIncludes.front();
+        for (const auto& message : heard) {
+            EXPECT_EQ(message.find("root:"), std::string::npos) << message;
+        }
+    }
+    // A way out and back in stays inside: the schema loads.
+    folder.write("pacote/tipos.xsd", kIncluded);
+    const LoadedSchema inside = loadXsdSchema(mainSchema("../pacote/tipos.xsd"));
+    EXPECT_TRUE(inside.schema);
+    EXPECT_TRUE(inside.refusedIncludes.empty());
 }
 
 }  // namespace

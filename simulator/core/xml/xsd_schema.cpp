@@ -35,6 +35,11 @@ std::shared_ptr<const XsdSchema> XsdSchema::load(const std::filesystem::path& ma
     kestrel::gnre_xml::LoadedSchema loaded = kestrel::gnre_xml::loadXsdSchema(
         mainSchema,
         [&error](const xmlError& report) { FirstError::collect(&error, const_cast<xmlError*>(&report)); });
+    if (!loaded.refusedIncludes.empty()) {
+        throw std::runtime_error("o schema " + mainSchema.string() + " inclui " +
+                                 loaded.refusedIncludes.front() +
+                                 ", fora da pasta dos schemas; esse arquivo não foi lido");
+    }
     if (!loaded.opened) {
         throw std::runtime_error("não foi possível abrir o schema " + mainSchema.string());
     }
