@@ -1,17 +1,12 @@
 #include "gui/editor_window.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -298,8 +293,10 @@ bool EditorWindow::openFile(const QString& path) {
 
 bool EditorWindow::openPath(const QString& path, OpenTarget target) {
     ++openCount_;  // a load still under way is superseded
-    loadUnderWay_ = false;
-    hideBusyStatus();
+    if (loadUnderWay_) {
+        loadUnderWay_ = false;
+        busy_.end();
+    }
     pages_->setCurrentIndex(InfoPage);
     const qint64 size = QFileInfo(path).size();
     if (size >= kBackgroundLoadSize && size <= xml::kLargestOpenedFile) {
@@ -321,8 +318,8 @@ struct EditorWindow::BackgroundLoad {
 void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget target) {
     const quint64 open = openCount_;
     loadUnderWay_ = true;
-    showBusyStatus(QStringLiteral("Carregando o arquivo %1 (%2 MB)... A janela continua disponível.")
-                       .arg(QDir::toNativeSeparators(path), Megabytes(size)));
+    busy_.begin(QStringLiteral("Carregando o arquivo %1 (%2 MB)... A janela continua disponível.")
+                    .arg(QDir::toNativeSeparators(path), Megabytes(size)));
     // The worker fills copies of the grids, taken now on the window's thread, through fills that
     // reach nothing else of the window; the window then writes back what they wrote.
     auto rows = std::make_shared<const DetachedGridRows>(findChildren<KeyValueGrid*>());
@@ -334,11 +331,10 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
         if (open != openCount_) {
             return;
         }
-        loadingStatus_->setText(QStringLiteral("Preenchendo as grades e a pré-visualização..."));
-        statusBar()->repaint();
+        busy_.say(QStringLiteral("Preenchendo as grades e a pré-visualização..."));
         applyLoaded(load.file, target, &load);
         loadUnderWay_ = false;
-        hideBusyStatus();
+        busy_.end();
     };
     runInBackground(
         this,
@@ -447,38 +443,16 @@ bool EditorWindow::applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget targ
     return false;
 }
 
-void EditorWindow::showBusyStatus(const QString& text) {
-    if (loadingStatus_ == nullptr) {
-        loadingStatus_ = new QLabel(statusBar());
-        loadingStatus_->setObjectName(QStringLiteral("LabelCarregando"));
-        loadingProgress_ = new QProgressBar(statusBar());
-        loadingProgress_->setObjectName(QStringLiteral("ProgressCarregando"));
-        loadingProgress_->setRange(0, 0);  // busy: the parse tells no progress
-        loadingProgress_->setMaximumWidth(200);
-        statusBar()->addWidget(loadingStatus_, 1);
-        statusBar()->addPermanentWidget(loadingProgress_);
-    }
-    loadingStatus_->setText(text);
-    loadingStatus_->show();
-    loadingProgress_->show();
-    statusBar()->show();
-}
-
-void EditorWindow::hideBusyStatus() {
-    if (loadingStatus_ != nullptr && !loadUnderWay_ && validationsUnderWay_ == 0 &&
-        editorWorkUnderWay_ == 0) {
-        statusBar()->hide();
-    }
-}
-
 void EditorWindow::beginBackgroundWork(const QString& status) {
     ++editorWorkUnderWay_;
-    showBusyStatus(status);
+    busy_.begin(status);
 }
 
 void EditorWindow::endBackgroundWork() {
-    editorWorkUnderWay_ = std::max(0, editorWorkUnderWay_ - 1);
-    hideBusyStatus();
+    if (editorWorkUnderWay_ > 0) {  // an end without its begin leaves the loads' status alone
+        --editorWorkUnderWay_;
+        busy_.end();
+    }
 }
 
 void EditorWindow::validateMessage() {
@@ -530,8 +504,8 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
     }
     // A large file is read and validated on a worker, as a large file is opened.
     ++validationsUnderWay_;
-    showBusyStatus(QStringLiteral("Validando o arquivo %1 (%2 MB)... A janela continua disponível.")
-                       .arg(QDir::toNativeSeparators(*file), Megabytes(size)));
+    busy_.begin(QStringLiteral("Validando o arquivo %1 (%2 MB)... A janela continua disponível.")
+                    .arg(QDir::toNativeSeparators(*file), Megabytes(size)));
     auto validated = [this, what, path = *file](const std::optional<Validation>& validation) {
         --validationsUnderWay_;
         if (validation) {
@@ -539,7 +513,7 @@ void EditorWindow::validateTab(const std::optional<QString>& file,
         } else {
             appendLog(QStringLiteral(" - Validar: não foi possível ler o arquivo ") + path);
         }
-        hideBusyStatus();
+        busy_.end();
     };
     runInBackground(
         this,

@@ -6,15 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include "gui/busy_status.h"
 #include "gui/grid_rows.h"
 #include "gui/recent_files.h"
 #include "xml/xml_file_load.h"
 #include "xml/xml_node.h"
 
 class QHBoxLayout;
-class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -156,9 +155,6 @@ private:
     // (or writes back what the worker of a `background` load filled), shows the preview and logs.
     bool applyLoaded(const xml::LoadedXmlFile& loaded, OpenTarget target,
                      const BackgroundLoad* background = nullptr);
-    // The status line and busy bar of work under way on a worker; hidden when none is left.
-    void showBusyStatus(const QString& text);
-    void hideBusyStatus();
     // The "Validar" frame: the tab's file (the last one opened, tried or saved) when the
     // tab's document came from it, else the document as it stands; one log line per finding.
     void validateTab(const std::optional<QString>& file, const std::optional<xml::XmlNode>& current);
@@ -190,8 +186,8 @@ private:
     bool loadUnderWay_ = false;
     int validationsUnderWay_ = 0;
     int editorWorkUnderWay_ = 0;
-    QProgressBar* loadingProgress_ = nullptr;
-    QLabel* loadingStatus_ = nullptr;
+    // The status line and busy bar of the loads, validations and editor's work under way on workers.
+    BusyStatus busy_{*this};
 };
 
 }  // namespace kestrel::editor
