@@ -39,41 +39,19 @@ QMap<QString, QString> Attributes(xmlNodePtr element) {
     return attributes;
 }
 
-xmlNodePtr NextElement(xmlNodePtr node) {
-    while (node != nullptr && node->type != XML_ELEMENT_NODE) {
-        node = node->next;
-    }
-    return node;
-}
-
-// "name", or "name[n]" for the n-th element of that name among its siblings (n > 1).
-QString Step(xmlNodePtr element) {
-    int place = 1;
-    for (xmlNodePtr node = element->prev; node != nullptr; node = node->prev) {
-        place += node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, element->name) ? 1 : 0;
-    }
-    return place == 1 ? Str(element->name) : Str(element->name) + QStringLiteral("[%1]").arg(place);
-}
-
 std::optional<XmlDifference> Compare(xmlNodePtr a, xmlNodePtr b, const QString& parent) {
-    const QString here = parent.isEmpty() ? Step(a) : parent + u'/' + Step(a);
-    if (!SameName(a, b)) {
-        return XmlDifference{XmlDifference::Kind::Name, here};
-    }
-    if (Attributes(a) != Attributes(b)) {
-        return XmlDifference{XmlDifference::Kind::Attributes, here};
-    }
-    if (OwnText(a) != OwnText(b)) {
-        return XmlDifference{XmlDifference::Kind::Text, here};
+    const QString here = parent.isEmpty() ? PathStep(a) : parent + u'/' + PathStep(a);
+    if (const std::optional<XmlDifference::Kind> kind = ElementDifference(a, b)) {
+        return XmlDifference{*kind, here};
     }
     xmlNodePtr childA = NextElement(a->children);
     xmlNodePtr childB = NextElement(b->children);
     while (childA != nullptr || childB != nullptr) {
         if (childA == nullptr) {
-            return XmlDifference{XmlDifference::Kind::MissingInFirst, here + u'/' + Step(childB)};
+            return XmlDifference{XmlDifference::Kind::MissingInFirst, here + u'/' + PathStep(childB)};
         }
         if (childB == nullptr) {
-            return XmlDifference{XmlDifference::Kind::MissingInSecond, here + u'/' + Step(childA)};
+            return XmlDifference{XmlDifference::Kind::MissingInSecond, here + u'/' + PathStep(childA)};
         }
         if (std::optional<XmlDifference> difference = Compare(childA, childB, here)) {
             return difference;
@@ -85,6 +63,39 @@ std::optional<XmlDifference> Compare(xmlNodePtr a, xmlNodePtr b, const QString& 
 }
 
 }  // namespace
+
+xmlNodePtr NextElement(xmlNodePtr node) {
+    while (node != nullptr && node->type != XML_ELEMENT_NODE) {
+        node = node->next;
+    }
+    return node;
+}
+
+QString PathStep(xmlNodePtr element) {
+    int place = 1;
+    for (xmlNodePtr node = element->prev; node != nullptr; node = node->prev) {
+        place += node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, element->name) ? 1 : 0;
+    }
+    return place == 1 ? Str(element->name) : Str(element->name) + QStringLiteral("[%1]").arg(place);
+}
+
+std::optional<XmlDifference::Kind> ElementDifference(xmlNodePtr first, xmlNodePtr second) {
+    if (!SameName(first, second)) {
+        return XmlDifference::Kind::Name;
+    }
+    if (Attributes(first) != Attributes(second)) {
+        return XmlDifference::Kind::Attributes;
+    }
+    if (OwnText(first) != OwnText(second)) {
+        return XmlDifference::Kind::Text;
+    }
+    return std::nullopt;
+}
+
+std::optional<XmlDifference> FirstDifferenceBelow(xmlNodePtr first, xmlNodePtr second,
+                                                  const QString& parentPath) {
+    return Compare(first, second, parentPath);
+}
 
 std::optional<XmlDifference> FirstDifference(xmlNodePtr first, xmlNodePtr second) {
     if (first == nullptr || second == nullptr) {

@@ -23,4 +23,16 @@ struct XmlDifference {
 // Nothing when the trees under `first` and `second` hold the same message.
 std::optional<XmlDifference> FirstDifference(xmlNodePtr first, xmlNodePtr second);
 
+// The pieces of FirstDifference, for a caller that compares a tree it makes one part at a time.
+// FirstDifference of two elements that lie below the path `parentPath` of the first tree: paths
+// in the result start with it.
+std::optional<XmlDifference> FirstDifferenceBelow(xmlNodePtr first, xmlNodePtr second,
+                                                  const QString& parentPath);
+// How two elements themselves differ (namespace and name, attributes, own text), children aside.
+std::optional<XmlDifference::Kind> ElementDifference(xmlNodePtr first, xmlNodePtr second);
+// An element's step in a path: "name", or "name[n]" for the n-th of that name among its siblings.
+QString PathStep(xmlNodePtr element);
+// The first element at or after `node` among its siblings; null when none.
+xmlNodePtr NextElement(xmlNodePtr node);
+
 }  // namespace kestrel::xml

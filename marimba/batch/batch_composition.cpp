@@ -157,11 +157,8 @@ void ComposeGuide(GuideDraft& draft, gnre::TXMLTDadosGNRE guia, const QString& w
     WriteFields(GuideTailFields(), rowsFor, guide, where, composition);
 }
 
-}  // namespace
-
-std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDraft>& guides,
-                                     gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today) {
-    Composition composition{locale, today, {}, {}};
+// The batch's versao, the first row compose writes.
+void ComposeVersion(KeyValueRows& version, gnre::TXMLTLote_GNRE& lote, Composition& composition) {
     const editor::FittedValue versao = editor::FitRow(version, kVersaoKey, u'C', 4);
     if (!versao.value.isEmpty()) {
         lote.setVersao(versao.value);
@@ -169,32 +166,108 @@ std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDra
             composition.unfit.push_back(UnfitValue{QStringLiteral("lote, Versao"), versao, 4});
         }
     }
+}
+
+QString GuideWhere(std::size_t index) {
+    return QStringLiteral("guia %1").arg(index + 1);
+}
+
+// xml::FirstDifference(opened, the batch ComposeBatch makes of `guides`), found with the composed
+// batch holding one guide at a time: beside an opened batch of thousands of guides, a whole
+// composed copy would double the editor's memory. Every guide is composed, even after a
+// difference, so that a row that does not convert throws as composing the whole batch first
+// does. Each guide is composed from a copy of its draft: `guides` stay as read.
+std::optional<xml::XmlDifference> FirstComposedDifference(const gnre::TXMLTLote_GNRE& opened,
+                                                          KeyValueRows& version,
+                                                          const std::vector<GuideDraft>& guides,
+                                                          Composition& composition) {
+    using Kind = xml::XmlDifference::Kind;
+    gnre::TXMLTLote_GNRE composed = gnre::NewBatchDocument();
+    ComposeVersion(version, composed, composition);
+    xmlNodePtr root = opened.element();
+    if (guides.empty()) {
+        return xml::FirstDifference(root, composed.element());
+    }
+    std::optional<xml::XmlDifference> first;
+    const auto note = [&first](std::optional<xml::XmlDifference> difference) {
+        if (!first) {
+            first = std::move(difference);
+        }
+    };
+    const QString rootPath = xml::PathStep(root);
+    if (const std::optional<Kind> kind = xml::ElementDifference(root, composed.element())) {
+        note(xml::XmlDifference{*kind, rootPath});
+    }
+    // The opened batch's first child stands where the composed one has guias.
+    xmlNodePtr list = xml::NextElement(root->children);
+    const QString listPath = list == nullptr ? QString() : rootPath + u'/' + xml::PathStep(list);
+    xmlNodePtr openedGuide = list == nullptr ? nullptr : xml::NextElement(list->children);
+    for (std::size_t index = 0; index < guides.size(); ++index) {
+        GuideDraft draft = guides[index];
+        Readied(draft);
+        composition.place = BatchPlace{int(index), 0, 0, 0};
+        gnre::TXMLTDadosGNRE made = composed.guias().add();
+        ComposeGuide(draft, made, GuideWhere(index), composition);
+        xmlNodePtr guide = made.element();
+        if (index == 0 && list == nullptr) {
+            note(xml::XmlDifference{Kind::MissingInFirst, rootPath + u'/' + xml::PathStep(guide->parent)});
+        } else if (index == 0) {
+            if (const std::optional<Kind> kind = xml::ElementDifference(list, guide->parent)) {
+                note(xml::XmlDifference{*kind, listPath});
+            }
+        }
+        if (!first && openedGuide == nullptr) {
+            // The composed guide's step among the guides composed before it.
+            const QString step =
+                xml::PathStep(guide) + (index == 0 ? QString() : QStringLiteral("[%1]").arg(index + 1));
+            note(xml::XmlDifference{Kind::MissingInFirst, listPath + u'/' + step});
+        } else if (!first) {
+            note(xml::FirstDifferenceBelow(openedGuide, guide, listPath));
+            openedGuide = xml::NextElement(openedGuide->next);
+        }
+        xmlUnlinkNode(guide);
+        xmlFreeNode(guide);
+    }
+    if (openedGuide != nullptr) {
+        note(xml::XmlDifference{Kind::MissingInSecond, listPath + u'/' + xml::PathStep(openedGuide)});
+    }
+    if (xmlNodePtr after = list == nullptr ? nullptr : xml::NextElement(list->next)) {
+        note(xml::XmlDifference{Kind::MissingInSecond, rootPath + u'/' + xml::PathStep(after)});
+    }
+    return first;
+}
+
+}  // namespace
+
+std::vector<UnfitValue> ComposeBatch(KeyValueRows& version, std::vector<GuideDraft>& guides,
+                                     gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today) {
+    Composition composition{locale, today, {}, {}};
+    ComposeVersion(version, lote, composition);
     for (std::size_t index = 0; index < guides.size(); ++index) {
         composition.place = BatchPlace{int(index), 0, 0, 0};
-        ComposeGuide(guides[index], lote.guias().add(), QStringLiteral("guia %1").arg(index + 1),
-                     composition);
+        ComposeGuide(Readied(guides[index]), lote.guias().add(), GuideWhere(index), composition);
     }
     return std::move(composition.unfit);
 }
 
-std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
-                                          const QLocale& locale, QDate today) {
+std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened,
+                                          const std::vector<GuideDraft>& guides, const QLocale& locale,
+                                          QDate today) {
     const QString keep = QStringLiteral(
         " O lote aberto fica como está e \"2.Salvar\" o grava inteiro; um \"1.Novo\" o trocaria pelo que as "
         "grades "
         "têm.");
     RowValues version;
     version.setValue(kVersaoKey, opened.versao());
-    gnre::TXMLTLote_GNRE composed = gnre::NewBatchDocument();
+    Composition composition{locale, today, {}, {}};
+    std::optional<xml::XmlDifference> difference;
     try {
-        ComposeBatch(version, guides, composed, locale, today);
+        difference = FirstComposedDifference(opened, version, guides, composition);
     } catch (const std::exception& failure) {
         return QStringLiteral(" - Aviso: \"1.Novo\" não conseguiria montar este lote: %1.")
                    .arg(QString::fromUtf8(failure.what())) +
                keep;
     }
-    const std::optional<xml::XmlDifference> difference =
-        xml::FirstDifference(opened.element(), composed.element());
     if (!difference) {
         return std::nullopt;
     }

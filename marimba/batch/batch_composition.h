@@ -60,14 +60,13 @@ private:
 // TDadosGNRE per guide (even one whose rows are all empty) with its rows in the field table's
 // order (batch_fields.h): the guide's first rows, each item, the guide's last rows. An item, a
 // valor or a campo extra becomes an element with its first written row, so entries whose rows
-// are all empty leave nothing. Each row is fitted in its draft (editor::FitRow: trimmed, masks of
-// numbers and codes removed, accents of short text codes replaced) and written only when
-// something is left; a value that does not fit is written whole and returned among the unfit
-// values. Date rows are not fitted: empty (or blank) rows stay out, others are read in `locale`'s
-// short date format (or the stored form yyyy-MM-dd) and stored as yyyy-MM-dd; a CampoExtra Codigo
-// row must hold an integer. Throws XmlError at the first row that does not convert; the rows
-// before it stay written and fitted, the ones after are untouched. Throws ComposeFailure for such a
-// row.
+// are all empty leave nothing. An unread draft is read first (Readied). Each row is fitted in its draft
+// (editor::FitRow: trimmed, masks of numbers and codes removed, accents of short text codes replaced) and
+// written only when something is left; a value that does not fit is written whole and returned among the
+// unfit values. Date rows are not fitted: empty (or blank) rows stay out, others are read in `locale`'s short
+// date format (or the stored form yyyy-MM-dd) and stored as yyyy-MM-dd; a CampoExtra Codigo row must hold an
+// integer. Throws XmlError at the first row that does not convert; the rows before it stay written and
+// fitted, the ones after are untouched. Throws ComposeFailure for such a row.
 std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<GuideDraft>& guides,
                                      gnre::TXMLTLote_GNRE& lote, const QLocale& locale, QDate today);
 
@@ -75,8 +74,9 @@ std::vector<UnfitValue> ComposeBatch(editor::KeyValueRows& version, std::vector<
 // same message: nothing when it would, else the log line (Portuguese) saying where the composed batch would
 // first differ from the file (an element the editor holds no row for, such as a layout-1.00 guide; a value it
 // would write otherwise; a date it could not read).
-std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened, std::vector<GuideDraft> guides,
-                                          const QLocale& locale, QDate today);
+std::optional<QString> ComposeWouldChange(const gnre::TXMLTLote_GNRE& opened,
+                                          const std::vector<GuideDraft>& guides, const QLocale& locale,
+                                          QDate today);
 
 // Shows `guide` in the grids, with its item `item` and that item's valor `valor` and campo
 // extra `campo` (indices within range).

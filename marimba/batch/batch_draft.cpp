@@ -117,3 +117,22 @@ std::vector<GuideDraft> ReadGuides(const gnre::TXMLTLote_GNRE& lote) {
 }
 
 }  // namespace kestrel::marimba
+
+namespace kestrel::marimba {
+
+std::vector<GuideDraft> UnreadGuides(const gnre::TXMLTLote_GNRE& lote) {
+    std::vector<GuideDraft> guides;
+    lote.guias().forEachItem([&](const gnre::TXMLTDadosGNRE& guia) {
+        guides.push_back(GuideDraft{{}, {}, {}, {}, guia});
+    });
+    return guides;
+}
+
+GuideDraft& Readied(GuideDraft& guide) {
+    if (guide.unread) {
+        guide = ReadGuide(*guide.unread);
+    }
+    return guide;
+}
+
+}  // namespace kestrel::marimba

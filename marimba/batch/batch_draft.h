@@ -5,6 +5,7 @@
 // widget. Every list holds at least one entry (what the grids show when the message has none);
 // entries whose rows are all empty write nothing.
 
+#include <optional>
 #include <vector>
 
 #include "batch/row_values.h"
@@ -27,6 +28,10 @@ struct GuideDraft {
     RowValues emitter;
     RowValues emitterId;
     std::vector<ItemDraft> itens;
+    // A guide of an opened batch not read yet: its rows above are empty until Readied reads them.
+    // An opened batch of thousands of guides is read a guide at a time, as each is shown or
+    // composed, so that its values are not held twice, in the message and in the drafts.
+    std::optional<gnre::TXMLTDadosGNRE> unread;
 };
 
 // Entries with every row empty.
@@ -39,5 +44,10 @@ GuideDraft EmptyGuide();
 GuideDraft ReadGuide(const gnre::TXMLTDadosGNRE& guia);
 // Every guide of `lote`, in order (none when `guias` is empty).
 std::vector<GuideDraft> ReadGuides(const gnre::TXMLTLote_GNRE& lote);
+// Every guide of `lote`, in order, each still unread: ReadGuides as the guides are needed. The
+// drafts share the message's document and keep it alive.
+std::vector<GuideDraft> UnreadGuides(const gnre::TXMLTLote_GNRE& lote);
+// `guide`, its rows read from its message first when it was unread.
+GuideDraft& Readied(GuideDraft& guide);
 
 }  // namespace kestrel::marimba

@@ -45,6 +45,7 @@ Position BatchEditor::campoExtra() const {
 
 void BatchEditor::selectGuide(int index) {
     guide_ = Clamped(index, guides_.size());
+    Readied(guides_[guide_]);
     item_ = valor_ = campo_ = 0;
 }
 

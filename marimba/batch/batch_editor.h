@@ -55,6 +55,7 @@ public:
     // way guides made elsewhere (an import) join the batch.
     void appendGuides(std::vector<GuideDraft> guides);
     // Replaces the whole batch by `guides` (an opened message; at least one) and shows the first.
+    // Unread guides (UnreadGuides) are read as they come into view.
     void replaceGuides(std::vector<GuideDraft> guides);
 
     std::vector<GuideDraft>& guides() { return guides_; }

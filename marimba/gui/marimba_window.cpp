@@ -393,7 +393,7 @@ QStringList MarimbaWindow::requestReady(const xml::XmlNode& message, bool opened
     if (!opened) {
         return QStringList{DescribeBatchSize(lote)} + unfitValues_;
     }
-    changeBatch([&](BatchEditor& batch) { batch.replaceGuides(ReadGuides(lote)); });
+    changeBatch([&](BatchEditor& batch) { batch.replaceGuides(UnreadGuides(lote)); });
     QStringList lines{DescribeBatchSize(lote)};
     if (const std::optional<QString> change =
             ComposeWouldChange(lote, batch_.guides(), QLocale(), QDate::currentDate())) {
