@@ -180,15 +180,22 @@ std::span<const ItemField> ItemTailFields() {
 }
 
 QStringList KeysOf(GridId grid) {
-    QStringList keys;
-    AddKeys(kGuideHead, grid, keys);
-    AddKeys(kGuideTail, grid, keys);
-    AddKeys(kItemHead, grid, keys);
-    AddKeys(kValor, grid, keys);
-    AddKeys(kItemMiddle, grid, keys);
-    AddKeys(kCampoExtra, grid, keys);
-    AddKeys(kItemTail, grid, keys);
-    return keys;
+    // Made once: every RowValues of a grid shares its list (a batch holds thousands).
+    static const std::array<QStringList, std::size_t(GridId::CampoExtra) + 1> kKeys = [] {
+        std::array<QStringList, std::size_t(GridId::CampoExtra) + 1> all;
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            const auto of = GridId(at);
+            AddKeys(kGuideHead, of, all[at]);
+            AddKeys(kGuideTail, of, all[at]);
+            AddKeys(kItemHead, of, all[at]);
+            AddKeys(kValor, of, all[at]);
+            AddKeys(kItemMiddle, of, all[at]);
+            AddKeys(kCampoExtra, of, all[at]);
+            AddKeys(kItemTail, of, all[at]);
+        }
+        return all;
+    }();
+    return kKeys[std::size_t(grid)];
 }
 
 QString GridCaption(GridId grid) {

@@ -2,26 +2,34 @@
 
 namespace kestrel::marimba {
 
-RowValues::RowValues(const QStringList& keys) {
-    for (const QString& key : keys) {
-        setValue(key, QString());
+RowValues::RowValues(const QStringList& keys) : keys_(keys), values_(keys.size()) {}
+
+qsizetype RowValues::indexOf(const QString& key) const {
+    for (qsizetype at = 0; at < keys_.size(); ++at) {
+        if (keys_[at].compare(key, Qt::CaseInsensitive) == 0) {
+            return at;
+        }
     }
+    return -1;
 }
 
 QString RowValues::value(const QString& key) const {
-    return byFolded_.value(key.toCaseFolded());
+    const qsizetype at = indexOf(key);
+    return at < 0 ? QString() : values_[at];
 }
 
 void RowValues::setValue(const QString& key, const QString& value) {
-    const QString folded = key.toCaseFolded();
-    if (!byFolded_.contains(folded)) {
+    const qsizetype at = indexOf(key);
+    if (at < 0) {
         keys_.append(key);
+        values_.append(value);
+        return;
     }
-    byFolded_.insert(folded, value);
+    values_[at] = value;
 }
 
 bool RowValues::allBlank() const {
-    for (const QString& value : byFolded_) {
+    for (const QString& value : values_) {
         if (!value.trimmed().isEmpty()) {
             return false;
         }
