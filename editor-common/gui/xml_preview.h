@@ -21,10 +21,12 @@ namespace kestrel::editor {
 class XmlPreview : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // The most characters shown, some 100 thousand lines: far more than any GNRE message, and
-    // little enough that the view takes all of it in a few seconds, in parts. The lines past it
-    // are left out, and a last line says so.
-    static constexpr qsizetype kShownTextLimit = 4 * 1024 * 1024;
+    // The most characters shown, some 30 thousand lines: more than the readable form of a batch of
+    // 600 KB, the largest the service takes, and little enough that the view takes all of it in a
+    // second or two, in parts. Each line costs the view some 500 bytes beyond its text (and more
+    // once the window's width changes), so the limit also bounds what a large file's preview
+    // adds to the editor's memory. The lines past it are left out, and a last line says so.
+    static constexpr qsizetype kShownTextLimit = 1024 * 1024;
     // Characters shown at once (some 1,500 lines), and added per later turn of the event loop.
     static constexpr qsizetype kFirstPart = 64 * 1024;
     static constexpr qsizetype kLaterPart = 64 * 1024;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -304,7 +305,11 @@ private slots:
     // A file of a megabyte or more is read and parsed on a worker: "Abrir" returns at once with a
     // status line and a busy bar, and the grids, the preview and the log follow.
     void aLargeFileLoadsWithoutBlockingTheWindow() {
-        const QString path = writeResponse("grande.xml", "7", 2 * 1024 * 1024);
+        // Large enough for the background, with text of two-byte letters so that the preview holds
+        // all of it (XmlPreview::kShownTextLimit counts letters).
+        const QString path =
+            writeResponse("grande.xml", "7", 1300 * 1024, QString("ção").repeated(20).toUtf8());
+        QVERIFY(QFileInfo(path).size() >= EditorWindow::kBackgroundLoadSize);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         dialogs_->answerOpen(path);
@@ -317,7 +322,7 @@ private slots:
         auto* status = Named<QLabel>(*window_, "LabelCarregando");
         QVERIFY(status != nullptr && status->isVisible());
         QVERIFY2(
-            status->text().startsWith("Carregando o arquivo " + QDir::toNativeSeparators(path) + " (2,0 MB)"),
+            status->text().startsWith("Carregando o arquivo " + QDir::toNativeSeparators(path) + " (1,3 MB)"),
             qPrintable(status->text()));
         QVERIFY(Named<QProgressBar>(*window_, "ProgressCarregando")->isVisible());
 
@@ -659,11 +664,13 @@ private slots:
 
 private:
     // A response "S" whose codigo is `codigo`, padded with elements up to `atLeast` bytes.
-    QString writeResponse(const QString& name, const QByteArray& codigo, qint64 atLeast) {
+    // A response of at least `atLeast` bytes, `filler` repeated in its extra elements.
+    QString writeResponse(const QString& name, const QByteArray& codigo, qint64 atLeast,
+                          const QByteArray& filler = "preenchimento") {
         QByteArray bytes =
             "<?xml version=\"1.0\"?><S xmlns=\"http://www.gnre.pe.gov.br\"><codigo>" + codigo + "</codigo>";
         while (bytes.size() < atLeast) {
-            bytes += "<extra n=\"1\">preenchimento</extra>";
+            bytes += "<extra n=\"1\">" + filler + "</extra>";
         }
         bytes += "</S>";
         QFile file(dir_.filePath(name));
