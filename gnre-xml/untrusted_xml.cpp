@@ -8,8 +8,10 @@ namespace {
 // NONET: never fetch anything. No NOENT and no DTDLOAD: entities stay unsubstituted and no DTD is
 // read. HUGE lifts libxml2's limits on one text node and on nesting depth; the whole text is
 // bounded by kMaxUntrustedXmlBytes. BIG_LINES: line numbers past 65535 are reported as they are.
-constexpr int kUntrustedParseOptions =
-    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES | XML_PARSE_HUGE;
+// COMPACT: a text shorter than 16 bytes (most GNRE values: codes, dates, amounts, CNPJ) is kept
+// inside its node instead of in an allocation of its own; the tree reads and writes the same.
+constexpr int kUntrustedParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                       XML_PARSE_BIG_LINES | XML_PARSE_HUGE | XML_PARSE_COMPACT;
 
 struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
