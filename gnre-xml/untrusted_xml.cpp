@@ -66,7 +66,8 @@ private:
 
 }  // namespace
 
-ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, const XmlReportSink& sink) {
+ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, const XmlReportSink& sink,
+                            XmlBlanks blanks) {
     ParsedXml parsed;
     if (bytes.size() > kMaxUntrustedXmlBytes) {
         parsed.refusal = XmlRefusal::TooLarge;
@@ -83,8 +84,9 @@ ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, co
     XmlDocPtr doc;
     {
         ReportsCollected reports(state);
-        doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()), documentName,
-                                    nullptr, kUntrustedParseOptions));
+        doc.reset(xmlCtxtReadMemory(
+            parser.get(), bytes.data(), static_cast<int>(bytes.size()), documentName, nullptr,
+            kUntrustedParseOptions | (blanks == XmlBlanks::Dropped ? XML_PARSE_NOBLANKS : 0)));
     }
     if (const xmlError* last = xmlCtxtGetLastError(parser.get())) {
         parsed.lastReport = reportOf(*last);

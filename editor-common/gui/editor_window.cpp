@@ -303,7 +303,20 @@ bool EditorWindow::openPath(const QString& path, OpenTarget target) {
         loadInBackground(path, size, target);
         return true;
     }
-    return applyLoaded(xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), target);
+    return applyLoaded(
+        xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, blanksFor(target, texts_.responseRoot)), target);
+}
+
+// A response is only read, never saved: its tree leaves out the blanks between elements, a third
+// of the nodes of an indented file. A request keeps them, so that saving it as opened writes it as
+// it was laid out.
+xml::BlanksForRoot EditorWindow::blanksFor(OpenTarget target, const QString& responseRoot) {
+    return [target, responseRoot](const QString& rootName) {
+        const bool response =
+            target == OpenTarget::Response ||
+            (target == OpenTarget::ByRoot && !responseRoot.isEmpty() && rootName == responseRoot);
+        return response ? gnre_xml::XmlBlanks::Dropped : gnre_xml::XmlBlanks::Kept;
+    };
 }
 
 // The file loaded and, when its root bound, the tab's grids filled in copies (or why the fill
@@ -327,6 +340,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     const GridFill fillResponse = responseFill(*rows);
     const QString requestRoot = texts_.requestRoot;
     const QString responseRoot = texts_.responseRoot;
+    const xml::BlanksForRoot blanks = blanksFor(target, responseRoot);
     auto loaded = [this, open, target](BackgroundLoad load) {
         if (open != openCount_) {
             return;
@@ -339,7 +353,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     runInBackground(
         this,
         [=] {
-            BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit), rows, nullptr,
+            BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, blanks), rows, nullptr,
                                 QString()};
             if (load.file.failure) {
                 return load;

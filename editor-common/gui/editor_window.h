@@ -145,6 +145,8 @@ private:
     // Whether a file opened for `target` goes to the response tab.
     static bool opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
                                 const QString& responseRoot);
+    // What an open for `target` keeps of the blanks between elements, by the file's root element.
+    static xml::BlanksForRoot blanksFor(OpenTarget target, const QString& responseRoot);
     // What a worker made of a large file beyond loading it (defined with the load).
     struct BackgroundLoad;
     // The open frame: dialog, tab 0, then the file loaded now or in the background.

@@ -54,10 +54,11 @@ std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
     return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
 }
 
-std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName) {
+std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName,
+                                                gnre_xml::XmlBlanks blanks) {
     using gnre_xml::XmlRefusal;
     gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "mensagem", {}, blanks);
     const std::string source = sourceName.toStdString();
     switch (parsed.refusal) {
         case XmlRefusal::None:

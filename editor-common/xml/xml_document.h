@@ -6,6 +6,8 @@
 
 #include <libxml/tree.h>
 
+#include <kestrel/gnre_xml/untrusted_xml.h>
+
 namespace kestrel::xml {
 
 // Owns one libxml2 tree. Node views (XmlNode) share ownership, so a document
@@ -18,8 +20,10 @@ public:
     // An empty document (declaration version "1.0", no encoding yet) whose root
     // element `rootName` declares the GNRE namespace as default namespace.
     static std::shared_ptr<XmlDocument> CreateGnre(const QString& rootName);
-    // Parses bytes; `sourceName` names them in error messages. Throws XmlError.
-    static std::shared_ptr<XmlDocument> Parse(const QByteArray& bytes, const QString& sourceName);
+    // Parses bytes; `sourceName` names them in error messages. Throws XmlError. The blanks between
+    // elements are kept unless `blanks` says otherwise (a tree the editor only reads).
+    static std::shared_ptr<XmlDocument> Parse(const QByteArray& bytes, const QString& sourceName,
+                                              gnre_xml::XmlBlanks blanks = gnre_xml::XmlBlanks::Kept);
     // Reads and parses a file. Throws XmlError.
     static std::shared_ptr<XmlDocument> Load(const QString& path);
 

@@ -45,12 +45,42 @@ QByteArray ReadUserFile(const QString& path) {
     }
 }
 
-LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters) {
+QString FirstElementName(const QByteArray& bytes) {
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (;;) {
+        at = bytes.indexOf('<', at);
+        if (at < 0 || at + 1 >= bytes.size()) {
+            return QString();
+        }
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(at);
+        const char* skipTo = rest.startsWith("<?") ? "?>" : rest.startsWith("<!--") ? "-->" : nullptr;
+        if (skipTo == nullptr) {
+            break;
+        }
+        const qsizetype end = bytes.indexOf(skipTo, at + 2);
+        if (end < 0) {
+            return QString();
+        }
+        at = end + qsizetype(qstrlen(skipTo));
+    }
+    if (bytes[at + 1] == '!' || bytes[at + 1] == '/') {
+        return QString();  // a DOCTYPE or CDATA, refused or malformed: the parse says which
+    }
+    qsizetype end = at + 1;
+    while (end < bytes.size() && !QByteArrayView(" \t\r\n/>").contains(bytes[end])) {
+        ++end;
+    }
+    const QByteArray name = bytes.mid(at + 1, end - at - 1);
+    return QString::fromUtf8(name.mid(name.indexOf(':') + 1));
+}
+
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const BlanksForRoot& blanks) {
     LoadedXmlFile loaded{path, nullptr, {}, nullptr};
     try {
         const QByteArray bytes = ReadUserFile(path);
         loaded.readable = ReadableXmlStart(bytes, shownCharacters);
-        loaded.document = XmlDocument::Parse(bytes, path);
+        loaded.document = XmlDocument::Parse(
+            bytes, path, blanks ? blanks(FirstElementName(bytes)) : gnre_xml::XmlBlanks::Kept);
     } catch (...) {
         loaded.readable = {};
         loaded.document.reset();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "xml/xml_display.h"
@@ -54,11 +55,20 @@ struct LoadedXmlFile {
     QString rootName() const;
 };
 
+// What becomes of the blanks between elements of a file whose root element has the local name
+// given (empty when the bytes do not tell): see gnre_xml::XmlBlanks.
+using BlanksForRoot = std::function<gnre_xml::XmlBlanks(const QString& rootName)>;
+
+// The local name of the first element of `bytes`, found without parsing them (past a byte-order
+// mark, the declaration, comments and processing instructions); empty when they begin otherwise.
+QString FirstElementName(const QByteArray& bytes);
+
 // Reads the file once (ReadUserFile), builds the first `shownCharacters` of
-// its readable form (ReadableXmlStart) and parses the bytes. The readable text
+// its readable form (ReadableXmlStart) and parses the bytes, with the blanks
+// between elements that `blanks` chooses (all kept without it). The readable text
 // is made before the tree, so the two never take memory at the same time
 // beyond what the viewer keeps. Touches no widget and no shared state, so it
 // may run on any thread. Never throws: a failure is kept in the result.
-LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters);
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const BlanksForRoot& blanks = {});
 
 }  // namespace kestrel::xml

@@ -23,6 +23,32 @@ TEST(UntrustedXml, AWellFormedMessageGivesItsTree) {
     EXPECT_FALSE(parsed.firstReport);
 }
 
+// The tree written out again, without added indentation.
+std::string written(const ParsedXml& parsed) {
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemory(parsed.doc.get(), &text, &size, 0);
+    std::string bytes(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    return bytes;
+}
+
+TEST(UntrustedXml, BlanksBetweenElementsAreKeptOrDroppedAsAsked) {
+    const std::string indented =
+        "<?xml version=\"1.0\"?>\n<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\">\n"
+        "  <situacaoProcess>\n    <codigo>402</codigo>\n    <descricao>  Lote  processado </descricao>\n"
+        "  </situacaoProcess>\n  <vazio>   </vazio>\n  <misto>a <b>c</b> d</misto>\n</TResultLote_GNRE>\n";
+    const ParsedXml kept = parseUntrustedXml(indented);
+    ASSERT_TRUE(kept.doc);
+    EXPECT_EQ(written(kept), indented);
+    const ParsedXml dropped = parseUntrustedXml(indented, "mensagem", {}, XmlBlanks::Dropped);
+    ASSERT_TRUE(dropped.doc);
+    EXPECT_EQ(written(dropped),
+              "<?xml version=\"1.0\"?>\n<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\">"
+              "<situacaoProcess><codigo>402</codigo><descricao>  Lote  processado </descricao>"
+              "</situacaoProcess><vazio>   </vazio><misto>a <b>c</b> d</misto></TResultLote_GNRE>\n");
+}
+
 TEST(UntrustedXml, RefusesWhatCouldReachOutsideOrExpand) {
     testing::TemporaryFolder folder;
     const std::string secret = folder.write("segredo.txt", "SEGREDO").string();

@@ -14,6 +14,7 @@
 #include "gui/xml_preview.h"
 #include "test_files.h"
 #include "xml/xml_document.h"
+#include "xml_equivalence.h"
 
 namespace kestrel::quillon {
 
@@ -447,10 +448,12 @@ private slots:
                           [](const ShownRow& row) { return QString::fromUtf8(row.value); });
         compareConfigRows(failingStep, 46, [](const ShownRow&) { return QString("0"); });
         QCOMPARE(window_->pageControl()->currentIndex(), 0);
-        // The file is kept as the current configuration but not shown.
+        // The file is kept as the current configuration (its message, without the blanks between
+        // elements that a tree only read leaves out) but not shown.
         QCOMPARE(window_->preview()->shownPath(), dir_.filePath("anterior.xml"));
-        QCOMPARE(window_->currentResponse()->document().toBytes(),
-                 xml::XmlDocument::Load(dir_.filePath("parcial.xml"))->toBytes());
+        QCOMPARE(XmlDifference(window_->currentResponse()->document().toBytes(),
+                               ReadFile(dir_.filePath("parcial.xml"))),
+                 QString());
     }
 
     // casasDecimais is optional in the schema: a campoAdicional without it is shown whole.

@@ -29,6 +29,7 @@
 #include "gui/xml_preview.h"
 #include "text/sanitize_value.h"
 #include "xml/xml_error.h"
+#include "xml_equivalence.h"
 
 #include <kestrel/validation/schema_store.h>
 
@@ -109,6 +110,43 @@ private slots:
         QVERIFY(!window_->currentResponse().has_value());
         for (const char* name : {"WebBrowser1", "Memo1", "Memo3"}) {
             QVERIFY2(window_->findChild<QWidget*>(name) != nullptr, name);
+        }
+    }
+
+    // A request may be saved as opened: its tree keeps the file's indentation. A response is only
+    // read: its tree leaves the blanks between elements out, and holds the same message. Opened
+    // from the command line, the root element says which it is.
+    void onlyAResponseLeavesTheBlanksBetweenElementsOut_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<bool>("blanksKept");
+        QTest::newRow("request, Abrir") << "ButtonAbrir" << QByteArray("R") << true;
+        QTest::newRow("response, Abrir") << "ButtonAbrirRetorno" << QByteArray("S") << false;
+        QTest::newRow("request, command line") << "" << QByteArray("R") << true;
+        QTest::newRow("response, command line") << "" << QByteArray("S") << false;
+    }
+    void onlyAResponseLeavesTheBlanksBetweenElementsOut() {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, root);
+        QFETCH(bool, blanksKept);
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- <S> -->\n<g:" + root +
+                                 " xmlns:g=\"http://www.gnre.pe.gov.br\">\n  <g:nome> Fulano </g:nome>\n"
+                                 "  <g:codigo>7</g:codigo>\n</g:" +
+                                 root + ">\n";
+        const QString path = WriteFile(dir_, "indentado.xml", bytes);
+        if (button.isEmpty()) {
+            QVERIFY(window_->openFile(path));
+        } else {
+            QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, button));
+        }
+        const auto& opened = blanksKept ? window_->currentMessage() : window_->currentResponse();
+        QVERIFY(opened.has_value());
+        const QByteArray held = opened->document().toBytes();
+        QCOMPARE(XmlDifference(held, bytes), QString());
+        QCOMPARE(held.contains("\n  <g:codigo>"), blanksKept);
+        QVERIFY(held.contains("<g:nome> Fulano </g:nome>"));  // blanks within a text stay
+        if (blanksKept) {                                     // saved as opened: the same bytes
+            QCOMPARE(ReadFile(SaveThroughDialog(*window_, *dialogs_, dir_.filePath("salvo.xml"))), bytes);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "xml/xml_error.h"
+#include "xml/xml_file_load.h"
 #include "xml/xml_node.h"
 
 namespace kestrel::xml {
@@ -139,6 +140,24 @@ TEST_F(XmlDocumentTest, RefusesEveryDoctype) {
     for (const auto& c : cases) {
         const QString path = write("doctype.xml", c.bytes);
         EXPECT_THROW(XmlNode::OpenRoot(path, "R"), DoctypeRefused) << c.name;
+    }
+}
+
+// The root's local name, read from the bytes before they are parsed.
+TEST(FirstElementNameTest, FindsTheRootPastWhatComesBeforeIt) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {"<TResultLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"/>", "TResultLote_GNRE"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<ns1:TRetLote_GNRE xmlns:ns1=\"x\">", "TRetLote_GNRE"},
+        {"<?xml version=\"1.0\"?><!-- <TLote_GNRE> --><?pi <x>?>\n<TConfigUf>", "TConfigUf"},
+        {"<TLote_GNRE>", "TLote_GNRE"},
+        {"<TLote_GNRE/>", "TLote_GNRE"},
+        {"<!DOCTYPE x><TLote_GNRE/>", ""},
+        {"<!-- never closed <TLote_GNRE/>", ""},
+        {"no markup", ""},
+        {"", ""},
+    };
+    for (const auto& [bytes, name] : cases) {
+        EXPECT_EQ(FirstElementName(bytes), name) << bytes.constData();
     }
 }
 

@@ -55,8 +55,15 @@ struct ParsedXml {
 // Called with each report of the parser, in order (warnings included).
 using XmlReportSink = std::function<void(const xmlError&)>;
 
+// What becomes of the blanks between elements (an indented file's line breaks and indentation).
+// Kept, a tree written out again gives the text as it was laid out. Dropped, they are left out of
+// the tree, a third of an indented file's nodes: for a tree that is only read. Blanks inside an
+// element that holds only text, or beside its text, are kept either way (libxml2's rule for a
+// document without a DTD).
+enum class XmlBlanks { Kept, Dropped };
+
 // documentName is what libxml2 names the text in its reports (xmlError::file).
 ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName = "mensagem",
-                            const XmlReportSink& sink = {});
+                            const XmlReportSink& sink = {}, XmlBlanks blanks = XmlBlanks::Kept);
 
 }  // namespace kestrel::gnre_xml
