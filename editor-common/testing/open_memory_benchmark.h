@@ -35,6 +35,8 @@ namespace kestrel::editor::testing {
 
 // What opening a file may add to the empty window's resident set, in multiples of its size.
 constexpr double kOpenMemoryGoal = 8.0;
+// The size of the files the benchmarks open: 15 MB.
+constexpr qsizetype kLargeFileSize = 15 * 1024 * 1024;
 
 // A file to open, and what it is ("resultado de 7.416 guias, numa linha só").
 struct LargeFile {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace kestrel::editor::testing;
 
-constexpr qsizetype kSize = 15 * 1024 * 1024;
-
 QList<LargeFile> Batches() {
     const QString sample =
         QStringLiteral("constructed_req_soap12_GnreLoteRecepcao_envelope_TLote_GNRE_1guia.xml");
@@ -25,9 +23,9 @@ QList<LargeFile> Batches() {
         QStringLiteral(KESTREL_SOURCE_DIR "/marimba/tests/data/lote_3guias_2itens_2camposextras.xml"));
     return {
         {QStringLiteral("lote numa linha só, a guia de %1 repetida").arg(sample),
-         QStringLiteral("lote-uma-linha.xml"), RepeatEntries(oneLine, "TDadosGNRE", kSize)},
+         QStringLiteral("lote-uma-linha.xml"), RepeatEntries(oneLine, "TDadosGNRE", kLargeFileSize)},
         {QStringLiteral("lote indentado, as guias de lote_3guias_2itens_2camposextras.xml repetidas"),
-         QStringLiteral("lote-indentado.xml"), RepeatEntries(indented, "TDadosGNRE", kSize)},
+         QStringLiteral("lote-indentado.xml"), RepeatEntries(indented, "TDadosGNRE", kLargeFileSize)},
     };
 }
 

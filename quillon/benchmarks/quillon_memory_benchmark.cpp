@@ -10,15 +10,13 @@ namespace {
 
 using namespace kestrel::editor::testing;
 
-constexpr qsizetype kSize = 15 * 1024 * 1024;
-
 QList<LargeFile> Configurations() {
     const QString sample =
         QStringLiteral("constructed_resp_TConfigUf_450_RJ_receitas_aceitaPgPix_qtdMaximas_v213only.xml");
     return {
         {QStringLiteral("configuração indentada, as receitas de %1 repetidas").arg(sample),
          QStringLiteral("configuracao-indentada.xml"),
-         RepeatEntries(ReadFile(SharedFile(QStringLiteral("samples/") + sample)), "receita", kSize)},
+         RepeatEntries(ReadFile(SharedFile(QStringLiteral("samples/") + sample)), "receita", kLargeFileSize)},
     };
 }
 

@@ -11,10 +11,8 @@ namespace {
 
 using namespace kestrel::editor::testing;
 
-constexpr qsizetype kSize = 15 * 1024 * 1024;
-
 QList<LargeFile> Results() {
-    const int guides = int(kSize / kestrel::tessera::testing::NumberedGuide(1).size()) + 1;
+    const int guides = int(kLargeFileSize / kestrel::tessera::testing::NumberedGuide(1).size()) + 1;
     const QString sample =
         QStringLiteral("constructed_resp_TResultLote_GNRE_403_3guias_motivosRejeicao_informacoes_v205.xml");
     return {
@@ -23,7 +21,7 @@ QList<LargeFile> Results() {
          QStringLiteral("resultado-uma-linha.xml"), kestrel::tessera::testing::ResultWithGuides(guides)},
         {QStringLiteral("resultado indentado, as guias de %1 repetidas").arg(sample),
          QStringLiteral("resultado-indentado.xml"),
-         RepeatEntries(ReadFile(SharedFile(QStringLiteral("samples/") + sample)), "guia", kSize)},
+         RepeatEntries(ReadFile(SharedFile(QStringLiteral("samples/") + sample)), "guia", kLargeFileSize)},
     };
 }
 
