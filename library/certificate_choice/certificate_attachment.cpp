@@ -18,10 +18,20 @@ struct NamedRow {
     const char* source;
 };
 
+std::vector<certificates::TokenIdentity> removedTokens(const CertificateChoice& choice) {
+    return choice.tokens ? choice.tokens->removedTokens() : std::vector<certificates::TokenIdentity>{};
+}
+
 // The row of the token certificate DefCertificado.res was written for, wherever it is listed now.
-int rowOfKeptToken(const TfrmSelWinCert& form, const certificates::TokenIdentity& token) {
+int rowOfKeptToken(const TfrmSelWinCert& form, const CertificateChoice& choice,
+                   const certificates::TokenIdentity& token) {
     if (std::optional<int> row = form.rowOfToken(token)) {
         return *row;
+    }
+    for (const certificates::TokenIdentity& removed : removedTokens(choice)) {
+        if (removed.tokenSerial == token.tokenSerial) {
+            throw std::runtime_error(certificates::tokenRemovedText(removed));
+        }
     }
     throw std::runtime_error("DefCertificado.res indica o certificado do token de série " +
                              token.tokenSerial + " (chave " + token.keyId +
@@ -35,8 +45,8 @@ ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
         named = NamedRow{choice.certificateIndex, "pelo índice do certificado"};
     } else if (std::optional<DefaultCertificateChoice> kept =
                    readDefaultCertificateChoice(choice.hostProgramFolder)) {
-        named =
-            NamedRow{kept->token ? rowOfKeptToken(form, *kept->token) : kept->row, "por DefCertificado.res"};
+        named = NamedRow{kept->token ? rowOfKeptToken(form, choice, *kept->token) : kept->row,
+                         "por DefCertificado.res"};
     } else {
         return choice.userInterface.showSelectionDialog(form);
     }
@@ -91,8 +101,12 @@ void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const Certificate
     if (result == ui::ModalResult::Ok && form.selectedRow()) {
         presentRow(request, form, *form.selectedRow(), choice);
     } else if (named) {
-        choice.userInterface.showMessage(std::string(kNoCertificateSelected) + "\n" +
-                                         rowNotFoundLine(*named, form.rows().size()));
+        std::string text =
+            std::string(kNoCertificateSelected) + "\n" + rowNotFoundLine(*named, form.rows().size());
+        for (const certificates::TokenIdentity& removed : removedTokens(choice)) {
+            text += "\n" + certificates::tokenRemovedText(removed);  // its rows are gone
+        }
+        choice.userInterface.showMessage(text);
     } else {
         choice.userInterface.showMessage(kNoCertificateSelected);
     }

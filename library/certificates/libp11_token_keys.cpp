@@ -212,6 +212,16 @@ public:
         return unusable;
     }
 
+    std::vector<TokenIdentity> removedTokens() override {
+        std::lock_guard lock(mutex_);
+        forgetParentAfterFork();
+        std::vector<TokenIdentity> removed;
+        for (const auto& entry : removed_) {
+            removed.push_back(entry.second);
+        }
+        return removed;
+    }
+
     TokenLoginState loginState(const TokenIdentity& token) override {
         std::lock_guard lock(mutex_);
         forgetParentAfterFork();
@@ -302,6 +312,7 @@ private:
                 (void)entry.second.release();  // the parent's: never touched again
             }
             modules_.clear();
+            removed_.clear();
             owner_ = now;
         }
     }
@@ -317,10 +328,21 @@ private:
     // libp11's slots listed again when the tokens present changed (one plugged in or pulled out), all
     // of the module's released first; kept as they are otherwise, with their sessions and logins.
     // (libp11 0.4.12's PKCS11_update_slots crashes when given its own earlier list.)
-    static void refreshSlots(Module& module) {
+    // A token that was listed and is gone is remembered as removed until it is back.
+    void refreshSlots(Module& module) {
         std::set<std::string> serials = presentSerials(module.functions);
         if (module.listed && serials == module.presentSerials) {
             return;
+        }
+        for (unsigned int s = 0; s < module.slotCount; ++s) {
+            const PKCS11_TOKEN* token = module.slots[s].token;
+            std::string serial = token ? trimmedField(token->serialnr) : std::string();
+            if (token && module.presentSerials.count(serial) && !serials.count(serial)) {
+                removed_[serial] = TokenIdentity{module.path, trimmedField(token->label), serial, {}};
+            }
+        }
+        for (const std::string& serial : serials) {
+            removed_.erase(serial);
         }
         if (module.slots) {
             PKCS11_release_all_slots(module.context, module.slots, module.slotCount);
@@ -421,6 +443,7 @@ private:
     }
 
     std::mutex mutex_;
+    std::map<std::string, TokenIdentity> removed_;  // by serial
     pid_t owner_ = ::getpid();
     std::map<std::string, std::unique_ptr<Module>> modules_;
 };

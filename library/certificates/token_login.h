@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "certificates/certificate.h"
 
@@ -39,6 +40,9 @@ public:
     // One login attempt with pin (ignored on a PIN pad, where the reader asks for it). The caller
     // wipes its copy of the PIN afterwards; this keeps none beyond what the module keeps.
     virtual LoginOutcome logIn(const TokenIdentity& token, const std::string& pin) = 0;
+    // The tokens this process listed that were gone at the latest listing (keyId empty), so that a
+    // choice that names no row any more can say the token was removed.
+    virtual std::vector<TokenIdentity> removedTokens() = 0;
 };
 
 // How a token is named to the user: «label» (série S).

@@ -26,6 +26,7 @@ public:
         pinsTried.push_back(pin);
         return outcome;
     }
+    std::vector<certificates::TokenIdentity> removedTokens() override { return {}; }
 };
 
 const certificates::TokenIdentity kToken{"/modulo.so", "TOKEN TESTE", "f293c9091b2cbc67", "01"};

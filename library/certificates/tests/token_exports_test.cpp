@@ -214,9 +214,13 @@ TEST_F(TokenRemoved, TheNextCallSaysTheTokenWasRemoved) {
     fs::remove_all(world().token.tokenFolder());
     CallOutcome after = call(requiring, -1);
     EXPECT_THAT(after.result, StartsWith("-1 ERRO: "));
-    EXPECT_THAT(after.standardError, HasSubstr("não está entre os certificados disponíveis"));
+    const std::string removed = "O token «TOKEN TESTE» (série " + world().token.serial() +
+                                ") foi removido. Conecte-o de novo e repita a operação.";
+    EXPECT_THAT(after.standardError, HasSubstr("kestrel32: ERRO: " + removed));
     CallOutcome byIndex = call(requiring, kTokenRow);
-    EXPECT_THAT(byIndex.standardError, HasSubstr("tem 2 certificados (linhas 0 a 1)"));
+    EXPECT_THAT(byIndex.standardError,
+                HasSubstr("tem 2 certificados (linhas 0 a 1).\nkestrel32: " + removed));
+    EXPECT_THAT(byIndex.result, StartsWith("-1 ERRO: "));
     EXPECT_EQ(requiring.requests().size(), 1u);
 }
 
