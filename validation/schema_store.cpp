@@ -156,6 +156,60 @@ FoundFiles findSchemaFiles(const fs::path& source, bool recursive) {
     return found;
 }
 
+// Copies the files found into store/<installed.version>, through a staging folder renamed into
+// place, so that a failed install leaves an earlier package of that name as it was.
+void placePackage(InstalledPackage& installed, const FoundFiles& found, const fs::path& store,
+                  const PackageCheck& check) {
+    std::error_code error;
+    fs::create_directories(store, error);
+    if (error) {
+        throw SchemaStoreError("não foi possível criar " + store.string() + ": " + error.message());
+    }
+    StagingFolder staging(store);
+    for (const auto& [name, path] : found.schemas) {
+        writeNewFile(staging.path() / name, readSchemaFile(path));
+        installed.files.push_back(name);
+    }
+    if (check) {
+        check(staging.path(), installed.mainSchemas);
+    }
+    installed.folder = store / installed.version;
+    const auto status = fs::symlink_status(installed.folder, error);
+    std::optional<StagingFolder> previous;
+    if (fs::exists(status)) {
+        // Moved aside first, removed once the new package is in place.
+        previous.emplace(store);
+        fs::rename(installed.folder, previous->path() / "antigo", error);
+        if (error) {
+            throw SchemaStoreError("não foi possível substituir " + installed.folder.string() + ": " +
+                                   error.message());
+        }
+        installed.replaced = true;
+    }
+    fs::rename(staging.path(), installed.folder, error);
+    if (error) {
+        if (previous) {
+            std::error_code ignored;
+            fs::rename(previous->path() / "antigo", installed.folder, ignored);
+        }
+        throw SchemaStoreError("não foi possível instalar em " + installed.folder.string() + ": " +
+                               error.message());
+    }
+    staging.release();
+}
+
+void requireFolder(const fs::path& source) {
+    std::error_code error;
+    if (!fs::is_directory(source, error)) {
+        throw SchemaStoreError(source.string() + " não é uma pasta");
+    }
+}
+
+bool isPackageName(const std::string& name) {
+    static const std::regex kForm(R"([A-Za-z0-9][A-Za-z0-9._-]{0,63})");
+    return std::regex_match(name, kForm);
+}
+
 }  // namespace
 
 fs::path schemaStoreFolder() {
@@ -245,64 +299,6 @@ std::string howToInstallSchemas(const fs::path& store) {
            "  3. rode: kestrel esquemas instalar PASTA-DESCOMPACTADA\n"
            "(a variável KESTREL_ESQUEMAS escolhe outra pasta de esquemas)";
 }
-
-namespace {
-
-// Copies the files found into store/<installed.version>, through a staging folder renamed into
-// place, so that a failed install leaves an earlier package of that name as it was.
-void placePackage(InstalledPackage& installed, const FoundFiles& found, const fs::path& store,
-                  const PackageCheck& check) {
-    std::error_code error;
-    fs::create_directories(store, error);
-    if (error) {
-        throw SchemaStoreError("não foi possível criar " + store.string() + ": " + error.message());
-    }
-    StagingFolder staging(store);
-    for (const auto& [name, path] : found.schemas) {
-        writeNewFile(staging.path() / name, readSchemaFile(path));
-        installed.files.push_back(name);
-    }
-    if (check) {
-        check(staging.path(), installed.mainSchemas);
-    }
-    installed.folder = store / installed.version;
-    const auto status = fs::symlink_status(installed.folder, error);
-    std::optional<StagingFolder> previous;
-    if (fs::exists(status)) {
-        // Moved aside first, removed once the new package is in place.
-        previous.emplace(store);
-        fs::rename(installed.folder, previous->path() / "antigo", error);
-        if (error) {
-            throw SchemaStoreError("não foi possível substituir " + installed.folder.string() + ": " +
-                                   error.message());
-        }
-        installed.replaced = true;
-    }
-    fs::rename(staging.path(), installed.folder, error);
-    if (error) {
-        if (previous) {
-            std::error_code ignored;
-            fs::rename(previous->path() / "antigo", installed.folder, ignored);
-        }
-        throw SchemaStoreError("não foi possível instalar em " + installed.folder.string() + ": " +
-                               error.message());
-    }
-    staging.release();
-}
-
-void requireFolder(const fs::path& source) {
-    std::error_code error;
-    if (!fs::is_directory(source, error)) {
-        throw SchemaStoreError(source.string() + " não é uma pasta");
-    }
-}
-
-bool isPackageName(const std::string& name) {
-    static const std::regex kForm(R"([A-Za-z0-9][A-Za-z0-9._-]{0,63})");
-    return std::regex_match(name, kForm);
-}
-
-}  // namespace
 
 InstalledPackage installSchemaPackage(const fs::path& source, const fs::path& store,
                                       std::optional<std::string> version, const PackageCheck& check) {
