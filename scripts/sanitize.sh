@@ -31,6 +31,12 @@ cmake -S "$root" -B "$build" -G Ninja -DKESTREL_BUILD_TESTS=ON -DKESTREL_SANITIZ
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"
 # Only what libraries outside kestrel keep on purpose is suppressed (see the file).
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
+# intercept_tls_get_addr=0: GCC 12's LeakSanitizer guesses the bounds of a thread's dynamic TLS
+# block (libkestrel32's per-thread state, when a program dlopen()s the library) from a glibc 2.19
+# header it expects in front of the block. When malloc places the block 16 bytes past a page
+# boundary it reads ASan's own chunk header instead, scans a made-up range and dies ("Tracer
+# caught signal 11"). Untracked, the block is an ordinary heap block that the thread's TLS points
+# to through glibc's table, so what it holds is still searched and nothing in it is reported.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
