@@ -47,6 +47,16 @@ TEST(StrictXml, RefusesWhatAConformingParserRefusesWhereItStands) {
         {"bad byte before a declaration", "<a>\xFF" + declaration + "</a>",
          "org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 4; Invalid byte 1 of 1-byte UTF-8 "
          "sequence."},
+        {"declaration before a bad byte", "<a>" + declaration + "\xFF</a>",
+         "org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 4; " + reservedTarget},
+        {"mark before a declaration", "<a>\xEF\xBB\xBF" + declaration + "</a>",
+         "org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 4; A byte order mark is only allowed "
+         "at the start of the document."},
+        {"declaration before a mark", "<a>" + declaration + "\xEF\xBB\xBF</a>",
+         "org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 4; " + reservedTarget},
+        {"mark cut by a bad byte", "<a>\xEF\xBB</a>",
+         "org.xml.sax.SAXParseException; lineNumber: 1; columnNumber: 4; Invalid byte 3 of 3-byte UTF-8 "
+         "sequence."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(strictXmlProblem(c.bytes).value_or(""), c.reason) << c.what;

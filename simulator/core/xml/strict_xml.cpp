@@ -72,6 +72,16 @@ bool startsDeclaration(std::string_view bytes, std::size_t at) {
     return xml && (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '?');
 }
 
+// Where the first XML declaration at or after `from` starts; npos when there is none.
+std::size_t firstDeclaration(std::string_view bytes, std::size_t from) {
+    for (auto at = bytes.find("<?", from); at != std::string_view::npos; at = bytes.find("<?", at + 1)) {
+        if (startsDeclaration(bytes, at)) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 struct Utf8Problem {
     std::size_t offset = 0;
     std::string reason;
@@ -79,6 +89,10 @@ struct Utf8Problem {
 
 std::optional<Utf8Problem> firstUtf8Problem(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {  // most of a message
+            ++at;
+            continue;
+        }
         std::size_t length = 1;
         if (auto reason = sequenceProblem(bytes, at, length)) {
             return Utf8Problem{at, std::move(*reason)};
@@ -108,14 +122,16 @@ std::optional<std::string> strictXmlProblem(std::string_view bytes) {
     const auto utf8 = firstUtf8Problem(bytes);
     const auto searchEnd = utf8 ? utf8->offset : bytes.size();
     const std::size_t start = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    for (std::size_t at = start; at < searchEnd; ++at) {
-        if (bytes.compare(at, kByteOrderMark.size(), kByteOrderMark) == 0) {
-            return located(bytes, at, "A byte order mark is only allowed at the start of the document.");
-        }
-        if (at > start && startsDeclaration(bytes, at)) {
-            return located(bytes, at,
-                           "The processing instruction target matching \"[xX][mM][lL]\" is not allowed.");
-        }
+    // Both are whole before the first bad sequence when they start before it: a mark is a valid
+    // sequence and a declaration's name is ASCII.
+    const auto mark = bytes.find(kByteOrderMark, start);
+    const auto declaration = firstDeclaration(bytes, start + 1);
+    if (mark < searchEnd && mark < declaration) {
+        return located(bytes, mark, "A byte order mark is only allowed at the start of the document.");
+    }
+    if (declaration < searchEnd) {
+        return located(bytes, declaration,
+                       "The processing instruction target matching \"[xX][mM][lL]\" is not allowed.");
     }
     if (utf8) {
         return located(bytes, utf8->offset, utf8->reason);
