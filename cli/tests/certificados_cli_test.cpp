@@ -44,6 +44,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
     int terminal = -1;
     pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
+        // The child's own environment, between fork and exec: nothing of it reaches the tests.
         for (const auto& [name, value] : environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }

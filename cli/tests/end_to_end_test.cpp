@@ -3,6 +3,7 @@
 // whole test process; fault switches are changed through its admin path.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <netinet/in.h>
@@ -75,19 +76,20 @@ std::optional<std::string> schemaProblem(const PayloadFile& payload, const char*
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        environment_ = new kestrel::testing::ScopedEnvironment();  // put back when the suite ends
         folder_ = new TemporaryFolder();
         std::filesystem::create_directories(folder_->path() / "app");
         startSimulator();
         // The library reads its settings at every call; kestrel inherits them too.
-        ::setenv("KESTREL32_CA_FILE", (folder_->path() / "estado" / "ca.pem").c_str(), 1);
-        ::setenv("KESTREL32_APP_DIR", (folder_->path() / "app").c_str(), 1);
-        ::setenv("KESTREL32_CONNECT_TIMEOUT", "2", 1);
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "1", 1);
-        ::setenv("KESTREL32_CODEPAGE", "UTF-8", 1);
-        ::setenv("KESTREL32_LIBRARY", kLibrary.c_str(), 1);
+        environment_->set("KESTREL32_CA_FILE", folder_->path() / "estado" / "ca.pem");
+        environment_->set("KESTREL32_APP_DIR", folder_->path() / "app");
+        environment_->set("KESTREL32_CONNECT_TIMEOUT", "2");
+        environment_->set("KESTREL32_RECEIVE_TIMEOUT", "1");
+        environment_->set("KESTREL32_CODEPAGE", "UTF-8");
+        environment_->set("KESTREL32_LIBRARY", kLibrary);
         // No window and no personal certificates: the library's messages go to standard error.
-        ::setenv("KESTREL32_UI", "headless", 1);
-        ::setenv("KESTREL32_CERT_STORE", (folder_->path() / "certificados").c_str(), 1);
+        environment_->set("KESTREL32_UI", "headless");
+        environment_->set("KESTREL32_CERT_STORE", folder_->path() / "certificados");
         library_ = kestrel::cli::Kestrel32::load(kLibrary).release();
     }
 
@@ -95,6 +97,7 @@ protected:
         delete library_;
         delete simulator_;
         delete folder_;
+        delete environment_;
     }
 
     static void startSimulator() {
@@ -116,8 +119,8 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(portFile)) << readFile(folder_->path() / "gnre-sim.log");
         port_ = std::stoi(readFile(portFile));
         const auto host = "127.0.0.1:" + std::to_string(port_);
-        ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
-        ::setenv("KESTREL32_HOST_PRODUCAO", host.c_str(), 1);
+        environment_->set("KESTREL32_HOST_HOMOLOGACAO", host);
+        environment_->set("KESTREL32_HOST_PRODUCAO", host);
     }
 
     static int restartSimulator() {
@@ -154,6 +157,7 @@ protected:
     }
     std::string file(const std::string& name) const { return local_.file(name); }
 
+    static kestrel::testing::ScopedEnvironment* environment_;
     static TemporaryFolder* folder_;
     static BackgroundProcess* simulator_;
     static kestrel::cli::Kestrel32* library_;
@@ -161,6 +165,7 @@ protected:
     TemporaryFolder local_;
 };
 
+kestrel::testing::ScopedEnvironment* EndToEnd::environment_ = nullptr;
 TemporaryFolder* EndToEnd::folder_ = nullptr;
 BackgroundProcess* EndToEnd::simulator_ = nullptr;
 kestrel::cli::Kestrel32* EndToEnd::library_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <kestrel/testing/https_test_server.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 
 #include "kestrel32.h"
@@ -84,15 +85,15 @@ protected:
                                                      " LTDA:1111111100011" + std::to_string(row)));
             addToStore(store, issued.back());
         }
-        ::setenv("KESTREL32_CERT_STORE", store.folder().c_str(), 1);
-        ::setenv("KESTREL32_APP_DIR", hostFolder().c_str(), 1);
-        ::setenv("KESTREL32_CA_FILE", (folder.path() / "ca.pem").c_str(), 1);
-        ::setenv("KESTREL32_UI", "headless", 1);
-        ::setenv("KESTREL32_CONNECT_TIMEOUT", "20", 1);
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "20", 1);
+        environment.set("KESTREL32_CERT_STORE", store.folder());
+        environment.set("KESTREL32_APP_DIR", hostFolder());
+        environment.set("KESTREL32_CA_FILE", folder.path() / "ca.pem");
+        environment.set("KESTREL32_UI", "headless");
+        environment.set("KESTREL32_CONNECT_TIMEOUT", "20");
+        environment.set("KESTREL32_RECEIVE_TIMEOUT", "20");
         const std::string host = "127.0.0.1:" + std::to_string(server.port());
-        ::setenv("KESTREL32_HOST_PRODUCAO", host.c_str(), 1);
-        ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
+        environment.set("KESTREL32_HOST_PRODUCAO", host);
+        environment.set("KESTREL32_HOST_HOMOLOGACAO", host);
         server.setHandler(echoToken);
     }
 
@@ -122,6 +123,7 @@ protected:
                         "></soap:Body></soap:Envelope>"};
     }
 
+    testing::ScopedEnvironment environment;  // put back after each test, first made, last undone
     testing::TemporaryFolder folder;
     certificates::FolderStore store{folder.path() / "MY"};
     std::vector<testing::IssuedCertificate> issued;

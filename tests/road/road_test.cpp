@@ -3,6 +3,7 @@
 // 127.0.0.1, and the files it writes open again in the editors' documents.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel32.h>
 
@@ -61,14 +62,14 @@ protected:
         }
         ASSERT_TRUE(std::filesystem::exists(portFile)) << readFile(folder_.path() / "gnre-sim.log");
         const auto host = "127.0.0.1:" + std::to_string(std::stoi(readFile(portFile)));
-        ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
-        ::setenv("KESTREL32_CA_FILE", (folder_.path() / "estado" / "ca.pem").c_str(), 1);
-        ::setenv("KESTREL32_APP_DIR", (folder_.path() / "app").c_str(), 1);
-        ::setenv("KESTREL32_UI", "headless", 1);
-        ::setenv("KESTREL32_CERT_STORE", (folder_.path() / "certificados").c_str(), 1);
-        ::setenv("KESTREL32_CONNECT_TIMEOUT", "5", 1);
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "10", 1);
-        ::unsetenv("KESTREL32_CODEPAGE");  // the hosts' usual Windows-1252
+        environment_.set("KESTREL32_HOST_HOMOLOGACAO", host);
+        environment_.set("KESTREL32_CA_FILE", folder_.path() / "estado" / "ca.pem");
+        environment_.set("KESTREL32_APP_DIR", folder_.path() / "app");
+        environment_.set("KESTREL32_UI", "headless");
+        environment_.set("KESTREL32_CERT_STORE", folder_.path() / "certificados");
+        environment_.set("KESTREL32_CONNECT_TIMEOUT", "5");
+        environment_.set("KESTREL32_RECEIVE_TIMEOUT", "10");
+        environment_.unset("KESTREL32_CODEPAGE");  // the hosts' usual Windows-1252
 
         library_ = ::dlopen(KESTREL32_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << ::dlerror();
@@ -92,6 +93,7 @@ protected:
     std::filesystem::path file(const char* name) const { return folder_.path() / name; }
     QString qfile(const char* name) const { return QString::fromStdString(file(name).string()); }
 
+    kestrel::testing::ScopedEnvironment environment_;  // put back after each test
     TemporaryFolder folder_;
     std::unique_ptr<BackgroundProcess> simulator_;
     void* library_ = nullptr;

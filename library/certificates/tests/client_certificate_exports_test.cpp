@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <kestrel/testing/https_test_server.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 
 #include "kestrel32.h"
@@ -48,12 +49,12 @@ protected:
             issued.push_back(ca.issueClient(name));
             test::addToStore(store, issued.back());
         }
-        ::setenv("KESTREL32_CERT_STORE", store.folder().c_str(), 1);
-        ::setenv("KESTREL32_APP_DIR", hostFolder().c_str(), 1);
-        ::setenv("KESTREL32_CA_FILE", (folder.path() / "ca.pem").c_str(), 1);
-        ::setenv("KESTREL32_UI", "headless", 1);
-        ::setenv("KESTREL32_CONNECT_TIMEOUT", "10", 1);
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "10", 1);
+        environment.set("KESTREL32_CERT_STORE", store.folder());
+        environment.set("KESTREL32_APP_DIR", hostFolder());
+        environment.set("KESTREL32_CA_FILE", folder.path() / "ca.pem");
+        environment.set("KESTREL32_UI", "headless");
+        environment.set("KESTREL32_CONNECT_TIMEOUT", "10");
+        environment.set("KESTREL32_RECEIVE_TIMEOUT", "10");
     }
 
     fs::path hostFolder() const { return folder.path() / "programa"; }
@@ -63,7 +64,7 @@ protected:
 
     // One fncGNREConfigUFidx call (homologation, São Paulo) to a server; complete response asked for.
     CallOutcome call(const testing::HttpsTestServer& server, int certificateIndex) {
-        ::setenv("KESTREL32_HOST_HOMOLOGACAO", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+        environment.set("KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(server.port()));
         StandardErrorCapture capture(folder.path() / "stderr.txt");
         const char* result = configUfIdx("<TConsultaConfigUf/>", 35, 2, "1.00", 1, 0, certificateIndex);
         std::string text = result != nullptr ? result : "(null)";
@@ -77,6 +78,7 @@ protected:
     static inline void* library = nullptr;
     static inline ConfigUfIdx configUfIdx = nullptr;
 
+    testing::ScopedEnvironment environment;  // put back after each test, first made, last undone
     testing::TemporaryFolder folder;
     testing::TestAuthority ca{"AC KESTREL TESTE"};
     certificates::FolderStore store{folder.path() / "MY"};

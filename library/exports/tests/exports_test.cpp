@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/https_test_server.h>
 #include <kestrel/testing/local_proxy.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/shared_material.h>
 #include <kestrel/testing/temporary_folder.h>
 
@@ -78,19 +79,19 @@ protected:
         ASSERT_NE(library(), nullptr) << dlerror();
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "KESTREL32_CODEPAGE",
                                  "KESTREL32_LOG"}) {
-            ::unsetenv(name);
+            environment.unset(name);
         }
         useServer(server);
-        ::setenv("KESTREL32_CA_FILE", folder().write("ca.pem", authority().certificatePem()).c_str(), 1);
-        ::setenv("KESTREL32_APP_DIR", folder().path().c_str(), 1);
-        ::setenv("KESTREL32_CONNECT_TIMEOUT", "5", 1);
-        ::setenv("KESTREL32_RECEIVE_TIMEOUT", "5", 1);
+        environment.set("KESTREL32_CA_FILE", folder().write("ca.pem", authority().certificatePem()));
+        environment.set("KESTREL32_APP_DIR", folder().path());
+        environment.set("KESTREL32_CONNECT_TIMEOUT", "5");
+        environment.set("KESTREL32_RECEIVE_TIMEOUT", "5");
     }
 
-    static void useServer(const HttpsTestServer& target) {
-        std::string host = "127.0.0.1:" + std::to_string(target.port());
-        ::setenv("KESTREL32_HOST_PRODUCAO", host.c_str(), 1);
-        ::setenv("KESTREL32_HOST_HOMOLOGACAO", host.c_str(), 1);
+    void useServer(const HttpsTestServer& target) {
+        const std::string host = "127.0.0.1:" + std::to_string(target.port());
+        environment.set("KESTREL32_HOST_PRODUCAO", host);
+        environment.set("KESTREL32_HOST_HOMOLOGACAO", host);
     }
 
     void answer(int status, std::string body,
@@ -102,6 +103,8 @@ protected:
         return server.url(std::string("/gnreWS/services/") + service);
     }
 
+    // Every variable a test sets is put back afterwards, also when an assertion ends it early.
+    ScopedEnvironment environment;
     HttpsTestServer server{authority().issueServer()};
     TextForm loteRecepcao = bind<TextForm>("fncGNRELoteRecepcao");
     TextForm resultadoLote = bind<TextForm>("fncGNREResultadoLote");
@@ -129,11 +132,11 @@ TEST_F(Exports, TheTraceRecordsEachExchangeWhenAsked) {
     configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
     EXPECT_FALSE(std::filesystem::exists(trace));  // off unless KESTREL32_LOG is set
 
-    ::setenv("KESTREL32_LOG", trace.c_str(), 1);
+    environment.set("KESTREL32_LOG", trace);
     configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
     answer(404, "<html/>", "text/html");
     configUF("<TConsultaConfigUf/>", 29, 2, "1.00", 0, 0);
-    ::unsetenv("KESTREL32_LOG");
+    environment.unset("KESTREL32_LOG");
 
     const std::string records = readFile(trace);
     std::size_t headers = 0;
@@ -262,7 +265,7 @@ TEST_F(Exports, HttpOutcomesBecomeTheResultTexts) {
         kFailurePrefix + std::string("Received content of invalid Content-Type setting: text/html - SOAP "
                                      "expects \"text/xml\""));
 
-    ::setenv("KESTREL32_HOST_PRODUCAO", ("127.0.0.1:" + std::to_string(unusedLoopbackPort())).c_str(), 1);
+    environment.set("KESTREL32_HOST_PRODUCAO", "127.0.0.1:" + std::to_string(unusedLoopbackPort()));
     std::string refused = configUF("<a/>", 35, 1, "1.00", 0, 0);
     EXPECT_THAT(refused,
                 StartsWith(kFailurePrefix + std::string("N\xE3o foi poss\xEDvel estabelecer conex\xE3o")));
@@ -286,7 +289,7 @@ TEST_F(Exports, ServerCertificateChecksFollowTheOption) {
 }
 
 TEST_F(Exports, SilentServerDoesNotHangTheHost) {
-    ::setenv("KESTREL32_RECEIVE_TIMEOUT", "1", 1);
+    environment.set("KESTREL32_RECEIVE_TIMEOUT", "1");
     server.setHandler([](const RecordedRequest&) { return Reply{.body = "late", .delay = 2500ms}; });
     EXPECT_THAT(configUF("<a/>", 35, 1, "1.00", 0, 0),
                 StartsWith(kFailurePrefix + std::string("A opera\xE7\xE3o excedeu o tempo limite")));
@@ -352,18 +355,17 @@ TEST_F(Exports, FileFormsWriteTheOutcomeWithTheirCodes) {
     EXPECT_EQ(readFile(output), "-3 ERRO: Valor do par\xE2metro iTipo desconhecido pela kestrel32.dll\r\n");
 
     // An unknown code page fails the exchange like the text form does: its text is in the file.
-    ::setenv("KESTREL32_CODEPAGE", "NAO-EXISTE-1", 1);
+    environment.set("KESTREL32_CODEPAGE", "NAO-EXISTE-1");
     EXPECT_EQ(loteRecepcaoPath(input.c_str(), output.c_str(), 35, 1, "2.00", 0, 0), -2);
     EXPECT_THAT(readFile(output),
                 StartsWith(kFailurePrefix + std::string("c\xF3"
                                                         "digo de p\xE1gina desconhecido: ")));
     // One that would cut every text at its first NUL is refused the same way, before anything is sent.
     const auto sent = server.requests().size();
-    ::setenv("KESTREL32_CODEPAGE", "UTF-16", 1);
+    environment.set("KESTREL32_CODEPAGE", "UTF-16");
     EXPECT_THAT(
         std::string(loteRecepcao("<TLote_GNRE/>", 35, 1, "2.00", 0, 0)),
         StartsWith(kFailurePrefix + std::string("c\xF3"
                                                 "digo de p\xE1gina incompat\xEDvel com ASCII: UTF-16")));
     EXPECT_EQ(server.requests().size(), sent);
-    ::unsetenv("KESTREL32_CODEPAGE");
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/testing/https_test_server.h>
 #include <kestrel/testing/local_proxy.h>
+#include <kestrel/testing/scoped_environment.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,7 +38,7 @@ class CurlTransportTest : public TemporaryFolderTest {
 protected:
     CurlTransportTest() {
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-            ::unsetenv(name);
+            environment.unset(name);  // the proxies curl would take from the environment
         }
         settings.extraCaFile = folder().write("ca.pem", authority().certificatePem()).string();
         settings.connectTimeout = 5s;
@@ -66,6 +67,7 @@ protected:
 
     std::string post(const PostRequest& request) { return CurlTransport(settings).post(request); }
 
+    ScopedEnvironment environment;  // put back after each test
     TransportSettings settings;
 };
 

@@ -10,15 +10,12 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <kestrel/testing/scoped_environment.h>
 
 #include "ui/headless_user_interface.h"
 
 namespace kestrel::ui {
 namespace {
-
-void setVariable(const char* name, const char* value) {
-    value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
-}
 
 bool isHeadless(UserInterface& chosen) {
     return dynamic_cast<HeadlessUserInterface*>(&chosen) != nullptr;
@@ -67,28 +64,29 @@ void answerModalWindows() {
 }
 
 TEST(UserInterfaceChoiceTest, HeadlessWithoutADisplayQtWithOne) {
-    setVariable("DISPLAY", nullptr);
-    setVariable("WAYLAND_DISPLAY", nullptr);
-    setVariable("QT_QPA_PLATFORM", nullptr);
-    setVariable("KESTREL32_UI", nullptr);
+    testing::ScopedEnvironment environment;
+    environment.unset("DISPLAY");
+    environment.unset("WAYLAND_DISPLAY");
+    environment.unset("QT_QPA_PLATFORM");
+    environment.unset("KESTREL32_UI");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "no display";
 
-    setVariable("DISPLAY", ":59999");
+    environment.set("DISPLAY", ":59999");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "an X display that does not answer";
-    setVariable("DISPLAY", nullptr);
+    environment.unset("DISPLAY");
 
     // Qt's variables alone are no display: xcb would abort the host, offscreen would wait for ever.
     for (const char* platform : {"xcb", "wayland", "offscreen"}) {
-        setVariable("QT_QPA_PLATFORM", platform);
+        environment.set("QT_QPA_PLATFORM", platform);
         EXPECT_TRUE(isHeadless(chosenUserInterface())) << platform;
     }
-    setVariable("QT_QPA_PLATFORM", nullptr);
-    setVariable("WAYLAND_DISPLAY", "wayland-kestrel-stale");
+    environment.unset("QT_QPA_PLATFORM");
+    environment.set("WAYLAND_DISPLAY", "wayland-kestrel-stale");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "a stale WAYLAND_DISPLAY";
-    setVariable("WAYLAND_DISPLAY", nullptr);
+    environment.unset("WAYLAND_DISPLAY");
 
-    setVariable("QT_QPA_PLATFORM", "offscreen");
-    setVariable("KESTREL32_UI", "headless");
+    environment.set("QT_QPA_PLATFORM", "offscreen");
+    environment.set("KESTREL32_UI", "headless");
     EXPECT_TRUE(isHeadless(chosenUserInterface())) << "headless asked for";
 
     HeadlessUserInterface scripted;
@@ -96,7 +94,7 @@ TEST(UserInterfaceChoiceTest, HeadlessWithoutADisplayQtWithOne) {
     EXPECT_EQ(&chosenUserInterface(), &scripted);
     setUserInterfaceForTesting(nullptr);
 
-    setVariable("KESTREL32_UI", "qt");  // the windows below are answered by this test
+    environment.set("KESTREL32_UI", "qt");  // the windows below are answered by this test
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     qAddPreRoutine(answerModalWindows);
     UserInterface& qt = chosenUserInterface();
