@@ -3,8 +3,9 @@
 //
 // libp11 keeps its own view of the slots; what is present now is asked of the module itself
 // (C_GetSlotList, C_GetTokenInfo through the module's function list) at every listing. When the
-// tokens present changed, every slot of that module is released and listed again: the sessions and
-// logins of a module go with it, and a token plugged in again starts from a fresh session.
+// tokens present changed, the module's slots are listed again into new slot objects: a token
+// plugged in again starts from a fresh session, and the earlier objects stay allocated (never used
+// for a new call) because a key of theirs may still be signing for another thread.
 #include <dlfcn.h>
 #include <libp11.h>
 #include <openssl/err.h>
@@ -92,11 +93,15 @@ struct Module {
     std::string failure;                   // why the module cannot be used; empty when it can
     std::set<std::string> presentSerials;  // the tokens seen at the last listing
     bool listed = false;                   // slots holds libp11's listing for presentSerials
+    std::vector<std::pair<PKCS11_SLOT*, unsigned int>> retired;  // earlier listings, keys maybe in use
 
     ~Module() {
         if (context) {
-            if (slots) {
-                PKCS11_release_all_slots(context, slots, slotCount);
+            retired.emplace_back(slots, slotCount);
+            for (auto [list, count] : retired) {
+                if (list) {
+                    PKCS11_release_all_slots(context, list, count);
+                }
             }
             PKCS11_CTX_unload(context);
             PKCS11_CTX_free(context);
@@ -345,7 +350,9 @@ private:
             removed_.erase(serial);
         }
         if (module.slots) {
-            PKCS11_release_all_slots(module.context, module.slots, module.slotCount);
+            // Kept, not released: another thread's handshake may be signing with a key of these
+            // slots right now. One small list per token plugged in or pulled out.
+            module.retired.emplace_back(module.slots, module.slotCount);
             module.slots = nullptr;
             module.slotCount = 0;
         }
