@@ -17,6 +17,7 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "guide_pdf_writer.h"
 #include "input_file.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
@@ -47,6 +48,8 @@ public:
              .exitCodes = {0, 2, 5, 10},
              .ownWords = {
                  {0, "PDFs gravados na pasta de --saida"},
+                 {1,
+                  "falha interna do kestrel, ou o gerador de PDF (kestrel-guia-pdf.so) falta ou não carrega"},
                  {10, "nenhuma guia com código de barras no resultado, ou o arquivo não é um resultado"}}}));
     }
 
@@ -60,6 +63,9 @@ public:
         } catch (const result_print::ResultReadError& error) {
             environment.err << "kestrel: " << result_ << ": " << error.what() << "\n";
             return kInvalidMessage;
+        } catch (const GuidePdfModuleError& error) {
+            environment.err << "kestrel: " << error.what() << "\n";
+            return kInternalError;
         } catch (const std::invalid_argument& error) {  // the renderer refused a sheet
             environment.err << "kestrel: " << error.what() << "\n";
             return kInvalidMessage;
@@ -71,6 +77,7 @@ public:
 
 private:
     int write(const CommandEnvironment& environment) const {
+        const GuidePdfWriter writeGuidePdfs = guidePdfWriter();  // before anything is made
         const auto guides = result_print::readResultGuides(readInputFile(result_, kLargestMessageFile));
         std::error_code error;
         fs::create_directories(folder_, error);
@@ -78,7 +85,7 @@ private:
             throw std::runtime_error("não foi possível criar " + folder_ + ": " + error.message());
         }
         const auto writeFile = [](const fs::path& file, std::string_view bytes) { replaceFile(file, bytes); };
-        auto written = result_print::writeGuidePdfs(guides, folder_, writeFile);
+        auto written = writeGuidePdfs(guides, folder_, writeFile);
         const auto payment = result_print::writePaymentFiles(guides, folder_, "arquivoPagamento", writeFile);
         for (const auto& file : written) {
             environment.out << file.what << ": " << file.path.string() << "\n";

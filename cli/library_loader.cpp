@@ -1,24 +1,15 @@
 #include "library_loader.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "executable_folder.h"
 
-#include <array>
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace kestrel::cli {
 namespace {
 
 constexpr const char* kLibraryName = "libkestrel32.so";
-
-std::filesystem::path executableFolder() {
-    std::array<char, 4096> buffer{};
-    const auto length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(length))).parent_path();
-}
 
 template <typename Function>
 Function bind(void* handle, const std::string& path, const char* name) {

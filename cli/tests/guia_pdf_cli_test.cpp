@@ -109,4 +109,21 @@ TEST_F(GuiaPdf, AFileThatIsNoResultIsRefused) {
     EXPECT_NE(result.err.find("não é um resultado de lote"), std::string::npos) << result.err;
 }
 
+TEST_F(GuiaPdf, AKestrelWithoutItsPdfModuleSaysSoAndWritesNothing) {
+    // The PDF writer is a module beside the executable (or in the installed library folder): a
+    // kestrel copied alone elsewhere has neither.
+    const auto alone = folder().path() / "sozinho" / "kestrel";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(KESTREL_PROGRAM, alone);
+    const auto out = folder().path() / "guias";
+    const auto result =
+        runProcess(alone.string(), {"guia-pdf", sample(k403).string(), "--saida", out.string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("gerador de PDF das guias não encontrado (kestrel-guia-pdf.so, procurado em " +
+                              (alone.parent_path() / "kestrel-guia-pdf.so").string()),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 }  // namespace

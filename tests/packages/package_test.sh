@@ -47,6 +47,15 @@ code=$?
 set -e
 [ "$code" -eq 3 ] && grep -q -- '-4 ERRO' "$work/err" || fail "kestrel com a biblioteca instalada: saída $code, $(cat "$work/err")"
 
+# guia-pdf's PDF writer is a module of its own: the installed kestrel finds it (the missing result
+# is then the only problem: code 5, not 1).
+find "$root" -name kestrel-guia-pdf.so | grep . >/dev/null || fail "kestrel-guia-pdf.so não está nos pacotes"
+set +e
+"$root/usr/bin/kestrel" guia-pdf "$work/nenhum-resultado.xml" --saida "$work/guias" 2>"$work/err"
+code=$?
+set -e
+[ "$code" -eq 5 ] || fail "kestrel guia-pdf instalado: saída $code, $(cat "$work/err")"
+
 # A C host built through the installed pkg-config file, run against the installed library.
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 cc -std=c99 -Wall -Werror ${KESTREL_HOST_CFLAGS:-} "$consumer/consumer.c" $(pkg-config --cflags --libs kestrel32) -o "$work/host"
