@@ -39,7 +39,10 @@ ServiceExports bindOptionalService(void* handle, const std::string& path, const 
 }  // namespace
 
 std::unique_ptr<Kestrel32> Kestrel32::load(const std::string& path) {
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound as they are called: a command uses a few of the library's functions and of those of
+    // its own libraries (libcurl's dozens), and binding them all at load was a good part of a
+    // one-shot call's time. The exports are still checked below.
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
         throw LibraryError("não foi possível carregar a biblioteca kestrel32 (" + path +
