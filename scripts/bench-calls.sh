@@ -4,13 +4,17 @@
 #      sending the same N POSTs over a kept connection (same body, headers, client certificate
 #      and trust: the system's CA bundle plus the simulator's CA);
 #   2. one call from a fresh host process, against one fresh curl process doing one POST with the
-#      same trust (ONE_CALL_ROUNDS rounds, 9 unless set, interleaved; best and median of each);
+#      same trust (ONE_CALL_ROUNDS rounds, 9 unless set, interleaved; best and median of each); in
+#      the same rounds, `kestrel lote` (the CLI, a fresh process too) with the same batch and
+#      certificate, and a curl that looks the system's authorities up as the library does (the
+#      hashed folder, --capath, plus the simulator's CA) instead of reading the whole bundle;
 #   3. the simulator's answer time for GnreResultadoLote on a kept connection (median of M).
 # The 200 calls run three times on each side, alternating; the fastest round counts. Prints the
 # wall and CPU times and their ratios from this one run.
 #
 #   scripts/bench-calls.sh [BUILD_DIR (build-release)] [N (200)] [M (50)]
 # BUILD_DIR needs kestrel, kestrel32, gnre-sim and kestrel32_calls_benchmark (KESTREL_BUILD_BENCHMARKS=ON).
+# BASELINE_KESTREL=path/kestrel does the same for kestrel lote (with this build's library).
 # BASELINE_LIBRARY=path/libkestrel32.so adds that build of the library to the one-call rounds, to
 # compare a change with what it replaces on the same machine at the same moment.
 set -euo pipefail
@@ -87,9 +91,27 @@ timed() {  # timed COMMAND...: "wall cpu" in ms
   times=$({ time "$@" > /dev/null 2>> "$work/errors"; } 2>&1) || { cat "$work/errors" >&2; exit 1; }
   awk '{ printf "%.0f %.0f\n", $1 * 1000, ($2 + $3) * 1000 }' <<< "$times"
 }
+system_folder=/etc/ssl/certs
+curl_post_looked_up() {  # curl_post with the library's lookup of authorities (see above)
+  local body=$1 action=$2
+  shift 2
+  curl -sS --fail-with-body --http1.1 --capath "$system_folder" --cacert "$work/sim/ca.pem" --cert "$entry" \
+    -H 'Content-Type: application/soap+xml; charset=utf-8' -H "SOAPAction: \"$action\"" -H 'Expect:' \
+    --data-binary "@$body" "$@"
+}
+# Both answer with a receipt, or the rounds below would time a failure.
+curl_post_looked_up "$work/lote.xml" "${endpoint[1]}" "${endpoint[0]}" | grep 'TRetLote_GNRE' > /dev/null ||
+  { echo "bench-calls: curl with the hashed folder got no receipt" >&2; exit 1; }
+kestrel_lote=("$build/cli/kestrel" --biblioteca "$library" lote "$batch" --uf 29 --certificado 0)
+"${kestrel_lote[@]}" | grep '^recibo ' > /dev/null || { echo "bench-calls: kestrel lote got no receipt" >&2; exit 1; }
 for ((round = 0; round < ${ONE_CALL_ROUNDS:-9}; round++)); do
   timed "$host" chamar "$library" "$batch" 1 >> "$work/one-library"
   timed curl_post "$work/lote.xml" "${endpoint[1]}" -o /dev/null "${endpoint[0]}" >> "$work/one-curl"
+  timed "${kestrel_lote[@]}" >> "$work/one-cli"
+  timed curl_post_looked_up "$work/lote.xml" "${endpoint[1]}" -o /dev/null "${endpoint[0]}" >> "$work/one-curl-folder"
+  if [ -n "${BASELINE_KESTREL:-}" ]; then
+    timed "$BASELINE_KESTREL" --biblioteca "$library" lote "$batch" --uf 29 --certificado 0 >> "$work/one-cli-baseline"
+  fi
   if [ -n "${BASELINE_LIBRARY:-}" ]; then
     timed "$host" chamar "$(realpath "$BASELINE_LIBRARY")" "$batch" 1 >> "$work/one-baseline"
   fi
@@ -101,6 +123,8 @@ best_and_median() {  # best_and_median FILE: "best_wall median_wall best_cpu"
 }
 read -r one_library_ms one_library_median one_library_cpu < <(best_and_median "$work/one-library")
 read -r one_curl_ms one_curl_median one_curl_cpu < <(best_and_median "$work/one-curl")
+read -r cli_ms cli_median cli_cpu < <(best_and_median "$work/one-cli")
+read -r folder_ms folder_median folder_cpu < <(best_and_median "$work/one-curl-folder")
 
 # The answer time of GnreResultadoLote over one kept connection: every transfer but the first.
 printf '<TConsLote_GNRE xmlns="http://www.gnre.pe.gov.br"><ambiente>2</ambiente><numeroRecibo>%s</numeroRecibo></TConsLote_GNRE>' \
@@ -120,6 +144,17 @@ awk -v n="$calls" -v l="$library_ms" -v c="$curl_ms" -v ol="$one_library_ms" -v 
   printf "one call, new process (%d rounds): kestrel32 best %.0f ms, median %.0f ms (CPU %.0f ms); curl best %.0f ms, median %.0f ms (CPU %.0f ms); kestrel32/curl %.2fx best, %.2fx median (goal <= 0.6x)\n", rounds, ol, olm, olc, oc, ocm, occ, ol / oc, olm / ocm
   printf "GnreResultadoLote answer on a kept connection (%d queries): median %.2f ms, max %.2f ms\n", m - 1, a, amax
 }'
+awk -v k="$cli_ms" -v km="$cli_median" -v kc="$cli_cpu" -v c="$one_curl_ms" -v cm="$one_curl_median" \
+  -v f="$folder_ms" -v fm="$folder_median" -v fc="$folder_cpu" 'BEGIN {
+  printf "kestrel lote, new process: best %.0f ms, median %.0f ms (CPU %.0f ms); kestrel/curl %.2fx best, %.2fx median (goal <= 1.0x)\n", k, km, kc, k / c, km / cm
+  printf "curl looking authorities up in the hashed folder: best %.0f ms, median %.0f ms (CPU %.0f ms); kestrel lote/that curl %.2fx best, %.2fx median\n", f, fm, fc, k / f, km / fm
+}'
+if [ -n "${BASELINE_KESTREL:-}" ]; then
+  read -r base_cli_ms base_cli_median base_cli_cpu < <(best_and_median "$work/one-cli-baseline")
+  awk -v b="$base_cli_ms" -v bm="$base_cli_median" -v bc="$base_cli_cpu" -v c="$one_curl_ms" -v cm="$one_curl_median" 'BEGIN {
+    printf "kestrel lote, baseline kestrel: best %.0f ms, median %.0f ms (CPU %.0f ms); baseline/curl %.2fx best, %.2fx median\n", b, bm, bc, b / c, bm / cm
+  }'
+fi
 if [ -n "${BASELINE_LIBRARY:-}" ]; then
   read -r base_ms base_median base_cpu < <(best_and_median "$work/one-baseline")
   awk -v b="$base_ms" -v bm="$base_median" -v bc="$base_cpu" -v oc="$one_curl_ms" -v ocm="$one_curl_median" 'BEGIN {
