@@ -14,6 +14,7 @@
 #include "editor_gui_test_support.h"
 #include "gui/marimba_window.h"
 #include "message_samples.h"
+#include "round_trip_support.h"
 #include "schema_errors.h"
 #include "xml_equivalence.h"
 
@@ -153,29 +154,21 @@ private slots:
 
     void sharedBatchSamplesComeBackTheSame_data() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
-        QTest::addColumn<QString>("path");
-        const QStringList samples = SharedSamples("TLote_GNRE");
-        QVERIFY2(!samples.isEmpty(), "the shared samples hold no batch");
-        for (const QString& name : samples) {
-            QTest::newRow(qPrintable(name)) << name;
-        }
+        AddSharedSampleRows("TLote_GNRE");
     }
     void sharedBatchSamplesComeBackTheSame() {
-        QFETCH(QString, path);
-        checkBatchRoundTrip(MessageFile(SharedFile("samples/" + path), "TLote_GNRE", dir_));
+        QFETCH(QString, name);
+        checkBatchRoundTrip(MessageFile(SharedFile("samples/" + name), "TLote_GNRE", dir_));
     }
 
     // Every value of a receipt shows in its row (TempoEstimadoProc as the integer it holds).
     void sharedReceiptsShowEveryValue_data() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
-        QTest::addColumn<QString>("path");
-        for (const QString& name : SharedSamples("TRetLote_GNRE")) {
-            QTest::newRow(qPrintable(name)) << name;
-        }
+        AddSharedSampleRows("TRetLote_GNRE");
     }
     void sharedReceiptsShowEveryValue() {
-        QFETCH(QString, path);
-        const QString receipt = MessageFile(SharedFile("samples/" + path), "TRetLote_GNRE", dir_);
+        QFETCH(QString, name);
+        const QString receipt = MessageFile(SharedFile("samples/" + name), "TRetLote_GNRE", dir_);
         QVERIFY(!receipt.isEmpty());
         dialogs_->answerOpen(receipt);
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));

@@ -4,19 +4,13 @@
 // indentation), valid against the 2.13 schemas where the original was. Every configuration opened
 // on the response tab stays the message it was and lists each of its receitas.
 #include <kestrel/testing/shared_material.h>
-#include <kestrel/validation/xsd_validation.h>
 
-#include <functional>
-
-#include <libxml/parser.h>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "editor_gui_test_support.h"
 #include "gui/quillon_window.h"
-#include "message_samples.h"
-#include "xml_equivalence.h"
+#include "round_trip_support.h"
 
 namespace kestrel::quillon {
 
@@ -26,36 +20,9 @@ namespace {
 
 const ActionLogTexts kLog(QStringLiteral("Mensagem de Consulta configurações da UF no Portal GNRE"));
 
-bool ValidUnder213(const QByteArray& bytes) {
-    if (!kestrel::testing::haveSharedGnreFolder()) {
-        return false;
-    }
-    validation::SchemaSource schemas;
-    schemas.folder = SharedFile("xsd/v2.13-2025").toStdString();
-    return validation::validateMessage(std::string_view(bytes.constData(), bytes.size()), schemas).valid();
-}
-
-// How many receita elements the answer holds.
-int ReceitaElements(const QByteArray& bytes) {
-    xmlDocPtr document =
-        xmlReadMemory(bytes.constData(), int(bytes.size()), "config.xml", nullptr, XML_PARSE_NONET);
-    int count = 0;
-    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr node) {
-        for (; node != nullptr; node = node->next) {
-            if (node->type == XML_ELEMENT_NODE) {
-                count += xmlStrEqual(node->name, BAD_CAST "receita") ? 1 : 0;
-                walk(node->children);
-            }
-        }
-    };
-    walk(xmlDocGetRootElement(document));
-    xmlFreeDoc(document);
-    return count;
-}
-
 // Queries the samples lack: the courier flag N and tiposGnre of layout 2.09, prefixed; a query
 // for the whole state.
-const QList<QPair<const char*, QByteArray>> kConstructedQueries{
+const NamedMessages kConstructedQueries{
     {"courier N and tiposGnre, prefixed",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<g:TConsultaConfigUf "
      "xmlns:g=\"http://www.gnre.pe.gov.br\">\n"
@@ -84,35 +51,14 @@ const QByteArray kAnswer217 =
 class QuillonRoundTripTest : public QObject {
     Q_OBJECT
 private:
-    void checkQueryRoundTrip(const QString& original) {
-        QVERIFY2(!original.isEmpty(), "no TConsultaConfigUf in the file");
-        const QByteArray bytes = ReadFile(original);
-        QVERIFY(OpenThroughDialog(*window_, *dialogs_, original, "ButtonAbrir"));
-        QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
-        const QString opened = SaveThroughDialog(*window_, *dialogs_, dir_.filePath("aberta.xml"));
-        QCOMPARE(XmlDifference(bytes, ReadFile(opened)), QString());
-
-        QVERIFY(Click(*window_, "ButtonNovo"));
-        const QString composed = SaveThroughDialog(*window_, *dialogs_, dir_.filePath("composta.xml"));
-        QCOMPARE(XmlDifference(bytes, ReadFile(composed)), QString());
-        if (ValidUnder213(bytes)) {
-            QVERIFY(ValidUnder213(ReadFile(composed)));
-            QCOMPARE(LogTexts(*window_).mid(2, 1), QStringList{kLog.composed});
-            QCOMPARE(LogTexts(*window_).size(), 4);  // nothing to report of valid values
-        }
-    }
-
     void checkConfigRoundTrip(const QString& original) {
         QVERIFY2(!original.isEmpty(), "no TConfigUf in the file");
         const QByteArray bytes = ReadFile(original);
         QVERIFY(OpenThroughDialog(*window_, *dialogs_, original, "ButtonAbrirRetorno"));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
-        QCOMPARE(Named<QTableWidget>(*window_, "GridReceitasUf")->rowCount(), ReceitaElements(bytes));
-        const QByteArray held = window_->currentResponse()->document().toBytes();
-        QCOMPARE(XmlDifference(bytes, held), QString());
-        if (ValidUnder213(bytes)) {
-            QVERIFY(ValidUnder213(held));
-        }
+        QCOMPARE(Named<QTableWidget>(*window_, "GridReceitasUf")->rowCount(),
+                 ElementsNamed(bytes, "receita"));
+        CheckHeldAnswer(bytes, window_->currentResponse()->document().toBytes());
     }
 
 private slots:
@@ -126,37 +72,23 @@ private slots:
 
     void sharedQueriesComeBackTheSame_data() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
-        QTest::addColumn<QString>("name");
-        const QStringList samples = SharedSamples("TConsultaConfigUf");
-        QVERIFY2(!samples.isEmpty(), "the shared samples hold no configuration query");
-        for (const QString& name : samples) {
-            QTest::newRow(qPrintable(name)) << name;
-        }
+        AddSharedSampleRows("TConsultaConfigUf");
     }
     void sharedQueriesComeBackTheSame() {
         QFETCH(QString, name);
-        checkQueryRoundTrip(MessageFile(SharedFile("samples/" + name), "TConsultaConfigUf", files_));
+        CheckRequestRoundTrip(*window_, *dialogs_, dir_,
+                              MessageFile(SharedFile("samples/" + name), "TConsultaConfigUf", files_), kLog);
     }
 
-    void constructedQueriesComeBackTheSame_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        for (const auto& [name, bytes] : kConstructedQueries) {
-            QTest::newRow(name) << bytes;
-        }
-    }
+    void constructedQueriesComeBackTheSame_data() { AddMessageRows(kConstructedQueries); }
     void constructedQueriesComeBackTheSame() {
         QFETCH(QByteArray, bytes);
-        checkQueryRoundTrip(WriteFile(files_, "consulta.xml", bytes));
+        CheckRequestRoundTrip(*window_, *dialogs_, dir_, WriteFile(files_, "consulta.xml", bytes), kLog);
     }
 
     void sharedConfigurationsStayWhatTheyWere_data() {
         KESTREL_QSKIP_WITHOUT_SHARED_GNRE();
-        QTest::addColumn<QString>("name");
-        const QStringList samples = SharedSamples("TConfigUf");
-        QVERIFY2(!samples.isEmpty(), "the shared samples hold no configuration");
-        for (const QString& name : samples) {
-            QTest::newRow(qPrintable(name)) << name;
-        }
+        AddSharedSampleRows("TConfigUf");
     }
     void sharedConfigurationsStayWhatTheyWere() {
         QFETCH(QString, name);

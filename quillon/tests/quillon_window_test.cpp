@@ -12,6 +12,7 @@
 #include "gui/quillon_window.h"
 #include "gui/read_only_table.h"
 #include "gui/xml_preview.h"
+#include "round_trip_support.h"
 #include "test_files.h"
 #include "xml/xml_document.h"
 #include "xml_equivalence.h"
@@ -87,24 +88,6 @@ const struct {
     {"PageControl4", {"TiposDocumentosOrigem.TipoDocumentoOrigem[x]"}, 0},
     {"PageControl5", {"Codigo", "Tipo", "VersoesXmlCampoAdicional"}, 2},
 };
-
-// The log sentences of a row whose value typed the cleaning changed, emptied, or left unfit.
-QString Changed(const QString& key, const QString& typed, const QString& written) {
-    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".")
-        .arg(key, typed, written);
-}
-QString Emptied(const QString& key, const QString& typed) {
-    return QString(
-               " - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
-               "mensagem.")
-        .arg(key, typed);
-}
-QString Unfit(const QString& key, const QString& written, const QString& accepted) {
-    return QString(
-               " - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira "
-               "com \"Validar\" antes de enviar.")
-        .arg(key, written, accepted);
-}
 
 // kCompleteConfig with `from` replaced by `to` (which must occur).
 QByteArray CompleteConfigWith(const char* from, const char* to) {
@@ -239,25 +222,26 @@ private slots:
             "><ambiente>2</ambiente><uf>RJ</uf><receita "
             "courier=\"S\">100056</receita><tiposGnre>N</tiposGnre>");
         row("Ambiente 12 is cut to 1", {"12", "BA", "100056"}, {"1", "BA", "100056"},
-            {Changed("Ambiente", "12", "1")}, "><ambiente>1</ambiente><uf>BA</uf><receita>100056</receita>");
-        row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"}, {Unfit("Uf", "ba", uf)},
-            "><ambiente>2</ambiente><uf>ba</uf><receita>100056</receita>");
+            {ChangedRowLog("Ambiente", "12", "1")},
+            "><ambiente>1</ambiente><uf>BA</uf><receita>100056</receita>");
+        row("Uf ba keeps its case", {"2", "ba", "100056"}, {"2", "ba", "100056"},
+            {UnfitRowLog("Uf", "ba", uf)}, "><ambiente>2</ambiente><uf>ba</uf><receita>100056</receita>");
         row("Uf B.A is cut to B.", {"2", "B.A", "100056"}, {"2", "B.", "100056"},
-            {Changed("Uf", "B.A", "B."), Unfit("Uf", "B.", uf)},
+            {ChangedRowLog("Uf", "B.A", "B."), UnfitRowLog("Uf", "B.", uf)},
             "><ambiente>2</ambiente><uf>B.</uf><receita>100056</receita>");
         row("Courier 10-0056 is cut, then filtered", {"2", "BA", "10-0056"}, {"2", "BA", "10005"},
-            {Changed("Courier", "10-0056", "10005"), Unfit("Courier", "10005", code)},
+            {ChangedRowLog("Courier", "10-0056", "10005"), UnfitRowLog("Courier", "10005", code)},
             "><ambiente>2</ambiente><uf>BA</uf><receita>10005</receita>");
         row("a courier flag of a word is cut and said so", {"2", "BA", "100056", "Sim"},
-            {"2", "BA", "100056", "S"}, {Changed("AtributoCourier", "Sim", "S")},
+            {"2", "BA", "100056", "S"}, {ChangedRowLog("AtributoCourier", "Sim", "S")},
             "><ambiente>2</ambiente><uf>BA</uf><receita courier=\"S\">100056</receita>");
         row("empty Courier leaves receita out", {"2", "BA", ""}, {"2", "BA", ""}, {},
             "><ambiente>2</ambiente><uf>BA</uf>");
         row("empty Ambiente puts uf first", {" ", "BA", "100056"}, {"", "BA", "100056"}, {},
             "><uf>BA</uf><receita>100056</receita>");
         row("sanitizer empties Ambiente and Courier", {"x", " 'é ", "abc"}, {"", "e", ""},
-            {Emptied("Ambiente", "x"), Changed("Uf", "'é", "e"), Unfit("Uf", "e", uf),
-             Emptied("Courier", "abc")},
+            {EmptiedRowLog("Ambiente", "x"), ChangedRowLog("Uf", "'é", "e"), UnfitRowLog("Uf", "e", uf),
+             EmptiedRowLog("Courier", "abc")},
             "><uf>e</uf>");
         row("every row empty", {"", "", ""}, {"", "", ""}, {}, "/>");
     }

@@ -18,6 +18,7 @@
 #include "gui/tessera_window.h"
 #include "gui/xml_preview.h"
 #include "result_with_guides.h"
+#include "round_trip_support.h"
 
 namespace kestrel::tessera {
 
@@ -30,25 +31,6 @@ const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do 
 
 const QStringList kQueryKeys{"ambiente", "numeroRecibo", "IncluirPDFGuias", "IncluirArquivoPagamento",
                              "IncluirNoticias"};
-
-// The log sentence of a row whose value typed was changed by the cleaning.
-QString Changed(const QString& key, const QString& typed, const QString& written) {
-    return QString(" - Campo \"%1\": o valor digitado \"%2\" foi gravado como \"%3\".")
-        .arg(key, typed, written);
-}
-QString Emptied(const QString& key, const QString& typed) {
-    return QString(
-               " - Campo \"%1\": o valor digitado \"%2\" ficou vazio depois da limpeza e não foi gravado na "
-               "mensagem.")
-        .arg(key, typed);
-}
-QString Unfit(const QString& key, const QString& written, const QString& accepted) {
-    return QString(
-               " - Campo \"%1\": \"%2\" não é o que o leiaute aceita (%3); foi gravado assim mesmo: confira "
-               "com "
-               "\"Validar\" antes de enviar.")
-        .arg(key, written, accepted);
-}
 
 // Result grids with their rows, in the order the tab shows them.
 const QList<QPair<QString, QStringList>> kResultGrids{
@@ -378,7 +360,7 @@ private slots:
         QTest::newRow("trimmed and reduced to digits, never cut")
             << QStringList({"1", " 21-00257819 ", "N", "N", ""})
             << QStringList({"1", "2100257819", "N", "N", ""})
-            << QStringList{Changed("numeroRecibo", "21-00257819", "2100257819")}
+            << QStringList{ChangedRowLog("numeroRecibo", "21-00257819", "2100257819")}
             << QByteArray(
                    "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</"
@@ -386,7 +368,7 @@ private slots:
         QTest::newRow("a receipt of neither size is kept and reported")
             << QStringList({"2", "260000000000011", "N", "N", ""})
             << QStringList({"2", "260000000000011", "N", "N", ""})
-            << QStringList{Unfit("numeroRecibo", "260000000000011", "10 ou 14 dígitos")}
+            << QStringList{UnfitRowLog("numeroRecibo", "260000000000011", "10 ou 14 dígitos")}
             << QByteArray(
                    "<ambiente>2</ambiente><numeroRecibo>260000000000011</numeroRecibo>"
                    "<incluirPDFGuias>N</incluirPDFGuias><incluirArquivoPagamento>N</"
@@ -394,10 +376,10 @@ private slots:
         QTest::newRow("one character each")
             << QStringList({"12", "2100257819", "Sim", "não", "s"})
             << QStringList({"1", "2100257819", "S", "n", "s"})
-            << QStringList{Changed("ambiente", "12", "1"), Changed("IncluirPDFGuias", "Sim", "S"),
-                           Changed("IncluirArquivoPagamento", "não", "n"),
-                           Unfit("IncluirArquivoPagamento", "n", "S ou N"),
-                           Unfit("IncluirNoticias", "s", "S ou N")}
+            << QStringList{ChangedRowLog("ambiente", "12", "1"), ChangedRowLog("IncluirPDFGuias", "Sim", "S"),
+                           ChangedRowLog("IncluirArquivoPagamento", "não", "n"),
+                           UnfitRowLog("IncluirArquivoPagamento", "n", "S ou N"),
+                           UnfitRowLog("IncluirNoticias", "s", "S ou N")}
             << QByteArray(
                    "<ambiente>1</ambiente><numeroRecibo>2100257819</numeroRecibo>"
                    "<incluirPDFGuias>S</incluirPDFGuias>"
@@ -405,10 +387,11 @@ private slots:
                    "incluirNoticias>");
         QTest::newRow("empty or emptied rows are left out")
             << QStringList({"x", "  ", "'", "", ""}) << QStringList({"", "", "", "", ""})
-            << QStringList{Emptied("ambiente", "x"), Emptied("IncluirPDFGuias", "'")} << QByteArray();
+            << QStringList{EmptiedRowLog("ambiente", "x"), EmptiedRowLog("IncluirPDFGuias", "'")}
+            << QByteArray();
         QTest::newRow("only the flags")
             << QStringList({"", "", "ñS", "S", ""}) << QStringList({"", "", "", "S", ""})
-            << QStringList{Emptied("IncluirPDFGuias", "ñS")}
+            << QStringList{EmptiedRowLog("IncluirPDFGuias", "ñS")}
             << QByteArray("<incluirArquivoPagamento>S</incluirArquivoPagamento>");
     }
     void composeSaveAndReopen() {
