@@ -2,6 +2,9 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace kestrel::gnre_xml {
 namespace {
 
@@ -12,6 +15,21 @@ namespace {
 // inside its node instead of in an allocation of its own; the tree reads and writes the same.
 constexpr int kUntrustedParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                                        XML_PARSE_BIG_LINES | XML_PARSE_HUGE | XML_PARSE_COMPACT;
+
+// The text handed to the parser a block at a time, as from a file. Given whole
+// (xmlCtxtReadMemory), libxml2 2.9 first copies it into a buffer of its own: a second copy of a
+// large file for as long as its tree takes to grow.
+struct TextInput {
+    std::string_view rest;
+};
+
+int readTextInput(void* context, char* buffer, int length) {
+    auto* input = static_cast<TextInput*>(context);
+    const std::size_t count = std::min(static_cast<std::size_t>(length), input->rest.size());
+    std::memcpy(buffer, input->rest.data(), count);
+    input->rest.remove_prefix(count);
+    return static_cast<int>(count);
+}
 
 struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -84,9 +102,10 @@ ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, co
     XmlDocPtr doc;
     {
         ReportsCollected reports(state);
-        doc.reset(xmlCtxtReadMemory(
-            parser.get(), bytes.data(), static_cast<int>(bytes.size()), documentName, nullptr,
-            kUntrustedParseOptions | (blanks == XmlBlanks::Dropped ? XML_PARSE_NOBLANKS : 0)));
+        TextInput input{bytes};
+        doc.reset(
+            xmlCtxtReadIO(parser.get(), readTextInput, nullptr, &input, documentName, nullptr,
+                          kUntrustedParseOptions | (blanks == XmlBlanks::Dropped ? XML_PARSE_NOBLANKS : 0)));
     }
     if (const xmlError* last = xmlCtxtGetLastError(parser.get())) {
         parsed.lastReport = reportOf(*last);
