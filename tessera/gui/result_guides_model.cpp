@@ -44,14 +44,25 @@ QString Cell(const GuideSummary& guide, int column) {
 
 }  // namespace
 
-void ResultGuidesModel::setGuides(QList<GuideSummary> guides) {
+void ResultGuidesModel::setGuides(const TXMLTResultLote_GNRE& result, std::vector<xmlNodePtr> guides) {
     beginResetModel();
+    resultado_ = result.resultado();
     guides_ = std::move(guides);
+    summarized_ = -1;
+    summary_ = GuideSummary();
     endResetModel();
 }
 
+const GuideSummary& ResultGuidesModel::guide(int index) const {
+    if (index != summarized_) {
+        summary_ = SummarizeGuide(index + 1, TXMLGuia(resultado_->boundChild(guides_[std::size_t(index)])));
+        summarized_ = index;
+    }
+    return summary_;
+}
+
 int ResultGuidesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(guides_.size());
+    return parent.isValid() ? 0 : guideCount();
 }
 
 int ResultGuidesModel::columnCount(const QModelIndex& parent) const {
@@ -59,11 +70,11 @@ int ResultGuidesModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultGuidesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= guides_.size() ||
+    if (!index.isValid() || index.row() >= guideCount() ||
         (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return QVariant();
     }
-    return Cell(guides_[index.row()], index.column());
+    return Cell(guide(index.row()), index.column());
 }
 
 QVariant ResultGuidesModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -85,18 +85,14 @@ ResultGuidesTab::ResultGuidesTab(QWidget* parent) : QWidget(parent) {
 }
 
 ResultGuidesView ViewOfResult(const TXMLTResultLote_GNRE& result) {
-    return {SummarizeGuides(result), ResultContents(result), ResultNews(result)};
-}
-
-const QList<GuideSummary>& ResultGuidesTab::guides() const {
-    return model_->guides();
+    return {GuideElements(result), ResultContents(result), ResultNews(result)};
 }
 
 void ResultGuidesTab::showResult(const TXMLTResultLote_GNRE& result, ResultGuidesView view, int selected) {
     quiet_ = true;
     result_ = result;
     contents_->setText(view.contents);
-    model_->setGuides(std::move(view.guides));
+    model_->setGuides(result, std::move(view.guides));
     table_->resizeColumnsToContents();
     for (int column = 0; column < model_->columnCount(); ++column) {
         table_->setColumnWidth(column, std::min(table_->columnWidth(column), 320));
@@ -128,12 +124,12 @@ void ResultGuidesTab::showFields(int index) {
 
 void ResultGuidesTab::copy(const QString& what, QString GuideSummary::*field) {
     const int index = selectedGuide();
-    if (index < 0 || index >= guides().size()) {
+    if (index < 0 || index >= model_->guideCount()) {
         emit logLine(
             QStringLiteral(" - Selecione uma guia na aba \"Guias do resultado\" para copiar %1.").arg(what));
         return;
     }
-    const GuideSummary& guide = guides()[index];
+    const GuideSummary guide = model_->guide(index);
     const QString text = guide.*field;
     // "a linha digitável" -> "linha digitável"
     const QString name = what.mid(what.indexOf(u' ') + 1);

@@ -18,8 +18,8 @@ class ResultGuidesModel;
 // What the tab shows of one result, made from it where the grids are filled (on a worker for a
 // large file), so that the window only lays it out.
 struct ResultGuidesView {
-    QList<GuideSummary> guides;
-    QString contents;  // ResultContents
+    std::vector<xmlNodePtr> guides;  // GuideElements
+    QString contents;                // ResultContents
     QList<NewsItem> news;
 };
 ResultGuidesView ViewOfResult(const TXMLTResultLote_GNRE& result);
@@ -39,7 +39,6 @@ public:
     // Selects a guide as a click on its line does. Index outside the lines: nothing.
     void selectGuide(int index);
     int selectedGuide() const;
-    const QList<GuideSummary>& guides() const;
 
 signals:
     // The user chose another guide (0-based).

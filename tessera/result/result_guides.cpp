@@ -130,6 +130,12 @@ QList<GuideSummary> SummarizeGuides(const TXMLTResultLote_GNRE& result) {
     return guides;
 }
 
+std::vector<xmlNodePtr> GuideElements(const TXMLTResultLote_GNRE& result) {
+    std::vector<xmlNodePtr> guides;
+    result.resultado().forEachItem([&guides](const TXMLGuia& guia) { guides.push_back(guia.element()); });
+    return guides;
+}
+
 QList<GuideField> EveryGuideField(const TXMLGuia& guia) {
     QList<GuideField> fields;
     if (xmlNodePtr element = guia.element()) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "result/lote_gnre_result_v200.h"
 
@@ -33,6 +34,8 @@ struct GuideSummary {
 
 // The guides of the result in document order.
 QList<GuideSummary> SummarizeGuides(const TXMLTResultLote_GNRE& result);
+// The guia elements of the result in document order, for summaries made as they are shown.
+std::vector<xmlNodePtr> GuideElements(const TXMLTResultLote_GNRE& result);
 GuideSummary SummarizeGuide(int number, const TXMLGuia& guia);
 
 // One value of a guide: where it lies below the guide ("itensGNRE/item[2]/valor[1]",
