@@ -17,6 +17,7 @@
 #include "gui/append_log.h"
 #include "gui/background_task.h"
 #include "gui/file_dialogs.h"
+#include "gui/freed_memory.h"
 #include "gui/info_tab.h"
 #include "gui/key_value_grid.h"
 #include "gui/xml_preview.h"
@@ -368,6 +369,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
             } catch (...) {
                 load.fillFailure = std::current_exception();  // the window binds again and reports it
             }
+            ReturnFreedMemory();  // before the window lays out what the load made
             return load;
         },
         std::move(loaded));
