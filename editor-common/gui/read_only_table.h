@@ -4,6 +4,7 @@
 // guide, per revenue code...): the user reads, selects and copies, never edits. Not a
 // key/value grid, so "Limpar Campos" leaves it alone: it always shows the open file.
 
+#include <QAbstractTableModel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -11,8 +12,9 @@
 #include <QList>
 #include <QShortcut>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
+#include <utility>
 
 namespace kestrel::editor {
 
@@ -26,11 +28,50 @@ inline void CopyCellOnCtrlC(QAbstractItemView* view) {
     });
 }
 
-inline QTableWidget* NewReadOnlyTable(const QString& objectName, const QStringList& headers,
-                                      QWidget* parent) {
-    auto* table = new QTableWidget(0, int(headers.size()), parent);
+// The lines of a read-only table: each cell's text (shown, and its tip) held once, in the line's
+// list, instead of in an item per cell that a QTableWidget makes; a configuration of thousands of
+// revenue codes shows them for a tenth of the memory.
+class TableLinesModel : public QAbstractTableModel {
+public:
+    TableLinesModel(QStringList headers, QObject* parent)
+        : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+
+    void setLines(QList<QStringList> lines) {
+        beginResetModel();
+        lines_ = std::move(lines);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(lines_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
+            index.row() >= lines_.size() || index.column() >= lines_[index.row()].size()) {
+            return QVariant();
+        }
+        return lines_[index.row()][index.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= headers_.size()) {
+            return QAbstractTableModel::headerData(section, orientation, role);
+        }
+        return headers_[section];
+    }
+
+private:
+    QStringList headers_;
+    QList<QStringList> lines_;
+};
+
+inline QTableView* NewReadOnlyTable(const QString& objectName, const QStringList& headers, QWidget* parent) {
+    auto* table = new QTableView(parent);
     table->setObjectName(objectName);
-    table->setHorizontalHeaderLabels(headers);
+    table->setModel(new TableLinesModel(headers, table));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,21 +82,14 @@ inline QTableWidget* NewReadOnlyTable(const QString& objectName, const QStringLi
     return table;
 }
 
-// Replaces the table's lines; each line gives its cells left to right. Columns take the width
-// of their texts, up to kWidestColumn pixels.
-inline void SetTableLines(QTableWidget* table, const QList<QStringList>& lines) {
+// Replaces the lines of a table made by NewReadOnlyTable; each line gives its cells left to right.
+// Columns take the width of their texts, up to kWidestColumn pixels.
+inline void SetTableLines(QTableView* table, QList<QStringList> lines) {
     constexpr int kWidestColumn = 320;
-    table->clearContents();
-    table->setRowCount(int(lines.size()));
-    for (int row = 0; row < lines.size(); ++row) {
-        for (int column = 0; column < lines[row].size() && column < table->columnCount(); ++column) {
-            auto* item = new QTableWidgetItem(lines[row][column]);
-            item->setToolTip(lines[row][column]);
-            table->setItem(row, column, item);
-        }
-    }
+    auto* model = static_cast<TableLinesModel*>(table->model());
+    model->setLines(std::move(lines));
     table->resizeColumnsToContents();
-    for (int column = 0; column < table->columnCount(); ++column) {
+    for (int column = 0; column < model->columnCount(); ++column) {
         table->setColumnWidth(column, std::min(table->columnWidth(column), kWidestColumn));
     }
 }

@@ -1,6 +1,6 @@
 #include "gui/state_summary_tabs.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 #include "config/config_summary.h"
 #include "gui/read_only_table.h"
@@ -24,12 +24,12 @@ void StateSummaryTabs::showConfig(const config_uf_v100::TXMLTConfigUf& config) {
         revenues.append(
             {revenue.codigo, revenue.descricao, revenue.courier, revenue.aceitaPgPix, revenue.tiposGnre});
     }
-    editor::SetTableLines(revenues_, revenues);
+    editor::SetTableLines(revenues_, std::move(revenues));
     QList<QStringList> values;
     for (const StateValue& value : StateValues(config)) {
         values.append({value.campo, value.valor, value.significado});
     }
-    editor::SetTableLines(state_, values);
+    editor::SetTableLines(state_, std::move(values));
 }
 
 }  // namespace kestrel::quillon

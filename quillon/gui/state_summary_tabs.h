@@ -4,7 +4,7 @@
 
 #include "config/config_uf_v100.h"
 
-class QTableWidget;
+class QTableView;
 
 namespace kestrel::quillon {
 
@@ -20,8 +20,8 @@ public:
     void showConfig(const config_uf_v100::TXMLTConfigUf& config);
 
 private:
-    QTableWidget* revenues_ = nullptr;
-    QTableWidget* state_ = nullptr;
+    QTableView* revenues_ = nullptr;
+    QTableView* state_ = nullptr;
 };
 
 }  // namespace kestrel::quillon

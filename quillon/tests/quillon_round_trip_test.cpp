@@ -5,7 +5,7 @@
 // on the response tab stays the message it was and lists each of its receitas.
 #include <kestrel/testing/shared_material.h>
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,7 +56,7 @@ private:
         const QByteArray bytes = ReadFile(original);
         QVERIFY(OpenThroughDialog(*window_, *dialogs_, original, "ButtonAbrirRetorno"));
         QCOMPARE(LogTexts(*window_), QStringList{kLog.loaded});
-        QCOMPARE(Named<QTableWidget>(*window_, "GridReceitasUf")->rowCount(),
+        QCOMPARE(Named<QTableView>(*window_, "GridReceitasUf")->model()->rowCount(),
                  ElementsNamed(bytes, "receita"));
         CheckHeldAnswer(bytes, window_->currentResponse()->document().toBytes());
     }
@@ -97,7 +97,7 @@ private slots:
 
     void anAnswerOfManual217StaysWhatItWas() {
         checkConfigRoundTrip(WriteFile(files_, "config217.xml", kAnswer217));
-        QCOMPARE(Named<QTableWidget>(*window_, "GridLimitesUf")->rowCount(), 2);
+        QCOMPARE(Named<QTableView>(*window_, "GridLimitesUf")->model()->rowCount(), 2);
     }
 
 private:

@@ -3,7 +3,7 @@
 #include <kestrel/testing/shared_material.h>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -388,10 +388,10 @@ private slots:
         QVERIFY(window_->pageControl()->widget(2)->isAncestorOf(summary));
         QCOMPARE(summary->tabText(0), QString("Receitas da UF"));
         QCOMPARE(summary->tabText(1), QString("Limites da UF"));
-        QCOMPARE(editor::TableLines(*Named<QTableWidget>(*window_, "GridReceitasUf")),
+        QCOMPARE(editor::TableLines(*Named<QTableView>(*window_, "GridReceitasUf")),
                  QList<QStringList>(
                      {{"100099", "ICMS ST", "", "S", "0"}, {"100056", "ICMS ST apuração", "S", "N", ""}}));
-        QCOMPARE(editor::TableLines(*Named<QTableWidget>(*window_, "GridLimitesUf")),
+        QCOMPARE(editor::TableLines(*Named<QTableView>(*window_, "GridLimitesUf")),
                  QList<QStringList>({{"qtdMaximas/guiasPorLote", "50", "guias num lote, no máximo"},
                                      {"enderecoObr/emitCpf", "S",
                                       "endereço do emitente obrigatório quando o emitente tem CPF (S/N)"},
@@ -399,7 +399,7 @@ private slots:
                                       "endereço do emitente obrigatório quando o emitente tem CNPJ (S/N)"}}));
         // "Limpar Campos" zeroes the grids; the tables keep showing the open answer.
         QVERIFY(Click(*window_, "ButtonLimparCampos"));
-        QCOMPARE(Named<QTableWidget>(*window_, "GridReceitasUf")->rowCount(), 2);
+        QCOMPARE(Named<QTableView>(*window_, "GridReceitasUf")->model()->rowCount(), 2);
     }
 
     void aCompleteConfigurationFillsAll46Rows() {

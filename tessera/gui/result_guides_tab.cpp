@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -119,7 +118,7 @@ void ResultGuidesTab::showFields(int index) {
             lines.append({field.path, field.value});
         }
     }
-    editor::SetTableLines(fields_, lines);
+    editor::SetTableLines(fields_, std::move(lines));
 }
 
 void ResultGuidesTab::copy(const QString& what, QString GuideSummary::*field) {

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QTableView;
-class QTableWidget;
 
 namespace kestrel::tessera {
 
@@ -55,7 +54,7 @@ private:
     ResultGuidesModel* model_ = nullptr;
     QLabel* contents_ = nullptr;
     QTableView* table_ = nullptr;
-    QTableWidget* fields_ = nullptr;
+    QTableView* fields_ = nullptr;
     bool quiet_ = false;  // selection changes made by showResult
 };
 

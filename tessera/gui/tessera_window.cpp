@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <utility>
 
 #include "gui/file_dialogs.h"
@@ -115,7 +115,7 @@ void TesseraWindow::responseBound() {
     for (const NewsItem& item : view.news) {
         lines.append({item.publicacao, item.titulo, item.texto});
     }
-    editor::SetTableLines(news_, lines);
+    editor::SetTableLines(news_, std::move(lines));
     // After an open the grids hold the last guide, so that is the one selected.
     const int last = int(view.guides.size()) - 1;
     guides_->showResult(result, std::move(view), last);

@@ -5,7 +5,7 @@
 #include "gui/editor_window.h"
 
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace kestrel::editor {
 class KeyValueGrid;
@@ -67,7 +67,7 @@ private:
     editor::KeyValueGrid* destinatarioIdentificacao_ = nullptr;
     editor::KeyValueGrid* campoExtra_ = nullptr;
     ResultGuidesTab* guides_ = nullptr;
-    QTableWidget* news_ = nullptr;
+    QTableView* news_ = nullptr;
     // What the guides tab shows of the result being filled, made where the grids are filled (on a
     // worker for a large file), and the root it was made from.
     struct PreparedView;

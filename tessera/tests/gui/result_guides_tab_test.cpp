@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,7 +40,7 @@ const ActionLogTexts kLog(QStringLiteral("Mensagem de consulta processamento do 
 class ResultGuidesTabTest : public QObject {
     Q_OBJECT
 private:
-    QTableWidget* table(const char* name) { return Named<QTableWidget>(*window_, name); }
+    QTableView* table(const char* name) { return Named<QTableView>(*window_, name); }
     // The list of guides and what it shows.
     QTableView* guides() { return Named<QTableView>(*window_, "GridGuiasResultado"); }
     int guideLines() { return guides()->model()->rowCount(); }
@@ -190,7 +189,7 @@ private slots:
             "<TResultLote_GNRE "
             "xmlns=\"http://www.gnre.pe.gov.br\"><ambiente>1</ambiente></TResultLote_GNRE>");
         QCOMPARE(guideLines(), 0);
-        QCOMPARE(table("GridNoticias")->rowCount(), 0);
+        QCOMPARE(table("GridNoticias")->model()->rowCount(), 0);
     }
 
     void aGuideWhoseExtraFieldHasNoCodeIsListedAndSaidSo() {
