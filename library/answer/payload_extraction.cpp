@@ -60,26 +60,29 @@ std::size_t candidatesSse2(std::string_view text, std::string_view needle, std::
     return at;
 }
 
-// 32 places of the AVX2 search (a lambda would not take the function's target).
-[[gnu::target("avx2,bmi,bmi2")]] inline unsigned bothBytesAvx2(const char* place, std::size_t last,
-                                                               __m256i firstBytes, __m256i lastBytes) {
-    __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(place));
-    __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(place + last));
-    return static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(starts, firstBytes), _mm256_cmpeq_epi8(ends, lastBytes))));
+[[gnu::target("avx2,bmi,bmi2")]] inline __m256i load32(std::string_view text, std::size_t place) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + place));
 }
 
+// The AVX2 search tests the needle's last byte first, 64 places at once, and the first byte only
+// in the blocks where the last one occurs (rarely: the markers end in a letter of the tag).
 [[gnu::target("avx2,bmi,bmi2")]] std::size_t candidatesAvx2(std::string_view text, std::string_view needle,
                                                             std::size_t at, std::size_t& found) {
     const std::size_t last = needle.size() - 1;
     const __m256i firstBytes = _mm256_set1_epi8(needle.front());
     const __m256i lastBytes = _mm256_set1_epi8(needle.back());
     for (; at + last + 64 <= text.size(); at += 64) {
-        std::uint64_t both =
-            bothBytesAvx2(text.data() + at, last, firstBytes, lastBytes) |
-            static_cast<std::uint64_t>(bothBytesAvx2(text.data() + at + 32, last, firstBytes, lastBytes))
-                << 32;
-        if (wholeNeedleAmong(text, needle, at, both, found)) {
+        __m256i lowEnds = _mm256_cmpeq_epi8(load32(text, at + last), lastBytes);
+        __m256i highEnds = _mm256_cmpeq_epi8(load32(text, at + last + 32), lastBytes);
+        __m256i ends = _mm256_or_si256(lowEnds, highEnds);
+        if (_mm256_testz_si256(ends, ends)) {
+            continue;
+        }
+        auto low = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(load32(text, at), firstBytes), lowEnds)));
+        auto high = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(load32(text, at + 32), firstBytes), highEnds)));
+        if (wholeNeedleAmong(text, needle, at, low | static_cast<std::uint64_t>(high) << 32, found)) {
             return at;
         }
     }
