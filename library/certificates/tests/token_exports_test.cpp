@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -164,6 +167,38 @@ TEST_F(TokenRows, ThePinReachesNeitherTheLogNorStandardError) {
     EXPECT_FALSE(log.empty()) << "the call was recorded";
     EXPECT_THAT(log, Not(HasSubstr(kPin)));
     EXPECT_THAT(outcome.standardError, Not(HasSubstr(kPin)));
+}
+
+TEST_F(TokenRows, HostThreadsShareTheTokensLoggedInSession) {
+    constexpr int kThreads = 6;
+    constexpr int kCallsEach = 4;
+    environment.set("KESTREL32_TOKEN_PIN", kPin);
+    environment.set("KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:" + std::to_string(requiring.port()));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&failed, thread] {
+            for (int call = 0; call < kCallsEach; ++call) {
+                // Odd threads alternate with a folder row, so listing and signing overlap.
+                const int row = thread % 2 == 1 && call % 2 == 1 ? 0 : kTokenRow;
+                const char* result = configUfIdx("<TConsultaConfigUf/>", 35, 2, "1.00", 1, 0, row);
+                if (result == nullptr || result[0] == '-') {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failed.load(), 0);
+    const std::vector<testing::RecordedRequest> seen = requiring.requests();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kCallsEach));
+    const auto fromToken =
+        std::count_if(seen.begin(), seen.end(), [](const testing::RecordedRequest& request) {
+            return request.clientCertificateSubject == world().tokenCertificate.subject();
+        });
+    EXPECT_EQ(fromToken, kThreads * kCallsEach - (kThreads / 2) * (kCallsEach / 2));
 }
 
 // The PIN: cancelled, wrong, then right, in one process whose token has not been logged in yet.
