@@ -356,6 +356,8 @@ private:
             module.slots = nullptr;
             module.slotCount = 0;
         }
+        // A listing that fails (a token vanished while its slot still says it holds one) is tried
+        // again at the next call, so a passing fault hides no token for long.
         module.listed = PKCS11_enumerate_slots(module.context, &module.slots, &module.slotCount) == 0;
         if (!module.listed) {
             module.slots = nullptr;
