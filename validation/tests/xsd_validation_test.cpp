@@ -230,9 +230,9 @@ TEST_F(SchemaFiles, AnIncludeOutsideThePackageFolderIsNeverRead) {
     };
     EXPECT_NO_THROW(checkSchemaLoads(mainSchema("dentro.xsd")));
 
-    for (const std::string location : {std::string("/etc/passwd"), std::string("../fora.xsd"),
-                                       "file://" + (folder().path() / "fora.xsd").string(),
-                                       std::string("atalho.xsd"), std::string("http://127.0.0.1:1/x.xsd")}) {
+    for (const std::string& location : {std::string("/etc/passwd"), std::string("../fora.xsd"),
+                                        "file://" + (folder().path() / "fora.xsd").string(),
+                                        std::string("atalho.xsd"), std::string("http://127.0.0.1:1/x.xsd")}) {
         const auto schema = mainSchema(location);
         ::testing::internal::CaptureStderr();
         std::string message;
