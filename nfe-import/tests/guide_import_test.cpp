@@ -300,11 +300,11 @@ TEST(GuidesFromBuiltInvoices, SeveralInvoicesToTwoStatesAndAReturn) {
     NfeBuilder toBahia;
     toBahia.items = {{"0.00", "", "10.00", "2.00"}, {"0.00", "", "5.25", "1.00"}};
     NfeBuilder toRio = toBahia;
-    toRio.numero = "4513";
+    toRio.numbered("4513");
     toRio.destUf = "RJ";
     toRio.destMun = "3304557";
     NfeBuilder aReturn = toBahia;
-    aReturn.numero = "4514";
+    aReturn.numbered("4514");
     aReturn.finNFe = "4";
     const auto result =
         importGuides({readInvoice(toBahia.xml()), readInvoice(toRio.xml()), readInvoice(aReturn.xml())},
@@ -349,9 +349,13 @@ TEST(GuidesFromBuiltInvoices, DueDateFromTheUserOrTheEmission) {
 TEST(Batches, SplitAtTheStateLimitAndNumberEachGuideFromOne) {
     auto rules = simulatorRules({"BA"});
     rules["BA"].qtdMaximas.guiasPorLote = 2;
-    NfeBuilder nfe;
-    nfe.items = {{"0.00", "", "10.00", ""}};
-    std::vector<Invoice> invoices(5, readInvoice(nfe.xml()));
+    std::vector<Invoice> invoices;
+    for (const char* numero : {"4531", "4532", "4533", "4534", "4535"}) {
+        NfeBuilder nfe;
+        nfe.numbered(numero);
+        nfe.items = {{"0.00", "", "10.00", ""}};
+        invoices.push_back(readInvoice(nfe.xml()));
+    }
     const auto result = importGuides(invoices, rules, choicesFor());
     ASSERT_EQ(result.guides.size(), 5u);
     const auto batches = batchesXml(result.guides, rules);
@@ -399,8 +403,8 @@ TEST(GuidesGroupedByState, TwoInvoicesToOneStateShareAGuideOfSeveralDocuments) {
     EXPECT_EQ(bahia.tipoGnre, "1");
     ASSERT_EQ(bahia.itens.size(), 2u);
     // Each item is one invoice, named by its own key (BA takes 10 or 24), with its own values.
-    EXPECT_EQ(bahia.itens[0].documentoOrigem, "35260611222333000181550010000045211000045121");
-    EXPECT_EQ(bahia.itens[1].documentoOrigem, "35260611222333000181550010000045221000045122");
+    EXPECT_EQ(bahia.itens[0].documentoOrigem, "35260611222333000181550010000045211000045127");
+    EXPECT_EQ(bahia.itens[1].documentoOrigem, "35260611222333000181550010000045221000045124");
     EXPECT_EQ(values(bahia.itens[0]),
               (std::vector<std::pair<std::string, Cents>>{{"11", 1000}, {"12", 200}}));
     EXPECT_EQ(values(bahia.itens[1]), (std::vector<std::pair<std::string, Cents>>{{"11", 525}, {"12", 100}}));

@@ -17,6 +17,18 @@ std::string sum(const std::vector<NfeItem>& items, std::string NfeItem::*field) 
     return formatCents(total);
 }
 
+// The access key's last digit: modulo 11 of its first 43 digits, weighted 2 to 9 from the right.
+char checkDigit(const std::string& first43) {
+    int sum = 0;
+    int weight = 2;
+    for (auto digit = first43.rbegin(); digit != first43.rend(); ++digit) {
+        sum += (*digit - '0') * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    return rest < 2 ? '0' : static_cast<char>('0' + 11 - rest);
+}
+
 }  // namespace
 
 std::string NfeBuilder::xml() const {
@@ -69,7 +81,8 @@ std::string NfeBuilder::xml() const {
 
 void NfeBuilder::numbered(const std::string& number) {
     numero = number;
-    chave = "352606112223330001815500100000" + number + "100004512" + number.substr(number.size() - 1);
+    const std::string first43 = "352606112223330001815500100000" + number + "100004512";
+    chave = first43 + checkDigit(first43);
 }
 
 NfeBuilder NfeBuilder::substitutionToRio(std::vector<NfeItem> items) {

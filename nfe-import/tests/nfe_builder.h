@@ -27,7 +27,8 @@ struct NfeBuilder {
     std::string cStat = "100";
 
     std::string xml() const;
-    // Number `numero` (4 digits), with an access key of its own that ends in it.
+    // Number `numero` (4 digits), with an access key of its own: that number in its nNF digits
+    // (26 to 34) and its check digit.
     void numbered(const std::string& numero);
 
     // A sale with ST from SP to a taxpayer in RJ who buys for resale.
