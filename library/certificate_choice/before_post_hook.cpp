@@ -18,10 +18,11 @@ void attachClientCertificate(OutgoingRequest& request, int certificateRow) {
     ui::UserInterface& userInterface = ui::chosenUserInterface();
     try {
         const std::unique_ptr<certificates::CertificateStore> store = certificates::openPersonalStore();
-        attachChosenCertificate(request, CertificateChoice{*store, userInterface, hostProgramFolder(),
-                                                           certificateRow, RegionalFormat::ofEnvironment(),
-                                                           [] { return std::chrono::system_clock::now(); },
-                                                           certificates::personalStoreTokenLogin()});
+        attachChosenCertificate(
+            request, CertificateChoice{*store, userInterface, hostProgramFolder(), certificateRow,
+                                       RegionalFormat::ofEnvironment(),
+                                       [] { return std::chrono::system_clock::now(); },
+                                       certificates::personalStoreTokenLogin(), &processTokenRowMemory()});
     } catch (const std::exception& failure) {  // no store to open (not even a home folder)
         userInterface.showError(failure.what());
     }

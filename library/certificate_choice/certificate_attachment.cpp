@@ -22,9 +22,10 @@ std::vector<certificates::TokenIdentity> removedTokens(const CertificateChoice& 
     return choice.tokens ? choice.tokens->removedTokens() : std::vector<certificates::TokenIdentity>{};
 }
 
-// The row of the token certificate DefCertificado.res was written for, wherever it is listed now.
+// The row of the token certificate that keeper (DefCertificado.res, an index) named, wherever it is
+// listed now.
 int rowOfKeptToken(const TfrmSelWinCert& form, const CertificateChoice& choice,
-                   const certificates::TokenIdentity& token) {
+                   const certificates::TokenIdentity& token, const std::string& keeper) {
     if (std::optional<int> row = form.rowOfToken(token)) {
         return *row;
     }
@@ -33,8 +34,8 @@ int rowOfKeptToken(const TfrmSelWinCert& form, const CertificateChoice& choice,
             throw std::runtime_error(certificates::tokenRemovedText(removed));
         }
     }
-    throw std::runtime_error("DefCertificado.res indica o certificado do token de série " +
-                             token.tokenSerial + " (chave " + token.keyId +
+    throw std::runtime_error(keeper + " indica o certificado do token de série " + token.tokenSerial +
+                             " (chave " + token.keyId +
                              "), que não está entre os certificados disponíveis. Conecte o token ou escolha "
                              "outro certificado.");
 }
@@ -42,11 +43,19 @@ int rowOfKeptToken(const TfrmSelWinCert& form, const CertificateChoice& choice,
 ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
                           std::optional<NamedRow>& named) {
     if (choice.certificateIndex != -1) {
-        named = NamedRow{choice.certificateIndex, "pelo índice do certificado"};
+        std::optional<certificates::TokenIdentity> presented;
+        if (choice.tokenRows) {
+            presented = choice.tokenRows->tokenOfRow(choice.certificateIndex);
+        }
+        named = NamedRow{presented ? rowOfKeptToken(form, choice, *presented,
+                                                    "O índice " + std::to_string(choice.certificateIndex))
+                                   : choice.certificateIndex,
+                         "pelo índice do certificado"};
     } else if (std::optional<DefaultCertificateChoice> kept =
                    readDefaultCertificateChoice(choice.hostProgramFolder)) {
-        named = NamedRow{kept->token ? rowOfKeptToken(form, choice, *kept->token) : kept->row,
-                         "por DefCertificado.res"};
+        named = NamedRow{
+            kept->token ? rowOfKeptToken(form, choice, *kept->token, "DefCertificado.res") : kept->row,
+            "por DefCertificado.res"};
     } else {
         return choice.userInterface.showSelectionDialog(form);
     }
@@ -94,11 +103,24 @@ void presentRow(OutgoingRequest& request, const TfrmSelWinCert& form, int row,
     }
 }
 
+// What the caller's index named this time, so that the same number keeps naming it.
+void rememberIndexedRow(const TfrmSelWinCert& form, const CertificateChoice& choice, int row) {
+    if (choice.certificateIndex == -1 || !choice.tokenRows) {
+        return;
+    }
+    if (const certificates::TokenIdentity* token = form.certificateOfRow(row).token()) {
+        choice.tokenRows->remember(choice.certificateIndex, *token);
+    } else {
+        choice.tokenRows->forget(choice.certificateIndex);
+    }
+}
+
 void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const CertificateChoice& choice) {
     form.setVersionLabel(kLibraryVersionLabel);
     std::optional<NamedRow> named;
     const ui::ModalResult result = chooseRow(form, choice, named);
     if (result == ui::ModalResult::Ok && form.selectedRow()) {
+        rememberIndexedRow(form, choice, *form.selectedRow());
         presentRow(request, form, *form.selectedRow(), choice);
     } else if (named) {
         std::string text =

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "certificate_choice/sel_win_cert_form.h"
+#include "certificate_choice/token_row_memory.h"
 #include "certificates/certificate_store.h"
 #include "certificates/token_login.h"
 #include "system/regional_format.h"
@@ -31,6 +32,8 @@ struct CertificateChoice {
     TfrmSelWinCert::Clock now;
     // The login of token rows (token_unlock.h); null where the store lists no token rows.
     certificates::TokenLogin* tokens = nullptr;
+    // The token certificates that index numbers presented before (token_row_memory.h); null: none kept.
+    TokenRowMemory* tokenRows = nullptr;
 };
 
 // Never throws.

@@ -140,6 +140,22 @@ TEST_F(TokenRows, FolderRowsKeepTheirNumbersAndTheTokenRowComesAfterThem) {
     EXPECT_THAT(beyond.standardError, HasSubstr("tem 3 certificados (linhas 0 a 2)"));
 }
 
+TEST_F(TokenRows, AnIndexThatPresentedTheTokenKeepsPresentingItWhenTheRowsMove) {
+    environment.set("KESTREL32_TOKEN_PIN", kPin);
+    ASSERT_THAT(call(requiring, kTokenRow).result, Not(StartsWith("-")));
+    // A folder certificate imported since takes row 2; the token's row is now 3.
+    const std::size_t imported =
+        test::addToStore(world().store, world().ca.issueClient("EMPRESA NOVA:33333333000133"));
+    ASSERT_EQ(imported, 2u);
+    CallOutcome moved = call(requiring, kTokenRow);
+    world().store.remove(imported);
+    EXPECT_THAT(moved.result, Not(StartsWith("-"))) << moved.result;
+    EXPECT_EQ(moved.standardError, "");
+    const std::vector<testing::RecordedRequest> seen = requiring.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].clientCertificateSubject, world().tokenCertificate.subject());
+}
+
 TEST_F(TokenRows, TheDefaultFileFindsTheTokenCertificateByItsIdentity) {
     // Written when the token row was row 1; a folder certificate has been imported since.
     writeDefault("1\r\ntoken\t" + world().token.serial() + "\t01\r\n");
