@@ -54,11 +54,20 @@ PREAMBLE
 awk -f "$here/readme_blocks.awk" "$source_dir/README.md" >>"$script"
 printf '\nprintf "README.md: fim\\n" >"$README_BLOCK_STATE"\n' >>"$script"
 
+# The sanitizer options of a sanitizer build (its suppressions among them) go on to the commands;
+# nothing else of the caller's environment does.
+sanitizer_options=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    if [ -n "${!name:-}" ]; then
+        sanitizer_options+=("$name=${!name}")
+    fi
+done
+
 cd "$project"
 status=0
 env -i PATH="$PATH" HOME="$work/home" LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=dumb \
     KESTREL32_HOST_PRODUCAO=127.0.0.1:1 KESTREL32_HOST_HOMOLOGACAO=127.0.0.1:1 \
-    README_BLOCK_STATE="$state" \
+    README_BLOCK_STATE="$state" "${sanitizer_options[@]}" \
     timeout -k 5 "$time_limit" bash "$script" </dev/null || status=$?
 
 block=$(cat "$state" 2>/dev/null || echo "README.md: antes do primeiro bloco")
