@@ -10,11 +10,12 @@
 namespace kestrel::marimba {
 namespace {
 
-// Loaded once and kept: the library may have loaded its window plugin, which stays for the
-// process's life.
+// Loaded once and kept for the process's life, never unloaded: the library may have loaded its
+// window plugin, and what it keeps for the process (its token modules, its connections) is reached
+// only through its own statics, which an unload at exit would throw away still in use.
 cli::Kestrel32& library() {
-    static std::unique_ptr<cli::Kestrel32> loaded =
-        cli::loadKestrel32(std::nullopt, "com a variável KESTREL32_LIBRARY");
+    static cli::Kestrel32* const loaded =
+        cli::loadKestrel32(std::nullopt, "com a variável KESTREL32_LIBRARY").release();
     return *loaded;
 }
 
