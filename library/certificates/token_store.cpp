@@ -34,12 +34,20 @@ Certificate rowOf(const TokenCertificate& found) {
 
 }  // namespace
 
+std::vector<TokenCertificate> tokenRows(TokenKeys& tokens) {
+    std::vector<TokenCertificate> rows;
+    for (TokenCertificate& found : tokens.certificates()) {
+        if (found.keyPresent) {  // a certificate without its key cannot authenticate: no row
+            rows.push_back(std::move(found));
+        }
+    }
+    return rows;
+}
+
 std::vector<Certificate> TokenStore::certificates() const {
     std::vector<Certificate> rows;
-    for (const TokenCertificate& found : tokens_.certificates()) {
-        if (found.keyPresent) {  // a certificate without its key cannot authenticate: no row
-            rows.push_back(rowOf(found));
-        }
+    for (const TokenCertificate& found : tokenRows(tokens_)) {
+        rows.push_back(rowOf(found));
     }
     return rows;
 }

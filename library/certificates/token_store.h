@@ -9,6 +9,10 @@
 
 namespace kestrel::certificates {
 
+// The token certificates that make rows, in row order: those whose key is on the token. What the
+// store lists and what the tools number (kestrel certificados listar, kestrel diagnosticar).
+std::vector<TokenCertificate> tokenRows(TokenKeys& tokens);
+
 class TokenStore final : public CertificateStore {
 public:
     explicit TokenStore(TokenKeys& tokens) : tokens_(tokens) {}
