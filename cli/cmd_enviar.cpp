@@ -284,7 +284,7 @@ private:
                 call.store.save(entry);
                 call.environment.err << "kestrel: " << oneLineOf(text) << "\n";
                 if (text.find(kNoClientCertificateReason) != std::string::npos) {
-                    call.environment.err << "kestrel: " << kCertificateOptionHint << "\n";
+                    call.environment.err << "kestrel: " << noCertificateHint(call.certificate) << "\n";
                 }
                 call.environment.err << "kestrel: o lote não foi enviado\n";
                 return exitCodeOfResult(text, "TRetLote_GNRE");

@@ -53,6 +53,15 @@ std::string_view reasonOf(std::string_view message) {
 
 }  // namespace
 
+std::string noCertificateHint(std::optional<int> certificateIndex) {
+    if (!certificateIndex || *certificateIndex == -1) {
+        return "informe o certificado com --certificado N (N: a linha em kestrel certificados listar)";
+    }
+    return "o certificado da linha " + std::to_string(*certificateIndex) +
+           " não foi apresentado; o motivo está acima, nas mensagens da kestrel32 (num token: o PIN não "
+           "informado ou recusado, o token removido)";
+}
+
 bool failedBeforeTheRequestLeft(std::string_view text) {
     if (!text.starts_with(kTransmissionFailure)) {
         return false;

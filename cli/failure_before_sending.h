@@ -9,6 +9,8 @@
 // arrived", the safe side for a batch that must not be sent twice.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestrel::cli {
@@ -20,8 +22,9 @@ inline constexpr std::string_view kNoClientCertificateReason =
     "O servidor exige um certificado do cliente e nenhum foi apresentado: informe o índice de um "
     "certificado do repositório, grave DefCertificado.res ou escolha um na janela de seleção";
 
-// What kestrel adds to that failure: the option that names the certificate.
-inline constexpr std::string_view kCertificateOptionHint =
-    "informe o certificado com --certificado N (N: a linha em kestrel certificados listar)";
+// What kestrel adds to that failure: the option that names the certificate when none was given,
+// and otherwise that the library said above why the row's certificate was not presented (a
+// token's PIN not given or refused, a removed token, a row that does not exist).
+std::string noCertificateHint(std::optional<int> certificateIndex);
 
 }  // namespace kestrel::cli

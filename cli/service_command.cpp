@@ -254,7 +254,7 @@ private:
         if (code != kSuccess && code != kNoServiceMessage) {
             environment.err << "kestrel: " << oneLine(text) << "\n";
             if (text.find(kNoClientCertificateReason) != std::string::npos) {
-                environment.err << "kestrel: " << kCertificateOptionHint << "\n";
+                environment.err << "kestrel: " << noCertificateHint(options.certificateIndex) << "\n";
             }
             return code;
         }
