@@ -8,7 +8,8 @@
 //   --senha-stdin]
 //
 // Row numbers are the ones the library uses: the index of the forms with a certificate index
-// (kestrel ... --certificado N) and the number kept in DefCertificado.res.
+// (kestrel ... --certificado N) and the number kept in DefCertificado.res. listar shows the store
+// folder's rows, then the certificates on tokens (A3), each marked with where it is.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include <openssl/rand.h>
 
 #include "certificate_choice/certificate_list_row.h"
+#include "certificate_rows.h"
 #include "certificate_warnings.h"
 #include "certificates/certificate_fields.h"
 #include "certificates/folder_store.h"
@@ -77,9 +79,13 @@ std::vector<std::string> columnsOf(std::size_t row, const CertificateListRow& sh
             shown.validFrom,     shown.validTo,      shown.privateKey};
 }
 
-CertificateListRow rowOf(const certificates::StoredCertificate& stored) {
-    return makeCertificateListRow(certificates::readCertificateFields(*stored.certificate),
-                                  stored.hasPrivateKey(), RegionalFormat::ofEnvironment());
+CertificateListRow rowOf(const X509& certificate, bool hasPrivateKey) {
+    return makeCertificateListRow(certificates::readCertificateFields(certificate), hasPrivateKey,
+                                  RegionalFormat::ofEnvironment());
+}
+
+CertificateListRow rowOf(const CertificateRowView& row) {
+    return rowOf(*row.certificate, row.hasPrivateKey);
 }
 
 std::uint64_t randomSerial() {
@@ -124,8 +130,11 @@ public:
                         .exitCodes = {0, 2, 5},
                         .ownWords = {{0, "feito"}}}));
 
-        listar_ = subcommand(command, "listar",
-                             "Lista os certificados: número da linha e as colunas da janela de seleção");
+        listar_ =
+            subcommand(command, "listar",
+                       "Lista os certificados: número da linha, as colunas da janela de seleção e onde "
+                       "está (repositório, ou token A3 com o seu nome e série); os dos tokens vêm depois "
+                       "dos do repositório");
 
         importar_ =
             subcommand(command, "importar",
@@ -200,28 +209,37 @@ private:
         file->excludes(input);
     }
 
+    // The folder's rows, then the tokens' (kestrel32 numbers them so), each with where it is.
     int list(const certificates::FolderStore& store, const CommandEnvironment& environment) const {
-        std::vector<certificates::StoredCertificate> entries = store.enumerate();
+        const CertificateRows rows = readCertificateRows(store, certificates::processTokenKeys());
         environment.out << "Repositório: " << store.folder().string() << "\n";
-        if (entries.empty()) {
-            environment.out
-                << "Nenhum certificado. Importe um com: kestrel certificados importar ARQUIVO.pfx\n";
+        for (const certificates::UnusableModule& module : rows.unusableModules) {
+            environment.err << "kestrel: aviso: o módulo PKCS#11 " << module.modulePath
+                            << " não pôde ser usado (" << module.reason << "); os tokens dele não aparecem\n";
+        }
+        if (rows.size() == 0) {
+            environment.out << "Nenhum certificado. Importe um A1 com: kestrel certificados importar "
+                               "ARQUIVO.pfx, ou conecte o token ou o cartão do certificado A3\n";
             return kSuccess;
         }
         std::vector<std::vector<std::string>> lines{{"Linha", "Certificado ID", "Empresa Certificada",
                                                      "Empresa Certificadora", "Válidade De", "Válido Até",
-                                                     "Chave Privada"}};
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            lines.push_back(columnsOf(row, rowOf(entries[row])));
+                                                     "Chave Privada", "Onde"}};
+        for (std::size_t number = 0; number < rows.size(); ++number) {
+            const CertificateRowView row = rows.row(number);
+            std::vector<std::string> columns = columnsOf(number, rowOf(row));
+            columns.push_back(rowPlace(row));
+            lines.push_back(std::move(columns));
         }
         printTable(environment.out, lines);
         const std::time_t now = std::time(nullptr);
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            if (!entries[row].keyProblem.empty()) {
-                environment.err << "kestrel: linha " << row << ": " << entries[row].keyProblem << "\n";
+        for (std::size_t number = 0; number < rows.size(); ++number) {
+            const CertificateRowView row = rows.row(number);
+            if (!row.keyProblem.empty()) {
+                environment.err << "kestrel: linha " << number << ": " << row.keyProblem << "\n";
             }
-            for (const std::string& warning : certificateWarnings(*entries[row].certificate, now)) {
-                environment.err << "kestrel: aviso: linha " << row << ": " << warning << "\n";
+            for (const std::string& warning : certificateWarnings(*row.certificate, now)) {
+                environment.err << "kestrel: aviso: linha " << number << ": " << warning << "\n";
             }
         }
         return kSuccess;
@@ -243,7 +261,7 @@ private:
         forgetPassword(password);
         const std::vector<certificates::StoredCertificate> entries = store.enumerate();
         const certificates::StoredCertificate& added = entries.at(row);
-        const CertificateListRow shown = rowOf(added);
+        const CertificateListRow shown = rowOf(*added.certificate, added.hasPrivateKey());
         environment.out << "Importado na linha " << row << ": " << shown.subjectName << " (emitido por "
                         << shown.issuerName << ", válido até " << shown.validTo << ")\n";
         if (!added.hasPrivateKey()) {

@@ -1,5 +1,6 @@
 // kestrel diagnosticar: checks, in order and without sending any message, what a call needs to
-// reach the GNRE service. The command's options; the steps are in diagnosis_steps.cpp, the network
+// reach the GNRE service; for a certificate on a token, the token and its PIN too (a login only
+// with --pin-stdin). The command's options; the steps are in diagnosis_steps.cpp, the network
 // side in network_probe.cpp.
 #include <cstdint>
 #include <optional>
@@ -26,9 +27,15 @@ public:
             .add_option("--certificado", certificate_,
                         "Linha do certificado a conferir (padrão: a do DefCertificado.res, ou a 0)")
             ->type_name("INDICE");
+        command.add_flag(
+            "--pin-stdin", pinFromStandardInput_,
+            "Certificado num token (A3): lê o PIN da entrada padrão (no terminal, sem eco) e faz "
+            "uma tentativa de login, para conferir o PIN e a aceitação do certificado pelo "
+            "servidor; sem esta opção nenhum login é tentado");
         command.footer(
             helpFooter({.examples = {"kestrel diagnosticar --certificado 0",
-                                     "kestrel diagnosticar --ambiente 1 --certificado 0"},
+                                     "kestrel diagnosticar --ambiente 1 --certificado 0",
+                                     "kestrel diagnosticar --certificado 1 --pin-stdin"},
                         .exitCodes = {0, 2, 9},
                         .ownWords = {{0, "todos os passos deram OK (nenhuma mensagem foi enviada)"},
                                      {9, "um passo deu FALHA: corrija o primeiro e rode de novo"}}}));
@@ -42,12 +49,13 @@ public:
         if (!certificate_.empty()) {
             row = parseInteger("--certificado", certificate_, INT32_MIN, INT32_MAX);
         }
-        return runDiagnosis(ambiente, row, environment.out);
+        return runDiagnosis(ambiente, row, pinFromStandardInput_, environment.out);
     }
 
 private:
     std::string ambiente_;
     std::string certificate_;
+    bool pinFromStandardInput_ = false;
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ bool allowsClientAuthentication(const X509& certificate) {
 
 DiagnosisStep clientCertificateStep(const X509& certificate, bool hasPrivateKey,
                                     const std::string& keyProblem, int row,
-                                    std::chrono::system_clock::time_point now) {
+                                    std::chrono::system_clock::time_point now, bool onToken) {
     const auto fields = certificates::readCertificateFields(certificate);
     const auto cnpj = pki::cnpjOfCertificate(certificate);
     DiagnosisStep step{"certificado do cliente", StepOutcome::Ok,
@@ -68,10 +68,10 @@ DiagnosisStep clientCertificateStep(const X509& certificate, bool hasPrivateKey,
         step.outcome = StepOutcome::Failure;
         step.detail = "linha " + std::to_string(row) + ", " + fields.subjectName + ": venceu em " +
                       dayOf(fields.notAfter);
-        step.fix =
-            "o serviço recusa certificado vencido; renove o e-CNPJ A1 e importe o novo com kestrel "
-            "certificados "
-            "importar ARQUIVO.pfx";
+        step.fix = onToken ? "o serviço recusa certificado vencido; renove o e-CNPJ A3 com a autoridade "
+                             "certificadora (o novo certificado vai para o token)"
+                           : "o serviço recusa certificado vencido; renove o e-CNPJ A1 e importe o novo com "
+                             "kestrel certificados importar ARQUIVO.pfx";
         return step;
     }
     if (now < fields.notBefore) {
@@ -94,7 +94,8 @@ DiagnosisStep clientCertificateStep(const X509& certificate, bool hasPrivateKey,
         step.outcome = StepOutcome::Failure;
         step.detail = "linha " + std::to_string(row) + ", " + fields.subjectName +
                       ": não serve para autenticação de cliente (extendedKeyUsage sem clientAuth)";
-        step.fix = "use um e-CNPJ A1 da ICP-Brasil, emitido para autenticação de cliente";
+        step.fix = std::string("use um e-CNPJ ") + (onToken ? "" : "A1 ") +
+                   "da ICP-Brasil, emitido para autenticação de cliente";
         return step;
     }
     if (!cnpj) {

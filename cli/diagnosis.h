@@ -29,9 +29,10 @@ bool allowsClientAuthentication(const X509& certificate);
 
 // The client certificate step for one store row: validity at `now`, private key, client
 // authentication use and CNPJ (kestrel/icp_brasil.h: either form, the alternative name first). `keyProblem`
-// is the store's reason for refusing a key, if any.
+// is the store's reason for refusing a key, if any. `onToken`: the row's key is on a token (A3), so
+// what to do never speaks of importing a .pfx.
 DiagnosisStep clientCertificateStep(const X509& certificate, bool hasPrivateKey,
                                     const std::string& keyProblem, int row,
-                                    std::chrono::system_clock::time_point now);
+                                    std::chrono::system_clock::time_point now, bool onToken = false);
 
 }  // namespace kestrel::cli

@@ -10,20 +10,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "certificate_choice/default_certificate_file.h"
+#include "certificate_rows.h"
 #include "certificates/folder_store.h"
+#include "certificates/store_error.h"
 #include "certificates/store_location.h"
 #include "diagnosis.h"
 #include "exit_codes.h"
 #include "network_probe.h"
+#include "password_input.h"
 #include "settings/host_program_folder.h"
 #include "settings/library_settings.h"
 #include "settings/proxy_config.h"
+#include "token_diagnosis.h"
+#include "ui/headless_user_interface.h"
+#include "ui/qt_platform_choice.h"
 
 namespace kestrel::cli {
 namespace {
@@ -56,14 +63,15 @@ struct Settings {
     std::string caFile;
     std::optional<Proxy> proxy;
     std::optional<int> certificateRow;
+    std::optional<certificates::TokenIdentity> keptToken;  // DefCertificado.res names a token certificate
     std::string rowSource;
     std::chrono::seconds timeout{15};
 };
 
 class DiagnosisSteps {
 public:
-    DiagnosisSteps(std::optional<int> ambiente, std::optional<int> row)
-        : ambienteOption_(ambiente), rowOption_(row) {}
+    DiagnosisSteps(std::optional<int> ambiente, std::optional<int> row, bool pinFromStandardInput)
+        : ambienteOption_(ambiente), rowOption_(row), pinFromStandardInput_(pinFromStandardInput) {}
 
     int run(std::ostream& out) {
         // A server that drops the connection (one refusing a certificate) must not end the program
@@ -101,8 +109,10 @@ public:
                       : DiagnosisStep{"TLS", StepOutcome::Skipped,
                                       proxyFailure ? "o proxy não abriu o túnel" : "sem conexão TCP", ""};
         report(tls);
-        report(
-            certificateStep(tls.outcome == StepOutcome::Ok ? std::nullopt : std::optional(whyNotTried(tls))));
+        for (const DiagnosisStep& step : certificateSteps(
+                 tls.outcome == StepOutcome::Ok ? std::nullopt : std::optional(whyNotTried(tls)))) {
+            report(step);
+        }
         report(proxyStep(tcp.outcome, proxyFailure));
         out << (failed ? "diagnóstico: há problemas; corrija o primeiro passo com FALHA e rode de novo\n"
                        : "diagnóstico: tudo certo; nenhuma mensagem foi enviada\n");
@@ -172,7 +182,10 @@ private:
         } else {
             const fs::path file = folder / kDefaultCertificateFileName;
             try {
-                settings_.certificateRow = readDefaultCertificateRow(folder);
+                if (const auto kept = readDefaultCertificateChoice(folder)) {
+                    settings_.certificateRow = kept->row;
+                    settings_.keptToken = kept->token;
+                }
                 settings_.rowSource = file.string();
             } catch (const DefaultCertificateFileError& error) {
                 // The words the library answers a call with, after the file's name.
@@ -182,10 +195,15 @@ private:
                         "'0\\r\\n'"};
             }
         }
-        step.detail += settings_.certificateRow
-                           ? ", certificado da linha " + std::to_string(*settings_.certificateRow) + " (" +
-                                 settings_.rowSource + ")"
-                           : ", certificado escolhido na janela";
+        if (settings_.keptToken) {
+            step.detail += ", certificado do token de série " + settings_.keptToken->tokenSerial +
+                           ", chave " + settings_.keptToken->keyId + " (" + settings_.rowSource + ")";
+        } else {
+            step.detail += settings_.certificateRow
+                               ? ", certificado da linha " + std::to_string(*settings_.certificateRow) +
+                                     " (" + settings_.rowSource + ")"
+                               : ", certificado escolhido na janela";
+        }
         return step;
     }
 
@@ -275,56 +293,155 @@ private:
                                                    : "o TLS com o servidor falhou (passo 4)";
     }
 
-    // `notTried`: why the server cannot judge the certificate now; nothing when it can.
-    DiagnosisStep certificateStep(const std::optional<std::string>& notTried) {
-        const DiagnosisStep none{"certificado do cliente", StepOutcome::Failure, "", ""};
-        std::vector<certificates::StoredCertificate> entries;
+    // The client certificate's steps: one for a store folder row; the token, its PIN and the
+    // certificate for a token row. `notTried`: why the server cannot judge the certificate now;
+    // nothing when it can.
+    std::vector<DiagnosisStep> certificateSteps(const std::optional<std::string>& notTried) {
+        const std::string name = "certificado do cliente";
         const auto folder = certificates::userStoreLocation();
+        CertificateRows rows;
         try {
-            entries = certificates::FolderStore(folder).enumerate();
+            rows = readCertificateRows(certificates::FolderStore(folder), certificates::processTokenKeys());
         } catch (const std::exception& error) {
-            return {none.name, StepOutcome::Failure,
-                    "o repositório " + folder.string() + " não pode ser lido: " + error.what(),
-                    "confira as permissões da pasta (0700) ou KESTREL32_CERT_STORE"};
+            return {{name, StepOutcome::Failure,
+                     "o repositório " + folder.string() + " não pode ser lido: " + error.what(),
+                     "confira as permissões da pasta (0700) ou KESTREL32_CERT_STORE"}};
         }
-        if (entries.empty()) {
-            return {none.name, StepOutcome::Failure, "nenhum certificado em " + folder.string(),
-                    "importe o e-CNPJ A1: kestrel certificados importar ARQUIVO.pfx"};
+        std::size_t row = 0;
+        if (settings_.keptToken) {  // the library finds a kept token certificate by its identity
+            const std::optional<std::size_t> found = rows.rowOfToken(*settings_.keptToken);
+            if (!found) {
+                return {missingTokenStep(*settings_.keptToken, rows.unusableModules),
+                        {"PIN", StepOutcome::Skipped, "sem o token", ""},
+                        {name, StepOutcome::Skipped, "sem o token", ""}};
+            }
+            row = *found;
+        } else if (rows.size() == 0) {
+            return {
+                {name, StepOutcome::Failure,
+                 "nenhum certificado em " + folder.string() + " nem em tokens" + unusableModulesText(rows),
+                 "importe o e-CNPJ A1 (kestrel certificados importar ARQUIVO.pfx) ou conecte o token do A3"}};
+        } else {
+            const int number = settings_.certificateRow.value_or(0);
+            if (number < 0 || static_cast<std::size_t>(number) >= rows.size()) {
+                return {{name, StepOutcome::Failure,
+                         "a linha " + std::to_string(number) + " (" + settings_.rowSource + ") não existe; " +
+                             rowCountText(rows) + unusableModulesText(rows),
+                         "escolha uma linha de kestrel certificados listar"}};
+            }
+            row = static_cast<std::size_t>(number);
         }
-        const int row = settings_.certificateRow.value_or(0);
-        if (row < 0 || static_cast<std::size_t>(row) >= entries.size()) {
-            return {none.name, StepOutcome::Failure,
-                    "a linha " + std::to_string(row) + " (" + settings_.rowSource +
-                        ") não existe; o repositório tem " + std::to_string(entries.size()),
-                    "escolha uma linha de kestrel certificados listar"};
+        if (const CertificateRowView view = rows.row(row); view.onToken) {
+            return tokenSteps(*view.onToken, static_cast<int>(row), notTried);
         }
-        const auto& entry = entries[static_cast<std::size_t>(row)];
-        DiagnosisStep step = clientCertificateStep(*entry.certificate, entry.hasPrivateKey(),
-                                                   entry.keyProblem, row, std::chrono::system_clock::now());
-        if (!settings_.certificateRow) {
+        const certificates::StoredCertificate& entry = rows.folder[row];
+        DiagnosisStep step =
+            clientCertificateStep(*entry.certificate, entry.hasPrivateKey(), entry.keyProblem,
+                                  static_cast<int>(row), std::chrono::system_clock::now());
+        judgedByTheServer(step, notTried, [&](SSL_CTX* context) {
+            return presentClientCertificate(context, entry.certificate.get(), entry.privateKeyPem);
+        });
+        return {step};
+    }
+
+    static std::string unusableModulesText(const CertificateRows& rows) {
+        std::string text;
+        for (const certificates::UnusableModule& module : rows.unusableModules) {
+            text += "; o módulo PKCS#11 " + module.modulePath + " não pôde ser usado (" + module.reason + ")";
+        }
+        return text;
+    }
+
+    // Where a call from this environment would get the PIN: the library's own choice of a display.
+    static PinSource pinSource(std::string& display) {
+        if (const auto platform =
+                ui::qtPlatformFor(ui::DisplaySettings::fromEnvironment(), ui::DisplayProbes::real())) {
+            display = *platform;
+            return PinSource::Window;
+        }
+        return environmentValue(ui::kTokenPinSetting).empty() ? PinSource::Nowhere : PinSource::Setting;
+    }
+
+    // The token, its PIN (one login with --pin-stdin) and the certificate, which the server judges
+    // only when the token's session is logged in.
+    std::vector<DiagnosisStep> tokenSteps(const certificates::TokenCertificate& found, int row,
+                                          const std::optional<std::string>& notTried) {
+        certificates::TokenKeys& tokens = certificates::processTokenKeys();
+        const certificates::TokenIdentity& token = found.identity;
+        const certificates::TokenLoginState state = tokens.loginState(token);
+        std::vector<DiagnosisStep> steps{tokenStep(token, state.present)};
+        if (!state.present) {
+            steps.push_back({"PIN", StepOutcome::Skipped, "sem o token", ""});
+            steps.push_back({"certificado do cliente", StepOutcome::Skipped, "sem o token", ""});
+            return steps;
+        }
+        std::string display;
+        PinStep pin = pinStep(state, pinSource(display), display, pinFromStandardInput_);
+        if (pin.tryLogin) {
+            std::string typed =
+                readSecretFromStandardInput("PIN do token " + certificates::tokenName(token) + ": ");
+            std::optional<certificates::LoginOutcome> outcome;
+            if (!typed.empty()) {
+                outcome = tokens.logIn(token, typed);
+            }
+            forgetPassword(typed);
+            addLoginOutcome(pin.step, outcome, token);
+        }
+        steps.push_back(pin.step);
+        DiagnosisStep certificate =
+            clientCertificateStep(*found.certificate, true, "", row, std::chrono::system_clock::now(), true);
+        std::optional<std::string> why = notTried;
+        if (!why && !tokens.loginState(token).loggedIn) {
+            why = pin.step.outcome == StepOutcome::Failure
+                      ? "o login no token falhou"
+                      : "a chave do token só assina depois do login: --pin-stdin faz um";
+        }
+        judgedByTheServer(certificate, why, [&](SSL_CTX* context) {
+            certificates::TokenKey key = tokens.privateKey(token);
+            std::vector<X509*> chain;
+            for (const certificates::X509Ptr& link : found.chain) {
+                chain.push_back(link.get());
+            }
+            return presentClientKey(context, found.certificate.get(), chain, key.key.get(), !key.signsPss);
+        });
+        steps.push_back(certificate);
+        return steps;
+    }
+
+    // The server's verdict on the certificate step, unless the step failed or the server cannot be
+    // asked now (`notTried`, or a proxy in the way).
+    void judgedByTheServer(DiagnosisStep& step, const std::optional<std::string>& notTried,
+                           const std::function<bool(SSL_CTX*)>& present) {
+        if (!settings_.certificateRow && !settings_.keptToken) {
             step.detail +=
                 " (sem índice nem DefCertificado.res a biblioteca abre a janela; conferida a linha 0)";
         }
         if (step.outcome == StepOutcome::Failure) {
-            return step;
+            return;
         }
         if (notTried || settings_.proxy) {
             step.detail += "; aceitação pelo servidor: não conferido (" +
                            (notTried ? *notTried : std::string("a conexão passa pelo proxy")) + ")";
         } else {
-            serverVerdict(entry, step);
+            serverVerdict(present, step);
         }
-        return step;
     }
 
     // Presents the certificate in a new handshake and waits briefly for the server's refusal.
-    void serverVerdict(const certificates::StoredCertificate& entry, DiagnosisStep& step) {
+    void serverVerdict(const std::function<bool(SSL_CTX*)>& present, DiagnosisStep& step) {
         const auto tcp = tcpStep(settings_.target);
         if (tcp.outcome != StepOutcome::Ok) {
             return;
         }
         auto context = newClientContext(settings_.caFile);
-        if (!presentClientCertificate(context.get(), entry.certificate.get(), entry.privateKeyPem)) {
+        try {
+            if (!present(context.get())) {
+                return;
+            }
+        } catch (const certificates::StoreError& error) {  // the token went away, or its key
+            step.outcome = StepOutcome::Failure;
+            step.detail += std::string("; ") + error.what();
+            step.fix = "conecte o token de novo e rode o diagnóstico outra vez";
             return;
         }
         Handshake shaken = handshake(context.get(), socket_.get(), settings_.target.host);
@@ -379,6 +496,7 @@ private:
 
     std::optional<int> ambienteOption_;
     std::optional<int> rowOption_;
+    bool pinFromStandardInput_ = false;
     Settings settings_;
     AddressList addresses_{nullptr, &::freeaddrinfo};
     Socket socket_;
@@ -387,8 +505,9 @@ private:
 
 }  // namespace
 
-int runDiagnosis(std::optional<int> ambiente, std::optional<int> row, std::ostream& out) {
-    return DiagnosisSteps(ambiente, row).run(out);
+int runDiagnosis(std::optional<int> ambiente, std::optional<int> row, bool pinFromStandardInput,
+                 std::ostream& out) {
+    return DiagnosisSteps(ambiente, row, pinFromStandardInput).run(out);
 }
 
 }  // namespace kestrel::cli

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "transport/pkcs1_client_signatures.h"
+
 namespace kestrel::cli {
 
 Endpoint splitHostPort(const std::string& value) {
@@ -197,6 +199,19 @@ bool presentClientCertificate(SSL_CTX* context, X509* certificate, const std::st
         PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
     return key && SSL_CTX_use_certificate(context, certificate) == 1 &&
            SSL_CTX_use_PrivateKey(context, key.get()) == 1;
+}
+
+bool presentClientKey(SSL_CTX* context, X509* certificate, const std::vector<X509*>& chain, EVP_PKEY* key,
+                      bool pkcs1SignaturesOnly) {
+    if (SSL_CTX_use_certificate(context, certificate) != 1 || SSL_CTX_use_PrivateKey(context, key) != 1) {
+        return false;
+    }
+    for (X509* link : chain) {
+        if (SSL_CTX_add1_chain_cert(context, link) != 1) {
+            return false;
+        }
+    }
+    return !pkcs1SignaturesOnly || signWithPkcs1Only(context);
 }
 
 std::optional<std::string> alertAfterHandshake(SSL* ssl, int descriptor) {

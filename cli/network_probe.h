@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kestrel::cli {
 
@@ -89,6 +90,12 @@ Handshake handshake(SSL_CTX* context, int descriptor, const std::string& host);
 
 // Installs a client certificate and its PEM private key in the context; false when either is refused.
 bool presentClientCertificate(SSL_CTX* context, X509* certificate, const std::string& privateKeyPem);
+
+// The same with a key that signs elsewhere (on a token), the chain that goes with the certificate,
+// and, for a key that cannot make RSA-PSS signatures, only RSA PKCS#1 v1.5 offered (as the
+// library's transport does).
+bool presentClientKey(SSL_CTX* context, X509* certificate, const std::vector<X509*>& chain, EVP_PKEY* key,
+                      bool pkcs1SignaturesOnly);
 
 // With TLS 1.3 a refusal of the client certificate comes as an alert after the handshake: waits
 // briefly and gives the alert, if one came. Session tickets, silence or the server's own idle close

@@ -93,6 +93,16 @@ std::string readPassword(const PasswordSource& source, const std::string& prompt
     return readFromTerminal(prompt);
 }
 
+std::string readSecretFromStandardInput(const std::string& prompt) {
+    if (::isatty(STDIN_FILENO) != 0) {
+        return readFromTerminal(prompt);
+    }
+    std::string line;
+    line.reserve(256);  // a PIN never outgrows it, so no copy is left behind by a reallocation
+    std::getline(std::cin, line);
+    return withoutLineEnd(std::move(line));
+}
+
 void forgetPassword(std::string& password) {
     OPENSSL_cleanse(password.data(), password.size());
     password.clear();

@@ -18,6 +18,10 @@ struct PasswordSource {
 // std::runtime_error when the file or the terminal cannot be read.
 std::string readPassword(const PasswordSource& source, const std::string& prompt);
 
+// A secret from standard input (a token's PIN for --pin-stdin): on a terminal it is asked after
+// prompt, without echo; otherwise it is the first line. Empty when there is none.
+std::string readSecretFromStandardInput(const std::string& prompt);
+
 // Overwrites a password in memory before it goes away.
 void forgetPassword(std::string& password);
 

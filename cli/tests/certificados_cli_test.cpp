@@ -129,10 +129,11 @@ TEST_F(CertificadosCli, ImportsListsAndRemovesInRowOrder) {
     EXPECT_THAT(listed.out, HasSubstr("Repositório: " + store().string()));
     EXPECT_THAT(listed.out,
                 ::testing::ContainsRegex("Linha +Certificado ID +Empresa Certificada +Empresa Certificadora "
-                                         "+Válidade De +Válido Até +Chave Privada"));
+                                         "+Válidade De +Válido Até +Chave Privada +Onde\n"));
     EXPECT_THAT(listed.out,
                 ::testing::ContainsRegex("\n0 +[0-9A-F ]+ +EMPRESA DE TESTE LTDA:11222333000181 +AC KESTREL "
-                                         "TESTE +[0-9/: ]+ +Yes\n1 +.*:99888777000100 .* Yes\n"));
+                                         "TESTE +[0-9/: ]+ +Yes +repositório\n1 +.*:99888777000100 .* Yes "
+                                         "+repositório\n"));
 
     const ProcessResult removed = kestrel({"remover", "0"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
@@ -190,7 +191,7 @@ TEST_F(CertificadosCli, ListingWarnsOfAKeyOthersCanRead) {
                     fs::perm_options::add);
     const ProcessResult listed = kestrel({"listar"});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_THAT(listed.out, ::testing::ContainsRegex("\n0 .* No\n"));
+    EXPECT_THAT(listed.out, ::testing::ContainsRegex("\n0 .* No +repositório\n"));
     EXPECT_THAT(listed.err, HasSubstr("linha 0: A chave privada em"));
     EXPECT_THAT(listed.err, HasSubstr("chmod 600"));
 }

@@ -48,8 +48,10 @@ protected:
     std::string passwordFile() const { return folder().file("senha.txt"); }
 
     ProcessResult kestrel(const std::vector<std::string>& arguments,
-                          const std::map<std::string, std::string>& changed = {}) const {
+                          const std::map<std::string, std::string>& changed = {},
+                          const std::string& input = {}) const {
         ProcessOptions options;
+        options.input = input;
         options.environment = {{"KESTREL_ENVIOS", folder().file("envios")},
                                {"KESTREL32_CERT_STORE", folder().file("MY")},
                                {"KESTREL32_APP_DIR", folder().file("app")},
@@ -527,20 +529,31 @@ TEST_F(CertificadosWithSimulator, DiagnosticarNamesTheVariableTheProxyCameFrom) 
 // folder's: with one imported certificate (of another CA) it is row 1, alone it is row 0.
 class TokenWithSimulator : public CertificadosWithSimulator {
 protected:
-    TokenWithSimulator() : token_(folder().path() / "token") {
+    // A PIN no other output holds by chance: outputs are searched for it.
+    TokenWithSimulator() : token_(folder().path() / "token", {.userPin = "604127"}) {
         kestrel::pki::writeFile(folder().path() / "ac-token.pem", ca_.certificatePem());
         token_.addCertifiedKey(ca_, "01", "EMPRESA TOKEN LTDA", "11222333000181");
     }
 
     std::string tokenCa() const { return folder().file("ac-token.pem"); }
 
+    // kestrel with the test's token, and without a PIN unless one is given.
+    ProcessResult withToken(const std::vector<std::string>& arguments,
+                            std::map<std::string, std::string> changed = {},
+                            const std::string& input = {}) const {
+        changed.emplace("SOFTHSM2_CONF", token_.configuration().string());
+        changed.emplace("KESTREL32_PKCS11_MODULES", kestrel::testing::SoftToken::modulePath());
+        changed.emplace("KESTREL32_TOKEN_PIN", "");
+        return kestrel(arguments, changed, input);
+    }
+
     ProcessResult sendBatchWithRow(const std::string& row, const std::string& pin) const {
         const std::string batch = fs::path(KESTREL_EXAMPLES_DIR) / "lote-exemplo.xml";
-        return kestrel({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", row},
-                       {{"SOFTHSM2_CONF", token_.configuration().string()},
-                        {"KESTREL32_PKCS11_MODULES", kestrel::testing::SoftToken::modulePath()},
-                        {"KESTREL32_TOKEN_PIN", pin}});
+        return withToken({"lote", batch, "--uf", "29", "--ambiente", "2", "--certificado", row},
+                         {{"KESTREL32_TOKEN_PIN", pin}});
     }
+
+    std::string tokenPlace() const { return "token «TOKEN TESTE» (série " + token_.serial() + ")"; }
 
     kestrel::testing::TestAuthority ca_{"AC TOKEN TESTE"};
     kestrel::testing::SoftToken token_;
@@ -580,6 +593,102 @@ TEST_F(TokenWithSimulator, AWrongPinIsOneRefusedLoginAndAPlainText) {
                                      token_.serial() + "). Nenhuma nova tentativa foi feita"));
     EXPECT_THAT(wrong.err, HasSubstr("O servidor exige um certificado do cliente e nenhum foi apresentado"));
     EXPECT_THAT(wrong.err, Not(HasSubstr("999999")));
+    // The row was named: the library's message above says why it was not presented.
+    EXPECT_THAT(wrong.err, HasSubstr("kestrel: o certificado da linha 0 não foi apresentado"));
+    EXPECT_THAT(wrong.err, Not(HasSubstr("informe o certificado com --certificado N")));
+
+    const ProcessResult noPin = sendBatchWithRow("0", "");
+    EXPECT_EQ(noPin.exitCode, 4) << noPin.out << noPin.err;
+    EXPECT_THAT(noPin.err, HasSubstr("defina KESTREL32_TOKEN_PIN"));
+    EXPECT_THAT(noPin.err, HasSubstr("nenhum login foi tentado"));
+}
+
+TEST_F(TokenWithSimulator, ListarNumbersTheTokenAfterTheStoreFolderAndMarksIt) {
+    createAndImport("pasta");  // row 0
+    const ProcessResult listed = withToken({"certificados", "listar"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_THAT(listed.out, ::testing::ContainsRegex("Chave Privada +Onde\n"));
+    EXPECT_THAT(listed.out, ::testing::ContainsRegex(
+                                "\n0 +.*EMPRESA DE TESTE LTDA:11222333000181 .* Yes +repositório\n"));
+    EXPECT_THAT(listed.out, ::testing::ContainsRegex(
+                                "\n1 +.*EMPRESA TOKEN LTDA:11222333000181 +AC TOKEN TESTE .* Yes +token "
+                                "«TOKEN TESTE» \\(série " +
+                                token_.serial() + "\\)\n"));
+
+    // A second A1 takes row 1; the token's certificate moves after it, the first A1 keeps row 0.
+    const ProcessResult created = kestrel({"certificados", "criar-teste", folder().file("segunda"), "--cnpj",
+                                           "99888777000100", "--senha-arquivo", passwordFile()});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    ASSERT_EQ(kestrel({"certificados", "importar", folder().file("segunda") + "/empresa-teste.pfx",
+                       "--senha-arquivo", passwordFile()})
+                  .exitCode,
+              0);
+    const auto rows = outputLines(withToken({"certificados", "listar"}).out);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_THAT(rows[2], ::testing::ContainsRegex("^0 .*:11222333000181 .* repositório$"));
+    EXPECT_THAT(rows[3], ::testing::ContainsRegex("^1 .*:99888777000100 .* repositório$"));
+    EXPECT_THAT(rows[4], StartsWith("2 "));
+    EXPECT_THAT(rows[4], HasSubstr("EMPRESA TOKEN LTDA:11222333000181"));
+    EXPECT_THAT(rows[4], ::testing::EndsWith(tokenPlace()));
+
+    // The token pulled out: its row is gone, the store folder's stay.
+    fs::remove_all(token_.tokenFolder());
+    EXPECT_EQ(outputLines(withToken({"certificados", "listar"}).out).size(), 4u);
+}
+
+TEST_F(TokenWithSimulator, DiagnosticarChecksTheTokenAndLogsInOnlyWithPinStdin) {
+    createAndImport("pasta");  // row 0
+    ASSERT_NO_FATAL_FAILURE(startSimulator(tokenCa()));
+    const std::vector<std::string> diagnose{"diagnosticar", "--certificado", "1"};
+
+    const ProcessResult plain = withToken(diagnose, {{"KESTREL32_TOKEN_PIN", token_.userPin()}});
+    EXPECT_EQ(plain.exitCode, 0) << plain.out;
+    auto lines = outputLines(plain.out);
+    ASSERT_EQ(lines.size(), 9u) << plain.out;
+    EXPECT_THAT(lines[4],
+                StartsWith("5. token: OK — «TOKEN TESTE» (série " + token_.serial() + ") conectado"));
+    EXPECT_THAT(lines[5], StartsWith("6. PIN: OK — pedido uma vez por processo; sem tela, lido de "
+                                     "KESTREL32_TOKEN_PIN (definida); login não tentado"));
+    EXPECT_THAT(lines[6],
+                StartsWith("7. certificado do cliente: OK — linha 1, EMPRESA TOKEN LTDA:11222333000181"));
+    EXPECT_THAT(lines[6], HasSubstr("CNPJ 11222333000181; aceitação pelo servidor: não conferido"));
+    EXPECT_THAT(lines[7], StartsWith("8. proxy: OK"));
+    EXPECT_THAT(plain.out + plain.err, Not(HasSubstr(token_.userPin())));
+
+    const ProcessResult noSetting = withToken(diagnose);
+    EXPECT_THAT(noSetting.out, HasSubstr("6. PIN: AVISO — sem tela e sem KESTREL32_TOKEN_PIN"));
+
+    const ProcessResult right =
+        withToken({"diagnosticar", "--certificado", "1", "--pin-stdin"}, {}, token_.userPin() + "\n");
+    EXPECT_EQ(right.exitCode, 0) << right.out;
+    EXPECT_THAT(right.out, HasSubstr("login feito com o PIN da entrada padrão (uma tentativa)"));
+    EXPECT_THAT(right.out, HasSubstr("; o servidor aceitou o certificado no TLS"));
+    EXPECT_THAT(right.out + right.err, Not(HasSubstr(token_.userPin())));
+
+    const ProcessResult wrong =
+        withToken({"diagnosticar", "--certificado", "1", "--pin-stdin"}, {}, "999999\n");
+    EXPECT_EQ(wrong.exitCode, 9) << wrong.out;
+    EXPECT_THAT(wrong.out, HasSubstr("6. PIN: FALHA — "));
+    EXPECT_THAT(wrong.out, HasSubstr("PIN incorreto (uma tentativa; nenhuma outra foi feita)"));
+    EXPECT_THAT(wrong.out, HasSubstr("aceitação pelo servidor: não conferido (o login no token falhou)"));
+    EXPECT_THAT(wrong.out + wrong.err, Not(HasSubstr("999999")));
+
+    const ProcessResult empty = withToken({"diagnosticar", "--certificado", "1", "--pin-stdin"}, {}, "");
+    EXPECT_THAT(empty.out, HasSubstr("a entrada padrão não trouxe PIN: login não tentado"));
+
+    // DefCertificado.res kept for a key the token does not hold: the later steps are not checked.
+    kestrel::pki::writeFile(folder().path() / "app" / "DefCertificado.res",
+                            "1\r\ntoken\t" + token_.serial() + "\t02\r\n");
+    const ProcessResult kept = withToken({"diagnosticar"});
+    EXPECT_EQ(kept.exitCode, 9) << kept.out;
+    lines = outputLines(kept.out);
+    ASSERT_EQ(lines.size(), 9u) << kept.out;
+    EXPECT_THAT(lines[0], HasSubstr("certificado do token de série " + token_.serial() + ", chave 02"));
+    EXPECT_THAT(lines[4], StartsWith("5. token: FALHA — DefCertificado.res indica o certificado do token de "
+                                     "série " +
+                                     token_.serial() + " (chave 02), que nenhum token conectado tem"));
+    EXPECT_EQ(lines[5], "6. PIN: NÃO VERIFICADO — sem o token");
+    EXPECT_EQ(lines[6], "7. certificado do cliente: NÃO VERIFICADO — sem o token");
 }
 
 }  // namespace

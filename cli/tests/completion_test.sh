@@ -25,7 +25,7 @@ check "kestrel " "enviar lote resultado config-uf consulta-guias guia-pdf guias-
 check "kestrel conf" "config-uf"
 check "kestrel lote x.xml --uf b" "BA"
 check "kestrel lote x.xml --forma " "texto arquivo"
-check "kestrel diagnosticar --" "--help --ambiente --certificado"
+check "kestrel diagnosticar --" "--help --ambiente --certificado --pin-stdin"
 check "kestrel certificados " "listar importar remover criar-teste"
 check "kestrel certificados criar-teste --c" "--cnpj"
 check "kestrel certificados importar a.pfx --senha-" "--senha-arquivo --senha-stdin"
