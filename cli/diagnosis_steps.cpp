@@ -338,6 +338,10 @@ private:
         DiagnosisStep step =
             clientCertificateStep(*entry.certificate, entry.hasPrivateKey(), entry.keyProblem,
                                   static_cast<int>(row), std::chrono::system_clock::now());
+        if (pinFromStandardInput_) {
+            step.detail +=
+                "; --pin-stdin sem efeito: a linha é do repositório, não de um token (o PIN não foi lido)";
+        }
         judgedByTheServer(step, notTried, [&](SSL_CTX* context) {
             return presentClientCertificate(context, entry.certificate.get(), entry.privateKeyPem);
         });

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <kestrel/pki.h>
 #include <kestrel/testing/full_disk.h>
+#include <kestrel/testing/soft_token.h>
 #include <kestrel/testing/temporary_folder.h>
 #include <kestrel/testing/test_pki.h>
 #include <openssl/x509v3.h>
@@ -183,6 +184,24 @@ TEST_F(CertificadosCli, AsksThePasswordOnTheTerminalWithoutEcho) {
     EXPECT_EQ(run.exitCode, 0) << run.screen;
     EXPECT_THAT(run.screen, HasSubstr("Importado na linha 0"));
     EXPECT_THAT(run.screen, Not(HasSubstr(kPassword))) << "the password was echoed";
+}
+
+// kestrel diagnosticar --pin-stdin on a terminal: the token's PIN is asked without echo and makes
+// one login. Nothing listens on the service's port; the token's steps need no connection.
+TEST_F(CertificadosCli, DiagnosticarAsksATokensPinOnTheTerminalWithoutEcho) {
+    kestrel::testing::TestAuthority ca("AC TOKEN TESTE");
+    kestrel::testing::SoftToken token(folder().path() / "token", {.userPin = "604127"});
+    token.addCertifiedKey(ca, "01", "EMPRESA TOKEN LTDA", "11222333000181");
+    const TerminalRun run =
+        runOnTerminal({"diagnosticar", "--certificado", "0", "--pin-stdin"}, "PIN do token", "604127\n",
+                      {{"KESTREL32_CERT_STORE", store().string()},
+                       {"KESTREL32_PKCS11_MODULES", kestrel::testing::SoftToken::modulePath()},
+                       {"KESTREL32_UI", "headless"},
+                       {"KESTREL32_APP_DIR", folder().file("app")},
+                       {"KESTREL32_HOST_HOMOLOGACAO", "127.0.0.1:1"}});
+    EXPECT_THAT(run.screen, HasSubstr("PIN do token «TOKEN TESTE» (série " + token.serial() + "): "));
+    EXPECT_THAT(run.screen, HasSubstr("login feito com o PIN da entrada padrão (uma tentativa)"));
+    EXPECT_THAT(run.screen, Not(HasSubstr("604127"))) << "the PIN was echoed";
 }
 
 TEST_F(CertificadosCli, ListingWarnsOfAKeyOthersCanRead) {
