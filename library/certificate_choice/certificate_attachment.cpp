@@ -40,7 +40,33 @@ int rowOfKeptToken(const TfrmSelWinCert& form, const CertificateChoice& choice,
                              "outro certificado.");
 }
 
+// What names the row when the dialog is not shown: the caller's index, else DefCertificado.res
+// (read once per call; nullopt when there is none and the dialog decides).
+std::optional<DefaultCertificateChoice> keptChoice(const CertificateChoice& choice) {
+    if (choice.certificateIndex != -1) {
+        return std::nullopt;
+    }
+    return readDefaultCertificateChoice(choice.hostProgramFolder);
+}
+
+// The row known before the store is listed, so that a row of the store folder is presented
+// without listing (and loading) the tokens' modules; nullopt when every row must be listed: the
+// dialog, a token kept by identity (in DefCertificado.res or for the index), or a number that names
+// no row at all.
+std::optional<std::size_t> rowKnownBeforeListing(const CertificateChoice& choice,
+                                                 const std::optional<DefaultCertificateChoice>& kept) {
+    if (choice.certificateIndex != -1 && choice.tokenRows &&
+        choice.tokenRows->tokenOfRow(choice.certificateIndex)) {
+        return std::nullopt;
+    }
+    const int row = choice.certificateIndex != -1 ? choice.certificateIndex
+                    : kept && !kept->token        ? kept->row
+                                                  : -1;
+    return row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt;
+}
+
 ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
+                          const std::optional<DefaultCertificateChoice>& kept,
                           std::optional<NamedRow>& named) {
     if (choice.certificateIndex != -1) {
         std::optional<certificates::TokenIdentity> presented;
@@ -51,8 +77,7 @@ ui::ModalResult chooseRow(TfrmSelWinCert& form, const CertificateChoice& choice,
                                                     "O índice " + std::to_string(choice.certificateIndex))
                                    : choice.certificateIndex,
                          "pelo índice do certificado"};
-    } else if (std::optional<DefaultCertificateChoice> kept =
-                   readDefaultCertificateChoice(choice.hostProgramFolder)) {
+    } else if (kept) {
         named = NamedRow{
             kept->token ? rowOfKeptToken(form, choice, *kept->token, "DefCertificado.res") : kept->row,
             "por DefCertificado.res"};
@@ -115,10 +140,11 @@ void rememberIndexedRow(const TfrmSelWinCert& form, const CertificateChoice& cho
     }
 }
 
-void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const CertificateChoice& choice) {
+void runChoice(OutgoingRequest& request, TfrmSelWinCert& form, const CertificateChoice& choice,
+               const std::optional<DefaultCertificateChoice>& kept) {
     form.setVersionLabel(kLibraryVersionLabel);
     std::optional<NamedRow> named;
-    const ui::ModalResult result = chooseRow(form, choice, named);
+    const ui::ModalResult result = chooseRow(form, choice, kept, named);
     if (result == ui::ModalResult::Ok && form.selectedRow()) {
         rememberIndexedRow(form, choice, *form.selectedRow());
         presentRow(request, form, *form.selectedRow(), choice);
@@ -150,9 +176,10 @@ void releaseAfterFailure(std::optional<TfrmSelWinCert>& form) {
 void attachChosenCertificate(OutgoingRequest& request, const CertificateChoice& choice) {
     std::optional<TfrmSelWinCert> form;
     try {
+        const std::optional<DefaultCertificateChoice> kept = keptChoice(choice);
         form.emplace(TfrmSelWinCert::Context{choice.store, choice.userInterface, choice.hostProgramFolder,
-                                             choice.dates, choice.now});
-        runChoice(request, *form, choice);
+                                             choice.dates, choice.now, rowKnownBeforeListing(choice, kept)});
+        runChoice(request, *form, choice, kept);
         form->FormDestroy();
     } catch (const std::exception& failure) {
         releaseAfterFailure(form);

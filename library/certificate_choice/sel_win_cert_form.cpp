@@ -16,7 +16,8 @@ TfrmSelWinCert::TfrmSelWinCert(Context context) : context_(std::move(context)) {
 }
 
 void TfrmSelWinCert::FormCreate() {
-    certificates_ = context_.store.certificates();
+    certificates_ = context_.namedRow ? context_.store.certificatesThrough(*context_.namedRow)
+                                      : context_.store.certificates();
     rows_.reserve(certificates_.size());
     for (const certificates::Certificate& certificate : certificates_) {
         rows_.push_back(

@@ -32,6 +32,9 @@ public:
         std::filesystem::path hostProgramFolder;  // where DefCertificado.res is written
         RegionalFormat dates;
         Clock now;
+        // The row the caller will select without showing the dialog, when it knows it already:
+        // FormCreate then lists the store only as far as that row (certificatesThrough).
+        std::optional<std::size_t> namedRow = std::nullopt;
     };
 
     // Runs FormCreate; a store that cannot be read raises its StoreError to the creator.

@@ -5,6 +5,7 @@
 // certificate presented in the TLS handshake for row r is that same element.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "certificates/certificate.h"
@@ -18,6 +19,14 @@ public:
     // Every certificate of the store, always in the same order. Throws StoreError when the store
     // cannot be read.
     virtual std::vector<Certificate> certificates() const = 0;
+
+    // The store's rows from the first through row when it has that many, in the same order; it may
+    // hold more. A store whose later rows are costly to list (tokens) stops as soon as row is
+    // listed, so naming a row of the store folder never touches a token. Throws as certificates().
+    virtual std::vector<Certificate> certificatesThrough(std::size_t row) const {
+        static_cast<void>(row);
+        return certificates();
+    }
 };
 
 }  // namespace kestrel::certificates

@@ -60,4 +60,15 @@ std::vector<Certificate> RowsThenRows::certificates() const {
     return rows;
 }
 
+std::vector<Certificate> RowsThenRows::certificatesThrough(std::size_t row) const {
+    std::vector<Certificate> rows = first_->certificates();
+    if (row < rows.size()) {
+        return rows;
+    }
+    for (Certificate& later : second_->certificatesThrough(row - rows.size())) {
+        rows.push_back(std::move(later));
+    }
+    return rows;
+}
+
 }  // namespace kestrel::certificates

@@ -33,6 +33,8 @@ public:
         : first_(std::move(first)), second_(std::move(second)) {}
 
     std::vector<Certificate> certificates() const override;
+    // Lists second only when row is past first's rows.
+    std::vector<Certificate> certificatesThrough(std::size_t row) const override;
 
 private:
     std::unique_ptr<CertificateStore> first_;

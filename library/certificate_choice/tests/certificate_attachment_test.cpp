@@ -8,6 +8,8 @@
 
 #include "certificates/pem_credential.h"
 #include "certificates/store_error.h"
+#include "certificates/token_store.h"
+#include "certificates/unchanged_folder_store.h"
 #include "store_test_support.h"
 
 namespace kestrel {
@@ -229,6 +231,68 @@ TEST_F(CertificateAttachmentTest, ADefaultThatCannotBeWrittenGivesAnErrorBoxAfte
     run(-1);
     EXPECT_EQ(request.presentedChains, chainsOfRows({0}));
     EXPECT_THAT(ui.errors, ElementsAre(::testing::HasSubstr("DefCertificado.res")));
+}
+
+// Stands for the tokens after the store folder: its rows are costly to list (each module is
+// loaded and asked), so it counts how often they are listed.
+class CountedRows final : public certificates::CertificateStore {
+public:
+    CountedRows(const certificates::CertificateStore& rows, int& listings)
+        : rows_(rows), listings_(listings) {}
+    std::vector<certificates::Certificate> certificates() const override {
+        ++listings_;
+        return rows_.certificates();
+    }
+
+private:
+    const certificates::CertificateStore& rows_;
+    int& listings_;
+};
+
+TEST_F(CertificateAttachmentTest, TheLaterRowsAreListedOnlyWhenTheChosenRowMayBeOneOfThem) {
+    certificates::FolderStore later{folder().path() / "TOKEN"};
+    issued.push_back(authority().issue(
+        {.subject = {.commonName = "EMPRESA TOKEN:33333333000133"}, .usage = pki::Usage::Client}));
+    test::addToStore(later, issued.back());
+    int listings = 0;
+    const certificates::RowsThenRows rows(
+        std::make_unique<certificates::UnchangedFolderStore>(store.folder()),
+        std::make_unique<CountedRows>(later, listings));
+    ui.dialogScript = [](ui::SelectionDialogForm& form) {
+        form.selectRow(2);
+        return ui::ModalResult::Ok;
+    };
+    const struct {
+        int index;
+        const char* defaultFile;  // nullptr: none
+        int listingsOfLaterRows;
+        std::vector<int> presented;
+    } cases[] = {
+        {0, nullptr, 0, {0}},                          // the caller's index names a row of the store folder
+        {1, nullptr, 0, {1}},  {-1, "1\r\n", 0, {1}},  // so does DefCertificado.res
+        {2, nullptr, 1, {2}},                          // past the folder's rows
+        {-1, nullptr, 1, {2}},                         // the dialog shows every row
+        {5, nullptr, 1, {}},  // a row that does not exist: the message counts every row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "index " << c.index << ", DefCertificado.res "
+                                          << (c.defaultFile ? c.defaultFile : "(none)"));
+        fs::remove(hostFolder / "DefCertificado.res");
+        if (c.defaultFile != nullptr) {
+            writeDefault(c.defaultFile);
+        }
+        listings = 0;
+        request.presentedChains.clear();
+        run(c.index, &rows);
+        EXPECT_EQ(listings, c.listingsOfLaterRows);
+        std::vector<std::string> expected;
+        for (int row : c.presented) {
+            expected.push_back(issued[static_cast<std::size_t>(row)].certificateChainPem());
+        }
+        EXPECT_EQ(request.presentedChains, expected);
+    }
+    EXPECT_THAT(ui.messages.back(), ::testing::HasSubstr("tem 3 certificados (linhas 0 a 2)."));
+    EXPECT_THAT(ui.errors, IsEmpty());
 }
 
 }  // namespace
