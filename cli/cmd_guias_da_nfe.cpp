@@ -7,7 +7,8 @@
 //   kestrel guias-da-nfe a.xml b.xml c.xml --config-uf-guardada --agrupar uf --saida lote.xml
 //
 // The decision log (where each field came from) goes to the terminal and, with --relatorio, to a
-// file. Nothing is written when a choice is missing (14), no guide is due (15) or a batch fails its
+// file. An NF-e given again (its access key seen before) makes no more guides; the log names the
+// files. Nothing is written when a choice is missing (14), no guide is due (15) or a batch fails its
 // checks (10). Several batches (a state's guiasPorLote, 200 guides, 600 KB) go to LOTE.xml,
 // LOTE-2.xml, ...
 #include <chrono>
@@ -61,7 +62,10 @@ public:
     }
 
     void declare(CLI::App& command) override {
-        command.add_option("NFE", files_, "Arquivos XML das NF-e (nfeProc ou NFe, leiaute 4.00)")
+        command
+            .add_option("NFE", files_,
+                        "Arquivos XML das NF-e (nfeProc ou NFe, leiaute 4.00); uma NF-e dada mais de uma "
+                        "vez (mesma chave de acesso) gera as suas guias uma vez só")
             ->type_name("NFE.xml");
         command.add_option("--saida", output_, "Arquivo do lote a gravar")->type_name("LOTE.xml");
         command.add_option("--config-uf", configFiles_, "Resposta TConfigUf de uma UF; pode ser repetida")
@@ -135,6 +139,7 @@ public:
             warnOfSchema(file, bytes.str(), environment);
             try {
                 invoices.push_back(nfe_import::readInvoice(bytes.str()));
+                invoices.back().fileName = file;
             } catch (const nfe_import::InvoiceError& error) {
                 environment.err << "kestrel: " << file << ": " << error.what() << "\n";
                 return kInvalidMessage;

@@ -54,6 +54,9 @@ std::string decisionReport(const ImportResult& result) {
     for (const auto& none : result.noGuide) {
         text += "NF-e " + none.nfe + ": nenhuma guia devida — " + none.reason + "\n";
     }
+    for (const auto& repeat : result.repeated) {
+        text += repeat.reason + "\n";
+    }
     text += std::to_string(result.guides.size()) + (result.guides.size() == 1 ? " guia" : " guias") +
             " gerada" + (result.guides.size() == 1 ? "" : "s") + ".\n";
     return text;

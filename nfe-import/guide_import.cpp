@@ -6,6 +6,7 @@
 
 #include "guide_grouping.h"
 #include "list_text.h"
+#include "repeated_invoices.h"
 
 namespace kestrel::nfe_import {
 namespace {
@@ -616,7 +617,15 @@ std::string ImportedGuide::invoiceNumbers() const {
 ImportResult importGuides(const std::vector<Invoice>& invoices, const RulesByUf& rules,
                           const ImportChoices& choices) {
     ImportResult result;
-    for (const auto& invoice : invoices) {
+    const auto firsts = firstCopies(invoices);
+    for (std::size_t i = 0; i < invoices.size(); ++i) {
+        const Invoice& invoice = invoices[i];
+        if (firsts[i]) {
+            const std::string reason = repeatReason(invoices, i, *firsts[i]);
+            result.log.push_back({invoice.numero, invoice.destinatario.uf, "", "", "", Source::Note, reason});
+            result.repeated.push_back({invoice.numero, invoice.chave, invoice.destinatario.uf, reason});
+            continue;
+        }
         InvoiceImport(invoice, rules, choices, result).run();
     }
     if (choices.grouping == Grouping::ByState) {

@@ -244,6 +244,12 @@ Invoice readInvoice(std::string_view bytes) {
         if (!status.empty()) {
             invoice.cStat = status;
         }
+        invoice.protocolKey = at(root, {"protNFe", "infProt", "chNFe"});
+        if (!invoice.protocolKey.empty() && invoice.protocolKey != invoice.chave) {
+            invoice.warnings.push_back("a chave do protocolo (protNFe/infProt/chNFe " + invoice.protocolKey +
+                                       ") difere da chave da NF-e (infNFe/@Id " + invoice.chave +
+                                       "): o protocolo pode ser de outra NF-e");
+        }
     }
     return invoice;
 }

@@ -148,6 +148,48 @@ TEST_F(GuiasDaNfe, GroupedByStateTheTwoInvoicesToBahiaShareOneGuide) {
     EXPECT_EQ(kestrel(arguments).exitCode, 2);
 }
 
+TEST_F(GuiasDaNfe, AnNfeGivenAgainMakesItsGuidesOnce) {
+    kestrel::nfe_import::testing::NfeBuilder nfe;
+    nfe.items = {{"0.00", "", "10.00", "2.00"}};
+    const auto bare = folder().write("A.xml", nfe.xml()).string();
+    const auto copy = folder().write("B.xml", nfe.xml()).string();
+    nfe.withProtocol = true;
+    const auto proc = folder().write("proc.xml", nfe.xml()).string();
+    const std::string repeated = "NF-e " + nfe.chave + " repetida (arquivo ";
+    const struct {
+        const char* shape;
+        std::vector<std::string> files;
+        std::string line;
+    } cases[] = {
+        {"the same file twice",
+         {bare, bare},
+         repeated + bare + " dado mais de uma vez): nenhuma guia a mais"},
+        {"a copy under another name",
+         {bare, copy},
+         repeated + copy + " é a mesma de " + bare + "): nenhuma guia a mais"},
+        {"an nfeProc and its bare NFe",
+         {proc, bare},
+         repeated + bare + " é a mesma de " + proc + "): nenhuma guia a mais"},
+    };
+    for (const auto& c : cases) {
+        auto arguments = std::vector<std::string>{"guias-da-nfe"};
+        arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+        for (const std::string& extra :
+             {std::string("--config-uf"), config("BA"), std::string("--saida"), batch(),
+              std::string("--relatorio"), folder().file("relatorio.txt")}) {
+            arguments.push_back(extra);
+        }
+        const auto run = kestrel(arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.shape << "\n" << run.out << run.err;
+        const std::string lote = readFile(batch());
+        EXPECT_EQ(lote.find("<TDadosGNRE"), lote.rfind("<TDadosGNRE")) << c.shape << "\n" << lote;
+        EXPECT_NE(lote.find("<valorGNRE>12.00</valorGNRE>"), std::string::npos) << c.shape << "\n" << lote;
+        EXPECT_NE(run.out.find("\n" + c.line + "\n"), std::string::npos) << c.shape << "\n" << run.out;
+        EXPECT_NE(readFile(folder().file("relatorio.txt")).find(c.line), std::string::npos) << c.shape;
+        EXPECT_NE(run.out.find("1 guia gerada."), std::string::npos) << c.shape << "\n" << run.out;
+    }
+}
+
 TEST_F(GuiasDaNfe, InstalledNfeSchemasCheckTheInvoicesAndAMissingFileIsNamed) {
     const auto nfeSchemas = kestrel::testing::sharedNfeFolder() / "xsd";
     // PL_010 v1.30 as published lacks a file its layout includes: installed, with that file named.

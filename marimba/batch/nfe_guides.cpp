@@ -66,7 +66,7 @@ void NfeImport::addFile(const QByteArray& bytes, const QString& fileName) {
     try {
         invoices_.push_back(nfe_import::readInvoice(
             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
-        fileNames_.push_back(fileName);
+        invoices_.back().fileName = fileName.toStdString();
     } catch (const nfe_import::InvoiceError& error) {
         NfeImportRow row;
         row.nfe = fileName;
@@ -163,6 +163,14 @@ std::vector<NfeImportRow> NfeImport::rows() const {
         row.missing = text(none.reason);
         rows.push_back(std::move(row));
     }
+    for (const auto& repeat : result.repeated) {
+        NfeImportRow row;
+        row.nfe = text(repeat.nfe);
+        row.uf = text(repeat.uf);
+        row.status = QStringLiteral("repetida");
+        row.missing = text(repeat.reason);
+        rows.push_back(std::move(row));
+    }
     rows.insert(rows.end(), unreadable_.begin(), unreadable_.end());
     return rows;
 }
@@ -175,7 +183,7 @@ NfeGuides NfeImport::guides() const {
     const auto result = run();
     for (std::size_t i = 0; i < invoices_.size(); ++i) {
         out.log << QStringLiteral("NF-e %1 (%2) lida; a assinatura não é conferida")
-                       .arg(text(invoices_[i].numero), fileNames_[i]);
+                       .arg(text(invoices_[i].numero), text(invoices_[i].fileName));
     }
     for (const auto& decision : result.log) {
         out.log << describe(decision);
@@ -187,6 +195,9 @@ NfeGuides NfeImport::guides() const {
     }
     for (const auto& none : result.noGuide) {
         out.log << QStringLiteral("NF-e %1: nenhuma guia devida — %2").arg(text(none.nfe), text(none.reason));
+    }
+    for (const auto& repeat : result.repeated) {
+        out.log << text(repeat.reason);
     }
     out.guides = static_cast<int>(result.guides.size());
     out.batches = nfe_import::batchesXml(result.guides, rules_);

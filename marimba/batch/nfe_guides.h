@@ -29,8 +29,8 @@ struct NfeChoiceSlot {
     QStringList options;  // the codes the state's rules accept; empty: any text
 };
 
-// One line of the import table: a guide, a guide waiting for a choice, or an invoice that makes
-// no guide due (or could not be read).
+// One line of the import table: a guide, a guide waiting for a choice, an invoice that makes no
+// guide due (or could not be read), or one given again ("repetida": its first copy has the guides).
 struct NfeImportRow {
     QString nfe, uf, tax, value, receita, documentType, status, missing;
     QString origins;  // where each of its values came from, one decision per line
@@ -67,7 +67,6 @@ private:
     QString today_;
     int ambiente_ = 2;
     std::vector<nfe_import::Invoice> invoices_;
-    std::vector<QString> fileNames_;
     std::vector<NfeImportRow> unreadable_;
     nfe_import::RulesByUf rules_;
     nfe_import::ImportChoices choices_;

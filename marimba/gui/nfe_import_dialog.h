@@ -1,6 +1,7 @@
 // "Importar NF-e": the table of what the chosen NF-e make due, before anything reaches the batch
-// grids. One row per guide (or guide waiting for a choice, or invoice without a guide): NF-e,
-// state, tax, value, receita, document type, status and what is missing. A missing field the
+// grids. One row per guide (or guide waiting for a choice, invoice without a guide, or invoice
+// given again): NF-e, state, tax, value, receita, document type, status and what is missing. A
+// missing field the
 // state's kept rules list codes for is chosen in its row; "Agrupar por UF" makes one guide per
 // state and tax where the state allows; "Buscar configurações das UFs" asks GnreConfigUF for the
 // states that have no kept rules, with the certificate row given; "Adicionar ao lote" hands the ready guides

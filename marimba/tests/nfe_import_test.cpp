@@ -175,6 +175,29 @@ private slots:
         QCOMPARE(Grid(*window_, "ValueListEditor2")->value("TipoGnre"), QString("1"));
     }
 
+    void anNfeChosenTwiceIsImportedOnce() {
+        kestrel::nfe_import::testing::NfeBuilder difal;
+        difal.items = {{"0.00", "", "30.00", "6.00"}};
+        const QString first = Write(*folder_, "difal.xml", difal.xml());
+        dialogs_->answerOpenFiles({first, Write(*folder_, "copia.xml", difal.xml())});
+        const int before = static_cast<int>(window_->batch().guides().size());
+        QVERIFY(Click(*window_, "ButtonImportarNfe"));
+        auto* table = Named<QTableWidget>(*window_, "TabelaNfe");
+        QCOMPARE(table->rowCount(), 2);
+        const QString line = QStringLiteral(
+                                 "NF-e %1 repetida (arquivo copia.xml é a mesma de difal.xml): "
+                                 "nenhuma guia a mais")
+                                 .arg(QString::fromStdString(difal.chave));
+        QCOMPARE(table->item(0, 6)->text(), QString("pronta"));
+        QCOMPARE(table->item(1, 0)->text(), QString("4512"));
+        QCOMPARE(table->item(1, 6)->text(), QString("repetida"));
+        QCOMPARE(table->item(1, 7)->text(), line);
+        QVERIFY(Named<QLabel>(*window_, "LabelImportacaoNfe")->text().startsWith("1 guia(s) prontas."));
+        QVERIFY(Click(*window_, "ButtonAdicionarGuias"));
+        QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);
+        QVERIFY2(LogTexts(*window_).contains(line), qPrintable(LogTexts(*window_).join('\n')));
+    }
+
     void aFailedFetchIsLoggedAndTheDefaultsStay() {
         simulator_.reset();  // nobody listens on the port any more
         kestrel::nfe_import::testing::NfeBuilder difal;

@@ -346,6 +346,91 @@ TEST(GuidesFromBuiltInvoices, DueDateFromTheUserOrTheEmission) {
     }
 }
 
+Invoice read(const NfeBuilder& nfe, const std::string& fileName) {
+    Invoice invoice = readInvoice(nfe.xml());
+    invoice.fileName = fileName;
+    return invoice;
+}
+
+TEST(RepeatedInvoices, ASecondCopyOfAKeyMakesNoGuide) {
+    const auto rules = simulatorRules({"BA"});
+    NfeBuilder difal;  // 10.00 of DIFAL and 2.00 of its FCP to BA
+    difal.items = {{"0.00", "", "10.00", "2.00"}};
+    NfeBuilder withProtocol = difal;
+    withProtocol.withProtocol = true;
+    NfeBuilder altered = difal;
+    altered.items = {{"0.00", "", "12.00", "2.00"}};
+    NfeBuilder other = difal;
+    other.numbered("4522");
+    const std::string key = difal.chave;
+    const struct {
+        const char* shape;
+        std::vector<Invoice> invoices;
+        Grouping grouping;
+        std::size_t items;  // of the one BA guide
+        Cents total;
+        const char* reason;
+    } cases[] = {
+        {"the same file twice",
+         {read(difal, "A.xml"), read(difal, "A.xml")},
+         Grouping::ByInvoice,
+         1,
+         1200,
+         "(arquivo A.xml dado mais de uma vez): nenhuma guia a mais"},
+        {"a copy under another name",
+         {read(difal, "A.xml"), read(difal, "B.xml")},
+         Grouping::ByInvoice,
+         1,
+         1200,
+         "(arquivo B.xml é a mesma de A.xml): nenhuma guia a mais"},
+        {"an nfeProc and its bare NFe",
+         {read(withProtocol, "proc.xml"), read(difal, "nfe.xml")},
+         Grouping::ByInvoice,
+         1,
+         1200,
+         "(arquivo nfe.xml é a mesma de proc.xml): nenhuma guia a mais"},
+        {"no file names",
+         {readInvoice(difal.xml()), readInvoice(difal.xml())},
+         Grouping::ByInvoice,
+         1,
+         1200,
+         "(a 2ª NF-e dada é a mesma da 1ª): nenhuma guia a mais"},
+        // Grouped, a copy would otherwise be a second item of the same invoice in one guide.
+        {"a copy among invoices grouped by state",
+         {read(difal, "A.xml"), read(other, "C.xml"), read(difal, "B.xml")},
+         Grouping::ByState,
+         2,
+         2400,
+         "(arquivo B.xml é a mesma de A.xml): nenhuma guia a mais"},
+        {"a copy whose values were altered",
+         {read(difal, "A.xml"), read(altered, "B.xml")},
+         Grouping::ByInvoice,
+         1,
+         1200,
+         "(arquivo B.xml é a mesma de A.xml): nenhuma guia a mais; atenção: as cópias diferem em "
+         "vICMSUFDest, e as guias vêm de A.xml; confira qual é a certa"},
+    };
+    for (const auto& c : cases) {
+        auto choices = choicesFor();
+        choices.grouping = c.grouping;
+        const auto result = importGuides(c.invoices, rules, choices);
+        ASSERT_TRUE(result.needed.empty()) << c.shape;
+        EXPECT_TRUE(result.noGuide.empty()) << c.shape;
+        ASSERT_EQ(result.guides.size(), 1u) << c.shape;
+        EXPECT_EQ(result.guides[0].itens.size(), c.items) << c.shape;
+        EXPECT_EQ(result.guides[0].valorGNRE(), c.total) << c.shape;
+        ASSERT_EQ(result.repeated.size(), 1u) << c.shape;
+        const std::string expected = "NF-e " + key + " repetida " + c.reason;
+        EXPECT_EQ(result.repeated[0].reason, expected) << c.shape;
+        EXPECT_EQ(result.repeated[0].nfe, "4512") << c.shape;
+        EXPECT_EQ(result.repeated[0].uf, "BA") << c.shape;
+        EXPECT_TRUE(std::any_of(result.log.begin(), result.log.end(), [&](const Decision& d) {
+            return d.origin == expected;
+        })) << c.shape;
+        expectValidBatches(result, rules);
+    }
+}
+
 TEST(Batches, SplitAtTheStateLimitAndNumberEachGuideFromOne) {
     auto rules = simulatorRules({"BA"});
     rules["BA"].qtdMaximas.guiasPorLote = 2;

@@ -59,6 +59,21 @@ TEST(InvoiceReader, WarnsWhenTheTotalsDisagreeWithTheItems) {
               std::string::npos);
 }
 
+TEST(InvoiceReader, AProtocolOfAnotherKeyIsWarnedOf) {
+    testing::NfeBuilder nfe;
+    nfe.withProtocol = true;
+    const auto own = readInvoice(nfe.xml());
+    EXPECT_EQ(own.protocolKey, nfe.chave);
+    EXPECT_TRUE(own.warnings.empty());
+    nfe.protocolKey = "35260611222333000181550010000045221000045124";
+    const auto other = readInvoice(nfe.xml());
+    EXPECT_EQ(other.chave, "35260611222333000181550010000045121000045128");  // the invoice's own key
+    ASSERT_EQ(other.warnings.size(), 1u);
+    EXPECT_NE(other.warnings.front().find("chNFe 35260611222333000181550010000045221000045124) difere"),
+              std::string::npos)
+        << other.warnings.front();
+}
+
 TEST(InvoiceReader, RefusesWhatIsNotASafeNfe) {
     const testing::NfeBuilder nfe;
     const std::string good = nfe.xml();

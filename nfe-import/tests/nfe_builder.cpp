@@ -75,7 +75,8 @@ std::string NfeBuilder::xml() const {
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
            "versao=\"4.00\">" +
-           nfe + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><cStat>" + cStat +
+           nfe + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>" +
+           (protocolKey.empty() ? chave : protocolKey) + "</chNFe><cStat>" + cStat +
            "</cStat></infProt></protNFe></nfeProc>";
 }
 

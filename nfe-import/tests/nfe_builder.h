@@ -23,8 +23,9 @@ struct NfeBuilder {
     std::vector<NfeItem> items{NfeItem{}};
     // Totals; empty: the sum of the items.
     std::string vST, vFCPST, vICMSUFDest, vFCPUFDest;
-    bool withProtocol = false;
+    bool withProtocol = false;  // an nfeProc, with protNFe, instead of a bare NFe
     std::string cStat = "100";
+    std::string protocolKey;  // the protocol's chNFe; empty: the invoice's own key
 
     std::string xml() const;
     // Number `numero` (4 digits), with an access key of its own: that number in its nNF digits

@@ -1,5 +1,6 @@
 // The decision log as Portuguese text: one row per decision, columns aligned, for a terminal or a
-// report file; then the choices still needed and the invoices that make no guide due.
+// report file; then the choices still needed, the invoices that make no guide due and those
+// given again.
 #pragma once
 
 #include <string>

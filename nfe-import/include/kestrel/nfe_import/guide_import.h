@@ -18,6 +18,11 @@
 //     principal (value type 11).
 //   Due and payment dates: the user's (default: the emission date).
 //
+// The same NF-e given twice (the same file twice, a copy under another name, an nfeProc and its
+// bare NFe) is one invoice: invoices are the same when their access keys (infNFe/@Id) are. Only the
+// first copy makes guides; each later one is listed in `repeated` and logged with the files it
+// repeats, so its tax is never paid twice.
+//
 // Guides: one per invoice and tax (tipoGnre 0), or, when the user asks (Grouping::ByState), one
 // per destination state and tax of tipoGnre 1 ("múltiplos documentos de origem"): each item is one
 // invoice with its own documentoOrigem, so it takes the guides of one revenue, one emitter and one
@@ -123,11 +128,20 @@ struct NoGuide {
     std::string reason;
 };
 
+// A later copy of an invoice given before: it makes no guide.
+struct RepeatedInvoice {
+    std::string nfe;     // the invoice's number
+    std::string chave;   // its access key
+    std::string uf;      // its destination state
+    std::string reason;  // "NF-e <chave> repetida (arquivo B.xml é a mesma de A.xml): nenhuma guia a mais"
+};
+
 struct ImportResult {
     std::vector<ImportedGuide> guides;  // complete guides only
     std::vector<Decision> log;
-    std::vector<NeededChoice> needed;  // a guide waiting for these is left out of guides
-    std::vector<NoGuide> noGuide;      // invoices that make no guide due, with the reasons
+    std::vector<NeededChoice> needed;       // a guide waiting for these is left out of guides
+    std::vector<NoGuide> noGuide;           // invoices that make no guide due, with the reasons
+    std::vector<RepeatedInvoice> repeated;  // invoices given again, in the order given
 };
 
 using RulesByUf = std::map<std::string, validation::StateRules>;

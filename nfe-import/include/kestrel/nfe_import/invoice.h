@@ -45,8 +45,9 @@ struct TaxAmounts {
 };
 
 struct Invoice {
-    std::string layout;  // infNFe/@versao: "4.00", "3.10"
-    std::string chave;   // the 44-character access key (Id without "NFe")
+    std::string layout;       // infNFe/@versao: "4.00", "3.10"
+    std::string chave;        // the 44-character access key (Id without "NFe")
+    std::string protocolKey;  // protNFe/infProt/chNFe of an nfeProc; empty without a protocol
     std::string modelo, serie, numero;
     std::string dataEmissao;  // AAAA-MM-DD of dhEmi (dEmi in older layouts)
     std::string tpAmb, finNFe, idDest, indFinal, indIEDest;
@@ -56,6 +57,8 @@ struct Invoice {
     int itemCount = 0;
     std::optional<std::string> cStat;   // protNFe/infProt/cStat of an nfeProc
     std::vector<std::string> warnings;  // Portuguese
+    // The file it was read from, as the user named it, for the log; set by the caller, may be empty.
+    std::string fileName;
 };
 
 // Reads the bytes of one NF-e. Throws InvoiceError.
