@@ -156,6 +156,7 @@ private:
                     members.size() == 1 ? "a única guia de " + single.ufFavorecida + " para " + single.tax +
                                               (apart ? " com este emitente e esta data de pagamento" : "")
                                         : decided.why);
+                logTotal(single);
                 grouped_.push_back(std::move(single));
             }
             return;
@@ -176,18 +177,18 @@ private:
                 if (end - start == 1) {
                     continue;
                 }
-                note(*members[m], "na guia agrupada de " + guide.ufFavorecida + " com as NF-e " +
-                                      guide.invoiceNumbers() + " (item " + std::to_string(m - start + 1) +
-                                      " de " + std::to_string(end - start) + ")");
+                // Each invoice's own part, so the clerk can tell what of the total each one owes.
+                log(*members[m], "parte da NF-e", formatCents(members[m]->valorGNRE()), Source::Note,
+                    "na guia agrupada de " + guide.ufFavorecida + " com as NF-e " + guide.invoiceNumbers() +
+                        " (item " + std::to_string(m - start + 1) + " de " + std::to_string(end - start) +
+                        ")");
             }
             if (members.size() > most) {
                 note(guide, "a UF aceita até " + std::to_string(most) +
                                 " itens por guia (qtdMaximas/itensPorGuia, ou o máximo do leiaute): as NF-e "
                                 "seguem em mais de uma guia");
             }
-            result_.log.push_back({guide.invoiceNumbers(), guide.ufFavorecida, guide.tax, "valorGNRE",
-                                   formatCents(guide.valorGNRE()), Source::Note,
-                                   "soma dos itens da guia agrupada"});
+            logTotal(guide);
             grouped_.push_back(std::move(guide));
         }
     }
@@ -198,6 +199,12 @@ private:
             {guide.invoiceNumbers(), guide.ufFavorecida, guide.tax, field, value, source, origin});
     }
     void note(const ImportedGuide& guide, const std::string& text) { log(guide, "", "", Source::Note, text); }
+    // The one valorGNRE line of a guide as it goes into the batch.
+    void logTotal(const ImportedGuide& guide) {
+        log(guide, "valorGNRE", formatCents(guide.valorGNRE()), Source::Note,
+            guide.itens.size() > 1 ? "soma das partes das NF-e da guia agrupada"
+                                   : "soma dos valores da guia");
+    }
 
     ImportResult& result_;
     const RulesByUf& rules_;

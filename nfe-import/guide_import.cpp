@@ -267,7 +267,10 @@ private:
         fillRecipient(item);
         fillExtraFields(item);
         guide.itens.push_back(std::move(item));
-        log(tax, "valorGNRE", formatCents(guide.valorGNRE()), Source::Note, "soma dos valores da guia");
+        // Grouped, a guide's total is known only once the grouping has placed every invoice.
+        if (choices_.grouping == Grouping::ByInvoice || missing_) {
+            log(tax, "valorGNRE", formatCents(guide.valorGNRE()), Source::Note, "soma dos valores da guia");
+        }
         if (!missing_) {
             out_.guides.push_back(std::move(guide));
         }

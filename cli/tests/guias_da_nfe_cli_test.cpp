@@ -9,6 +9,8 @@
 #include "process_runner.h"
 #include "xml/soap_envelope.h"
 
+#include <regex>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,6 +142,18 @@ TEST_F(GuiasDaNfe, GroupedByStateTheTwoInvoicesToBahiaShareOneGuide) {
     EXPECT_NE(lote.find("<ufFavorecida>RJ</ufFavorecida>\n      <tipoGnre>0</tipoGnre>"), std::string::npos)
         << lote;
     EXPECT_NE(written.out.find("na guia agrupada de BA com as NF-e 4521, 4522"), std::string::npos)
+        << written.out;
+    // The log's totals are the guides' own: BA's grouped 20.00 and RJ's 10.00, each said once.
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (auto at = written.out.find(text); at != std::string::npos; at = written.out.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("valorGNRE"), 2u) << written.out;
+    EXPECT_EQ(count("parte da NF-e"), 2u) << written.out;
+    EXPECT_TRUE(std::regex_search(written.out, std::regex("\n4521, 4522 +BA +DIFAL +valorGNRE +20\\.00 ")))
         << written.out;
     EXPECT_EQ(
         kestrel({"validar", "--config-uf", config("BA"), "--config-uf", config("RJ"), batch()}).exitCode, 0);

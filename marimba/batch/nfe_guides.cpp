@@ -17,12 +17,14 @@ QString describe(const nfe_import::Decision& d) {
            QStringLiteral(" [%1: %2]").arg(text(nfe_import::sourceName(d.source)), text(d.origin));
 }
 
-// The decisions of one invoice's guide for a tax (a grouped guide: of each of its invoices).
+// The decisions of one invoice's guide for a tax (a grouped guide: of each of its invoices, and
+// of the guide itself).
 QString originsOf(const nfe_import::ImportResult& result, const QString& numbers, const std::string& tax) {
     QStringList lines;
     const QStringList invoices = numbers.split(QStringLiteral(", "));
     for (const auto& d : result.log) {
-        if (invoices.contains(text(d.nfe)) && d.tax == tax && !d.field.empty()) {
+        const bool ofThisGuide = invoices.contains(text(d.nfe)) || text(d.nfe) == numbers;
+        if (ofThisGuide && d.tax == tax && !d.field.empty()) {
             lines << QStringLiteral("%1 = %2 (%3: %4)")
                          .arg(text(d.field), text(d.value), text(nfe_import::sourceName(d.source)),
                               text(d.origin));

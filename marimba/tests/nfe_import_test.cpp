@@ -169,6 +169,11 @@ private slots:
         QCOMPARE(table->rowCount(), 1);
         QCOMPARE(table->item(0, 0)->text(), QString("4521, 4522"));
         QCOMPARE(table->item(0, 3)->text(), QString("20.00"));
+        // The tooltip gives the grouped guide's total once, and each invoice's part of it.
+        const QString origins = table->item(0, 3)->toolTip();
+        QCOMPARE(origins.count("valorGNRE = "), 1);
+        QVERIFY2(origins.contains("valorGNRE = 20.00 (nota: soma das partes"), qPrintable(origins));
+        QCOMPARE(origins.count("parte da NF-e = 10.00"), 2);
         const int before = static_cast<int>(window_->batch().guides().size());
         QVERIFY(Click(*window_, "ButtonAdicionarGuias"));
         QCOMPARE(static_cast<int>(window_->batch().guides().size()), before + 1);

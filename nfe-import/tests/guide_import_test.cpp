@@ -504,6 +504,18 @@ TEST(GuidesGroupedByState, TwoInvoicesToOneStateShareAGuideOfSeveralDocuments) {
     ASSERT_NE(grouped, result.log.end());
     EXPECT_EQ(grouped->source, Source::StateRule);
     EXPECT_NE(grouped->origin.find("tiposGnre 0, 1, 2"), std::string::npos) << grouped->origin;
+    // One valorGNRE per guide that goes out, and each grouped invoice's part named as such.
+    std::vector<std::pair<std::string, std::string>> totals, parts;
+    for (const auto& d : result.log) {
+        if (d.field == "valorGNRE") {
+            totals.emplace_back(d.nfe, d.value);
+        } else if (d.field == "parte da NF-e") {
+            parts.emplace_back(d.nfe, d.value);
+        }
+    }
+    EXPECT_EQ(totals,
+              (std::vector<std::pair<std::string, std::string>>{{"4521, 4522", "18.25"}, {"4523", "7.00"}}));
+    EXPECT_EQ(parts, (std::vector<std::pair<std::string, std::string>>{{"4521", "12.00"}, {"4522", "6.25"}}));
     expectValidBatches(result, rules);
 }
 

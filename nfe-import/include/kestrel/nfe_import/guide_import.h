@@ -30,6 +30,7 @@
 // tiposGnre (an empty list allows any). Where the answer says neither, or there is none, nothing
 // is grouped and the log says so, unless the user chooses tipoGnre (1 groups, 0 does not). A
 // grouped guide holds at most the state's qtdMaximas/itensPorGuia items (100, the layout's most).
+// The log gives a grouped guide's valorGNRE once, and each invoice's "parte da NF-e" of it.
 // Tipo 2 ("múltiplas receitas") is not made: each tax keeps its own guide, so the FCP of ST never
 // meets the DIFAL's.
 #pragma once
