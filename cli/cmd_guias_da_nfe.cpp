@@ -14,9 +14,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include <kestrel/nfe_import/batch_xml.h>
 #include <kestrel/nfe_import/decision_report.h>
@@ -27,6 +25,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "input_file.h"
 #include "message_check.h"
 #include "output_file.h"
 #include "portuguese_cli.h"
@@ -130,15 +129,16 @@ public:
         const auto rules = loadStateRules(configFiles_, keptConfig_, ambiente, environment.err);
         std::vector<nfe_import::Invoice> invoices;
         for (const auto& file : files_) {
-            std::ifstream in(file, std::ios::binary);
-            std::ostringstream bytes;
-            if (!in || !(bytes << in.rdbuf())) {
-                environment.err << "kestrel: não foi possível ler " << file << "\n";
+            std::string bytes;
+            try {
+                bytes = readInputFile(file, kLargestMessageFile);
+            } catch (const std::runtime_error& error) {
+                environment.err << "kestrel: " << error.what() << "\n";
                 return kFileError;
             }
-            warnOfSchema(file, bytes.str(), environment);
+            warnOfSchema(file, bytes, environment);
             try {
-                invoices.push_back(nfe_import::readInvoice(bytes.str()));
+                invoices.push_back(nfe_import::readInvoice(bytes));
                 invoices.back().fileName = file;
             } catch (const nfe_import::InvoiceError& error) {
                 environment.err << "kestrel: " << file << ": " << error.what() << "\n";

@@ -1,11 +1,9 @@
 #include "state_rules_files.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <kestrel/validation/config_uf_cache.h>
 #include <kestrel/validation/state_rules_input.h>
 
+#include "input_file.h"
 #include "portuguese_cli.h"
 
 namespace kestrel::cli {
@@ -27,13 +25,14 @@ std::map<std::string, validation::StateRules> loadStateRules(const std::vector<s
         }
     }
     for (const auto& file : configFiles) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        if (!in || !(bytes << in.rdbuf())) {
-            throw UsageError("--config-uf: não foi possível ler " + file);
+        std::string bytes;
+        try {
+            bytes = readInputFile(file, kLargestMessageFile);
+        } catch (const std::runtime_error& error) {
+            throw UsageError(std::string("--config-uf: ") + error.what());
         }
         try {
-            validation::mergeStateRules(rules, validation::readStateRules(bytes.str()));
+            validation::mergeStateRules(rules, validation::readStateRules(bytes));
         } catch (const validation::RulesInputError& error) {
             throw UsageError("--config-uf " + file + ": " + error.what());
         }

@@ -398,6 +398,7 @@ TEST_F(KestrelCli, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
             {"enviar", special, "--uf", "29"},
             {"validar", special},
             {"guia-pdf", special, "--saida", folder().file("pdfs")},
+            {"guias-da-nfe", special, "--saida", folder().file("lote.xml")},
         };
         for (const auto& arguments : cases) {
             const auto result = kestrel(arguments, journal);
@@ -405,6 +406,13 @@ TEST_F(KestrelCli, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
             EXPECT_NE(result.err.find(special + " não é um arquivo comum"), std::string::npos)
                 << arguments[0] << ": " << result.err;
         }
+    }
+    // A state's configuration named with --config-uf is refused the same way, as a usage error.
+    for (const std::string& special : {fifo.string(), folder().file("zeros.xml")}) {
+        const auto result = kestrel(
+            {"validar", folder().write("lote.xml", "<TLote_GNRE/>").string(), "--config-uf", special});
+        EXPECT_EQ(result.exitCode, 2) << special << ": " << result.err;
+        EXPECT_NE(result.err.find(special + " não é um arquivo comum"), std::string::npos) << result.err;
     }
     EXPECT_EQ(calls(), "");
 }

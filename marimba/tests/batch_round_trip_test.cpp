@@ -174,8 +174,8 @@ private slots:
         QVERIFY(Click(*window_, "ButtonAbrirRetorno"));
         const QList<QPair<QString, QString>> leaves = LeafTexts(receipt);
         QVERIFY(!leaves.isEmpty());
-        for (const auto& [name, text] : leaves) {
-            const QString key = name.left(1).toUpper() + name.mid(1);
+        for (const auto& [leaf, text] : leaves) {
+            const QString key = leaf.left(1).toUpper() + leaf.mid(1);
             QString shown;
             for (const char* grid : {"ValueListEditor1", "ValueListEditor4", "ValueListEditor5"}) {
                 if (Grid(*window_, grid)->keys().contains(key)) {
