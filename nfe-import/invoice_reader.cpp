@@ -1,3 +1,4 @@
+#include <kestrel/gnre_xml/gnre_elements.h>
 #include <kestrel/gnre_xml/untrusted_xml.h>
 #include <libxml/tree.h>
 
@@ -12,30 +13,17 @@ namespace {
 
 constexpr std::string_view kNfeNamespace = "http://www.portalfiscal.inf.br/nfe";
 
+// The NF-e's own elements, by local name in its namespace (gnre-xml's walker).
 bool named(const xmlNode* node, std::string_view name) {
-    return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
-           kNfeNamespace == reinterpret_cast<const char*>(node->ns->href) &&
-           name == reinterpret_cast<const char*>(node->name);
+    return gnre_xml::isElement(node, kNfeNamespace, name);
 }
 
 const xmlNode* child(const xmlNode* node, std::string_view name) {
-    for (const xmlNode* c = node ? node->children : nullptr; c != nullptr; c = c->next) {
-        if (named(c, name)) {
-            return c;
-        }
-    }
-    return nullptr;
+    return gnre_xml::findChildElement(node, kNfeNamespace, name);
 }
 
 std::string text(const xmlNode* node) {
-    if (node == nullptr) {
-        return {};
-    }
-    std::unique_ptr<xmlChar, decltype(xmlFree)> value(xmlNodeGetContent(node), xmlFree);
-    std::string result = value ? reinterpret_cast<const char*>(value.get()) : "";
-    const auto first = result.find_first_not_of(" \t\r\n");
-    const auto last = result.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : result.substr(first, last - first + 1);
+    return gnre_xml::content(node);
 }
 
 // The text at a path of child names, empty when any step is absent.
