@@ -10,6 +10,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libcurl4-openssl-dev libssl-dev openssl
+  # the system's authorities (/etc/ssl/certs), which kestrel32 reads beside KESTREL32_CA_FILE;
+  # libcurl4 only recommends them and openssl suggests them: --no-install-recommends leaves them out
+  ca-certificates
   libxml2-dev libxml2-utils
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
