@@ -59,33 +59,40 @@ constexpr bool isXmlEscape(char32_t character) {
     return character == U'<' || character == U'>' || character == U'"' || character == U'\'';
 }
 
-// The rows are told apart by the first two bytes of their names, so a multiplicative hash of
-// those two bytes places each in its own slot: finding the row of a name is one table load
-// and one comparison, with no branch to mispredict (answers mix their escapes at random).
+// The rows are told apart by the first two bytes of their names, and every name is at least two
+// bytes and a ';', so the first four bytes of an escape ('&' and three) are fixed by its row: a
+// multiplicative hash of them places each row in its own slot. Finding the row of an escape is
+// then one table load and one comparison, with no branch to mispredict (answers mix their
+// escapes at random), and the hash is taken straight from the word loaded at the '&'.
 constexpr unsigned kSlotBits = 7;
 constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
-constexpr unsigned slotOf(unsigned long long name, std::uint32_t multiplier) {
-    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(name & 0xFFFF) * multiplier) >>
-           (32 - kSlotBits);
+// `unit`: the eight bytes from an '&' as a word.
+constexpr unsigned slotOf(unsigned long long unit, std::uint32_t multiplier) {
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(unit) * multiplier) >> (32 - kSlotBits);
+}
+
+// The escape "&name;" as a word (names are at most 6 bytes: it fits).
+constexpr unsigned long long unitOf(unsigned long long name) {
+    return name << 8 | static_cast<unsigned long long>('&');
 }
 
 // Whether the multiplier gives every row, and "amp", a slot of its own.
 constexpr bool separatesTheRows(std::uint32_t multiplier) {
     bool taken[kSlots] = {};
     for (const Entity& row : kRows) {
-        unsigned slot = slotOf(wordOf(row.name), multiplier);
+        unsigned slot = slotOf(unitOf(wordOf(row.name)), multiplier);
         if (taken[slot]) {
             return false;
         }
         taken[slot] = true;
     }
-    return !taken[slotOf(kAmpWord, multiplier)];
+    return !taken[slotOf(unitOf(kAmpWord), multiplier)];
 }
 
 // The first odd multiplier from the golden ratio's (0x9E3779B1) up that separates the rows; searching for
 // it at compile time took seconds per build.
-constexpr std::uint32_t kMultiplier = 0x9E37ED41u;
+constexpr std::uint32_t kMultiplier = 0x9E377A39u;
 static_assert(separatesTheRows(kMultiplier),
               "the rows' table changed: find a multiplier that separates them");
 
@@ -102,7 +109,7 @@ constexpr Slot kEmptySlot{1, 0, 0, 0};
 struct RowTable {
     Slot slots[kSlots];
 
-    const Slot& slotFor(unsigned long long name) const { return slots[slotOf(name, kMultiplier)]; }
+    const Slot& slotFor(unsigned long long name) const { return slots[slotOf(unitOf(name), kMultiplier)]; }
     static bool matches(const Slot& slot, unsigned long long name) { return (name & slot.mask) == slot.word; }
 };
 
@@ -115,7 +122,7 @@ constexpr RowTable tableOf(EntityRows rows) {
         if (rows == EntityRows::AccentsOnly && isXmlEscape(row.character)) {
             continue;
         }
-        Slot& slot = table.slots[slotOf(wordOf(row.name), kMultiplier)];
+        Slot& slot = table.slots[slotOf(unitOf(wordOf(row.name)), kMultiplier)];
         slot = {wordOf(row.name), maskOf(row.name), row.name.size() + 1, row.character};
     }
     return table;
@@ -196,37 +203,34 @@ inline char* copyRun(const char* from, std::size_t count, char* target, bool roo
     return target + count;
 }
 
-// The rows as the decoding for one code page looks them up, each with its byte in the page:
-// the names' words and, apart (so both are found by a scaled index), what each slot gives.
-// "&amp;" is no slot here: "&amp;" before a row's name belongs to that row's escape
-// ("&amp;lt;"), which the general path decodes, so a miss is checked for "amp;" instead (a miss
-// is rare, a hit the usual unit).
+// The rows as the decoding for one code page looks them up, each with its byte in the page, by
+// the word loaded at an '&' ("&name;" and what follows). "&amp;" is no slot here: "&amp;" before
+// a row's name belongs to that row's escape ("&amp;lt;"), which the general path decodes, so a
+// miss is checked for "&amp;" instead (a miss is rare, a hit the usual unit).
 struct PageTable {
-    // Per slot: the name's word, its bits to compare ("name;", times eight; zero never matches),
-    // what the escape takes ('&' and "name;") and its byte in the page. Apart, so that each is
-    // one load by a scaled index.
-    unsigned long long words[kSlots];
-    std::uint8_t bits[kSlots];
+    // Per slot: the escape's word ('&' and "name;"), the mask of its bytes (zero never matches:
+    // no word is zero) and what the escape takes, then its byte in the page. Apart, so that each
+    // is one load by a scaled index.
+    unsigned long long units[kSlots];
+    unsigned long long masks[kSlots];
     std::uint8_t consumed[kSlots];
     char bytes[kSlots];
-    unsigned long long ampName;  // "amp;" as a word when the rows undo it, else no name's value
+    unsigned long long ampUnit;  // "&amp;" as a word when the rows undo it, else no unit's value
 
     PageTable(EntityRows rows, const AnsiCodePage& codePage) {
         const RowTable& table = tableFor(rows);
         for (std::size_t s = 0; s < kSlots; ++s) {
             const Slot& row = table.slots[s];
             char32_t character = row.character;
-            words[s] = row.word;
-            bits[s] = static_cast<std::uint8_t>(8 * row.length);
+            units[s] = unitOf(row.word);
+            masks[s] = row.mask << 8 | (row.mask != 0 ? 0xFF : 0);
             consumed[s] = static_cast<std::uint8_t>(row.length + 1);
             bytes[s] = character < 0x80 ? static_cast<char>(character) : codePage.byteFor(character);
         }
-        ampName = rows == EntityRows::All ? kAmpWord : ~0ULL;
+        ampUnit = rows == EntityRows::All ? unitOf(kAmpWord) : ~0ULL;
     }
 
-    bool matches(unsigned long long name, unsigned slot) const {
-        return (name & ((1ULL << bits[slot]) - 1)) == words[slot];
-    }
+    bool matches(unsigned long long unit, unsigned slot) const { return (unit & masks[slot]) == units[slot]; }
 };
 
 // Where one decoding stands: the text, the first byte not yet written (a plain run is copied
@@ -316,24 +320,26 @@ inline std::size_t decodeInterior(Decoding& decoding) {
                 }
             }
             out += at - in;
-            if (__builtin_expect(*at == '&', 1)) {
-                unsigned long long name;
-                std::memcpy(&name, at + 1, 8);
-                const unsigned slot = slotOf(name, kMultiplier);
-                if (__builtin_expect(page.matches(name, slot), 1)) {
-                    in = at + page.consumed[slot];
-                    *out++ = page.bytes[slot];
-                    specials &= specials - 1;  // an escape holds no other special byte
-                    continue;
-                }
+            unsigned long long unit;
+            std::memcpy(&unit, at, 8);
+            const unsigned slot = slotOf(unit, kMultiplier);
+            if (__builtin_expect(page.matches(unit, slot), 1)) {
+                in = at + page.consumed[slot];
+                *out++ = page.bytes[slot];
+                specials &= specials - 1;  // an escape holds no other special byte
+                continue;
+            }
+            const auto lead = static_cast<unsigned char>(unit);
+            if (lead == '&') {
                 // Not a row: a plain '&', or "&amp;", which with a row's name after it is that
                 // row's escape ("&amp;lt;" is "<").
                 std::size_t taken = 1;
                 char byte = '&';
-                if ((name & 0xFFFFFFFF) == page.ampName) {
-                    std::memcpy(&name, at + 1 + kAmpLength, 8);
-                    const unsigned row = slotOf(name, kMultiplier);
-                    const bool escaped = page.matches(name, row);
+                if ((unit & 0xFFFFFFFFFFULL) == page.ampUnit) {
+                    std::memcpy(&unit, at + kAmpLength, 8);  // from the ';' of "&amp;", made an '&'
+                    unit = (unit & ~0xFFULL) | static_cast<unsigned long long>('&');
+                    const unsigned row = slotOf(unit, kMultiplier);
+                    const bool escaped = page.matches(unit, row);
                     taken = kAmpLength + (escaped ? page.consumed[row] : 1);
                     byte = escaped ? page.bytes[row] : '&';
                 }
@@ -341,8 +347,7 @@ inline std::size_t decodeInterior(Decoding& decoding) {
                 *out++ = byte;
                 specials &= specials - 1;
                 continue;
-            } else if (char32_t character = twoByteCharacter(static_cast<unsigned char>(at[0]),
-                                                             static_cast<unsigned char>(at[1]))) {
+            } else if (char32_t character = twoByteCharacter(lead, static_cast<unsigned char>(unit >> 8))) {
                 *out++ = codePage.byteFor(character);
                 in = at + 2;
                 specials &= specials - 1;
