@@ -60,28 +60,50 @@ std::size_t candidatesSse2(std::string_view text, std::string_view needle, std::
     return at;
 }
 
-[[gnu::target("avx2,bmi,bmi2")]] inline __m256i load32(std::string_view text, std::size_t place) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + place));
+// The bytes of the 32 at `place` that equal `byte`.
+[[gnu::target("avx2,bmi,bmi2")]] inline __m256i holds(const char* place, __m256i byte) {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(place)), byte);
 }
 
-// The AVX2 search tests the needle's last byte first, 64 places at once, and the first byte only
+// Where, in steps of 64 from `at`, the first 64 bytes of `ends` that hold `lastByte` begin; the
+// first step with fewer than 64 bytes before `size` when none does. Tested 128 bytes at a time,
+// with no call in the loop: the needle's last byte is rare.
+[[gnu::target("avx2,bmi,bmi2")]] inline std::size_t blocksHolding(const char* ends, std::size_t size,
+                                                                  std::size_t at, __m256i lastByte) {
+    for (; at + 128 <= size; at += 128) {
+        __m256i found = _mm256_or_si256(
+            _mm256_or_si256(holds(ends + at, lastByte), holds(ends + at + 32, lastByte)),
+            _mm256_or_si256(holds(ends + at + 64, lastByte), holds(ends + at + 96, lastByte)));
+        if (!_mm256_testz_si256(found, found)) {
+            break;
+        }
+    }
+    for (; at + 64 <= size; at += 64) {
+        __m256i found = _mm256_or_si256(holds(ends + at, lastByte), holds(ends + at + 32, lastByte));
+        if (!_mm256_testz_si256(found, found)) {
+            break;
+        }
+    }
+    return at;
+}
+
+// The AVX2 search tests the needle's last byte first, 128 places at once, and the first byte only
 // in the blocks where the last one occurs (rarely: the markers end in a letter of the tag).
 [[gnu::target("avx2,bmi,bmi2")]] std::size_t candidatesAvx2(std::string_view text, std::string_view needle,
                                                             std::size_t at, std::size_t& found) {
     const std::size_t last = needle.size() - 1;
+    if (text.size() < last + 64) {
+        return at;
+    }
     const __m256i firstBytes = _mm256_set1_epi8(needle.front());
     const __m256i lastBytes = _mm256_set1_epi8(needle.back());
-    for (; at + last + 64 <= text.size(); at += 64) {
-        __m256i lowEnds = _mm256_cmpeq_epi8(load32(text, at + last), lastBytes);
-        __m256i highEnds = _mm256_cmpeq_epi8(load32(text, at + last + 32), lastBytes);
-        __m256i ends = _mm256_or_si256(lowEnds, highEnds);
-        if (_mm256_testz_si256(ends, ends)) {
-            continue;
-        }
+    const std::size_t ends = text.size() - last;
+    for (; (at = blocksHolding(text.data() + last, ends, at, lastBytes)) + 64 <= ends; at += 64) {
+        const char* place = text.data() + at;
         auto low = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(load32(text, at), firstBytes), lowEnds)));
+            _mm256_movemask_epi8(_mm256_and_si256(holds(place, firstBytes), holds(place + last, lastBytes))));
         auto high = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(load32(text, at + 32), firstBytes), highEnds)));
+            _mm256_and_si256(holds(place + 32, firstBytes), holds(place + last + 32, lastBytes))));
         if (wholeNeedleAmong(text, needle, at, low | static_cast<std::uint64_t>(high) << 32, found)) {
             return at;
         }
