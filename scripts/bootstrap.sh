@@ -36,6 +36,9 @@ packages=(
   # A3 certificates (tokens, smart cards): libp11 and p11-kit's module list; SoftHSM2 and
   # pkcs11-tool make the tests' software tokens
   libp11-dev libp11-kit-dev p11-kit p11-kit-modules softhsm2 opensc
+  # opensc's module, which p11-kit lists, opens libpcsclite at run time and fails to start
+  # without it (pcscd, which brings it, is only a recommendation)
+  libpcsclite1
 )
 windows=false
 if [ "${1:-}" = "--windows" ]; then
