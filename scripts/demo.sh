@@ -8,7 +8,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTREL_BUILD_DIR:-$root/build}"
-out="$root/demo-output"
+# The test suite runs the demo on its own build and in a scratch folder: KESTREL_DEMO_BUILT=1 skips
+# the install and the build, KESTREL_DEMO_OUTPUT moves demo-output/.
+out="${KESTREL_DEMO_OUTPUT:-$root/demo-output}"
 xsd="$root/../shared/gnre/xsd/v2.13-2025"
 uf_code=29   # BA, the state of the first guide
 uf=BA
@@ -25,9 +27,11 @@ field() { xmllint --xpath "string((//*[local-name()='$2'])[${3:-1}])" "$1" 2>/de
 guide_field() { xmllint --xpath "string((//*[local-name()='guia'])[$2]/*[local-name()='$3'])" "$1" 2>/dev/null; }
 
 step "1/8 Preparando a máquina e compilando (kestrel32, kestrel, gnre-sim)"
-"$root/scripts/bootstrap.sh"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target kestrel32 kestrel gnre-sim -j "$(nproc)" | tail -n 1
+if [ "${KESTREL_DEMO_BUILT:-0}" != 1 ]; then
+    "$root/scripts/bootstrap.sh"
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+    cmake --build "$build" --target kestrel32 kestrel gnre-sim -j "$(nproc)" | tail -n 1
+fi
 started=$(date +%s)
 
 rm -rf "$out"
@@ -48,7 +52,7 @@ imported=$("$kestrel" certificados importar "$out/certificado/empresa-teste.pfx"
     --senha-arquivo "$out/certificado/senha" 2>>"$out/kestrel.log") ||
     fail "não foi possível importar o certificado de teste: $(tail -n 1 "$out/kestrel.log")"
 say "$imported"
-"$kestrel" certificados listar 2>>"$out/kestrel.log" | grep "^0 .* Yes$" >/dev/null ||
+"$kestrel" certificados listar 2>>"$out/kestrel.log" | grep -E "^0 .* Yes +repositório$" >/dev/null ||
     fail "o certificado de teste não ficou na linha 0 do repositório (veja demo-output/kestrel.log)"
 say "AC de teste: demo-output/certificado/ac-teste.pem; repositório: demo-output/certificados"
 
