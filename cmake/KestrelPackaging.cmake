@@ -29,6 +29,9 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
   "kestrel32: biblioteca C para os web services da GNRE\n Monta o envelope SOAP 1.2, envia a mensagem por HTTPS com o certificado do cliente e devolve\n a resposta do Portal GNRE (GnreLoteRecepcao, GnreResultadoLote, GnreConfigUF).")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SUGGESTS "libkestrel32-qt")
+# The system's authorities (/etc/ssl/certs): the library verifies the portal's chain against them.
+# libcurl only recommends the package, so a minimal system may lack it.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "ca-certificates")
 
 set(CPACK_DEBIAN_LIBRARY_QT_PACKAGE_NAME libkestrel32-qt)
 set(CPACK_DEBIAN_LIBRARY_QT_PACKAGE_SECTION libs)

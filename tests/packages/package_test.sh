@@ -95,5 +95,8 @@ grep -q '/usr/share/doc/kestrel/examples' "$root/usr/share/doc/kestrel/README.md
     fail "o README instalado não aponta os exemplos instalados"
 dpkg-deb -f "$(ls "$work/dist"/libkestrel32-dev_*.deb)" Depends | grep 'pkg-config' >/dev/null ||
     fail "libkestrel32-dev não depende de pkg-config"
+# The portal's chain is verified against the system's authorities, which a minimal system lacks.
+dpkg-deb -f "$(ls "$work/dist"/libkestrel32-0_*.deb)" Depends | grep 'ca-certificates' >/dev/null ||
+    fail "libkestrel32-0 não depende de ca-certificates"
 
 echo "pacotes gerados, desempacotados e usados: ok"
