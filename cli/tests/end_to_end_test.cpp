@@ -70,6 +70,9 @@ PayloadFile readPayloadFile(const std::filesystem::path& file) {
 
 std::optional<std::string> schemaProblem(const PayloadFile& payload, const char* mainSchema,
                                          const std::filesystem::path& folder = gnre_sim::testing::xsdDir()) {
+    if (payload.root == nullptr) {  // the read already failed the test; the next case still runs
+        return "nenhum documento";
+    }
     return XsdSchema::load(folder / mainSchema)->validate(payload.root);
 }
 
