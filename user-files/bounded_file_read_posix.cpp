@@ -2,6 +2,8 @@
 
 #include "kestrel/bounded_file_read.h"
 
+#include "posix_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +16,6 @@ namespace kestrel::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void fail(int error, const fs::path& path) {
-    throw std::system_error(error, std::generic_category(), path.string());
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() { ::close(descriptor_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 FileKind kindOf(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -64,7 +50,7 @@ std::string readUpTo(const Descriptor& file, const fs::path& path, std::size_t e
             continue;
         }
         if (got < 0) {
-            fail(errno, path);
+            failWith(errno, path);
         }
         if (got == 0) {
             break;
@@ -89,12 +75,12 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::size_t lim
         if (missingIsNothing && (errno == ENOENT || errno == ENOTDIR)) {
             return std::nullopt;
         }
-        fail(errno, path);
+        failWith(errno, path);
     }
     const Descriptor file(opened);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        fail(errno, path);
+        failWith(errno, path);
     }
     if (!S_ISREG(status.st_mode)) {
         throw FileRefused(ReadRefusal::NotARegularFile, path, 0, kindOf(status.st_mode));

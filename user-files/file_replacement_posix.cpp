@@ -1,5 +1,7 @@
 #include "kestrel/file_replacement.h"
 
+#include "posix_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,33 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void fail(int error, const fs::path& path) {
-    throw std::system_error(error, std::generic_category(), path.string());
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    // close() reports what a network file system kept back until then.
-    int close() {
-        const int result = ::close(descriptor_);
-        descriptor_ = -1;
-        return result;
-    }
-
-private:
-    int descriptor_;
-};
-
 fs::path folderOf(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
@@ -54,7 +29,7 @@ struct stat statusOrNothing(const fs::path& target) {
         status.st_mode = 0;
     }
     if (S_ISDIR(status.st_mode)) {
-        fail(EISDIR, target);
+        failWith(EISDIR, target);
     }
     return status;
 }
@@ -108,13 +83,13 @@ void syncFolder(const fs::path& folder) {
     }
     Descriptor owned(descriptor);
     if (::fsync(descriptor) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        fail(errno, folder);
+        failWith(errno, folder);
     }
 }
 
 void renameIntoPlace(const fs::path& from, const fs::path& target) {
     if (::rename(from.c_str(), target.c_str()) != 0) {
-        fail(errno, target);
+        failWith(errno, target);
     }
     syncFolder(folderOf(target));
 }
@@ -142,7 +117,7 @@ void replaceFile(const fs::path& target, std::string_view bytes, FileAccess acce
     fs::path hidden;
     const int descriptor = createHiddenFile(target, ownerOnly ? 0600 : 0666, hidden);
     if (descriptor < 0) {
-        fail(errno, target);
+        failWith(errno, target);
     }
     Descriptor file(descriptor);
     int error = fillHiddenFile(file, bytes, keptMode);
@@ -151,7 +126,7 @@ void replaceFile(const fs::path& target, std::string_view bytes, FileAccess acce
     }
     if (error != 0) {
         ::unlink(hidden.c_str());
-        fail(error, target);
+        failWith(error, target);
     }
     syncFolder(folderOf(target));
 }
@@ -160,11 +135,11 @@ void moveIntoPlace(const fs::path& finished, const fs::path& target) {
     statusOrNothing(target);
     const int descriptor = ::open(finished.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
-        fail(errno, finished);
+        failWith(errno, finished);
     }
     Descriptor file(descriptor);
     if (::fsync(file.get()) != 0) {
-        fail(errno, finished);
+        failWith(errno, finished);
     }
     file.close();
     renameIntoPlace(finished, target);
