@@ -1,6 +1,9 @@
 #include "kestrel/gnre_xml/untrusted_xml.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,10 +38,25 @@ struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
+// What a parse with deferred elements follows as it goes: the open elements matched against the
+// path, the content being left out, and the handlers that build the tree (libxml2's own).
+struct Deferral {
+    const DeferredElements* elements = nullptr;
+    std::string_view text;
+    xmlSAXHandler building{};
+    std::size_t depth = 0;    // elements open
+    std::size_t matched = 0;  // of them, from the root, those named by the path
+    std::size_t inside = 0;   // elements open within the deferred one, itself included
+    std::size_t begin = 0;    // where its content starts
+    bool misplaced = false;   // a content whose bounds the text does not confirm
+    std::vector<DeferredContent> found;
+};
+
 struct ParseState {
     const XmlReportSink* sink = nullptr;
     ParsedXml* parsed = nullptr;
     bool doctype = false;
+    Deferral* deferral = nullptr;
 };
 
 XmlReport reportOf(const xmlError& error) {
@@ -82,10 +100,168 @@ private:
     void* previousContext_;
 };
 
+Deferral& deferralOf(void* context) {
+    return *static_cast<ParseState*>(static_cast<xmlParserCtxt*>(context)->_private)->deferral;
+}
+
+// Where the parser stands in the text, in bytes of the text as given; npos when it cannot say.
+std::size_t textOffset(void* context) {
+    const long consumed = xmlByteConsumed(static_cast<xmlParserCtxt*>(context));
+    return consumed < 0 ? std::string_view::npos : static_cast<std::size_t>(consumed);
+}
+
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the content of an element starts, the parser standing at the end of its start tag (at
+// its '>' or "/>", perhaps after blanks); npos when the text has no such end there.
+std::size_t contentBegin(std::string_view text, std::size_t at) {
+    while (at < text.size() && isXmlBlank(text[at])) {
+        ++at;
+    }
+    if (at < text.size() && text[at] == '>') {
+        return at + 1;
+    }
+    return text.substr(at).rfind("/>", 0) == 0 ? at + 2 : std::string_view::npos;
+}
+
+// Where the content of an element ends, the parser standing just past its end tag; npos when the
+// text has no end tag there. An element written `<a/>` ends where its content began.
+std::size_t contentEnd(std::string_view text, std::size_t begin, std::size_t at) {
+    if (at == begin && at >= 2 && text.substr(at - 2, 2) == "/>") {
+        return begin;
+    }
+    if (at == std::string_view::npos || at > text.size() || at < begin + 3 || text[at - 1] != '>') {
+        return std::string_view::npos;
+    }
+    const std::size_t tag = text.rfind('<', at - 1);
+    return tag != std::string_view::npos && tag >= begin && text[tag + 1] == '/' ? tag
+                                                                                 : std::string_view::npos;
+}
+
+bool namedByPath(const Deferral& deferral, const xmlChar* localName, const xmlChar* uri) {
+    const DeferredElements& elements = *deferral.elements;
+    return deferral.matched == deferral.depth && deferral.depth < elements.path.size() && uri != nullptr &&
+           xmlStrEqual(uri, BAD_CAST elements.namespaceUri.c_str()) &&
+           xmlStrEqual(localName, BAD_CAST elements.path[deferral.depth].c_str());
+}
+
+void deferringStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                           int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                           int defaultedCount, const xmlChar** attributes) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside > 0) {
+        ++deferral.inside;
+        return;
+    }
+    deferral.building.startElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
+                                     attributeCount, defaultedCount, attributes);
+    if (namedByPath(deferral, localName, uri)) {
+        ++deferral.matched;
+    }
+    ++deferral.depth;
+    if (deferral.matched == deferral.elements->path.size() && deferral.matched == deferral.depth) {
+        const std::size_t at = textOffset(context);
+        deferral.begin = at == std::string_view::npos ? at : contentBegin(deferral.text, at);
+        deferral.misplaced = deferral.misplaced || deferral.begin == std::string_view::npos;
+        deferral.inside = 1;
+    }
+}
+
+void deferringEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside > 1) {
+        --deferral.inside;
+        return;
+    }
+    if (deferral.inside == 1) {
+        deferral.inside = 0;
+        const std::size_t end = deferral.misplaced
+                                    ? std::string_view::npos
+                                    : contentEnd(deferral.text, deferral.begin, textOffset(context));
+        deferral.misplaced = deferral.misplaced || end == std::string_view::npos;
+        if (!deferral.misplaced) {
+            xmlNodePtr element = static_cast<xmlParserCtxt*>(context)->node;
+            deferral.found.push_back(DeferredContent{element, deferral.begin, end});
+        }
+    }
+    if (deferral.matched == deferral.depth) {
+        --deferral.matched;
+    }
+    --deferral.depth;
+    deferral.building.endElementNs(context, localName, prefix, uri);
+}
+
+void deferringCharacters(void* context, const xmlChar* text, int length) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside == 0) {
+        deferral.building.characters(context, text, length);
+    }
+}
+
+void deferringCdata(void* context, const xmlChar* text, int length) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside == 0) {
+        deferral.building.cdataBlock(context, text, length);
+    }
+}
+
+void deferringComment(void* context, const xmlChar* text) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside == 0) {
+        deferral.building.comment(context, text);
+    }
+}
+
+void deferringInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside == 0) {
+        deferral.building.processingInstruction(context, target, data);
+    }
+}
+
+void deferringReference(void* context, const xmlChar* name) {
+    Deferral& deferral = deferralOf(context);
+    if (deferral.inside == 0) {
+        deferral.building.reference(context, name);
+    }
+}
+
+// The tree's handlers behind the ones that leave deferred content out. Whitespace goes where text
+// goes, as the blanks are kept.
+void deferContent(xmlSAXHandler& sax, Deferral& deferral) {
+    deferral.building = sax;
+    sax.startElementNs = deferringStartElement;
+    sax.endElementNs = deferringEndElement;
+    sax.characters = deferringCharacters;
+    sax.ignorableWhitespace = deferringCharacters;
+    sax.cdataBlock = deferringCdata;
+    sax.comment = deferringComment;
+    sax.processingInstruction = deferringInstruction;
+    sax.reference = deferringReference;
+}
+
+// Whether markup is written in `bytes` as in ASCII, so that the bounds of a content can be found
+// in them: not for UTF-16, UCS-4 or EBCDIC, which libxml2 tells by the first bytes.
+bool writesMarkupAsAscii(std::string_view bytes) {
+    unsigned char start[4] = {0, 0, 0, 0};
+    std::memcpy(start, bytes.data(), std::min<std::size_t>(4, bytes.size()));
+    if (bytes.size() < 4) {
+        return true;
+    }
+    const xmlCharEncoding encoding = xmlDetectCharEncoding(start, 4);
+    return encoding == XML_CHAR_ENCODING_NONE || encoding == XML_CHAR_ENCODING_UTF8;
+}
+
+int parseOptions(XmlBlanks blanks) {
+    return kUntrustedParseOptions | (blanks == XmlBlanks::Dropped ? XML_PARSE_NOBLANKS : 0);
+}
+
 }  // namespace
 
 ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, const XmlReportSink& sink,
-                            XmlBlanks blanks) {
+                            XmlBlanks blanks, const DeferredElements* deferred) {
     ParsedXml parsed;
     if (bytes.size() > kMaxUntrustedXmlBytes) {
         parsed.refusal = XmlRefusal::TooLarge;
@@ -96,16 +272,23 @@ ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, co
         parsed.refusal = XmlRefusal::OutOfMemory;
         return parsed;
     }
+    Deferral deferral;
     ParseState state{&sink, &parsed};
+    if (deferred != nullptr && !deferred->path.empty() && blanks == XmlBlanks::Kept &&
+        writesMarkupAsAscii(bytes)) {
+        deferral.elements = deferred;
+        deferral.text = bytes;
+        state.deferral = &deferral;
+        deferContent(*parser->sax, deferral);
+    }
     parser->_private = &state;
     parser->sax->internalSubset = stopAtDoctype;
     XmlDocPtr doc;
     {
         ReportsCollected reports(state);
         TextInput input{bytes};
-        doc.reset(
-            xmlCtxtReadIO(parser.get(), readTextInput, nullptr, &input, documentName, nullptr,
-                          kUntrustedParseOptions | (blanks == XmlBlanks::Dropped ? XML_PARSE_NOBLANKS : 0)));
+        doc.reset(xmlCtxtReadIO(parser.get(), readTextInput, nullptr, &input, documentName, nullptr,
+                                parseOptions(blanks)));
     }
     if (const xmlError* last = xmlCtxtGetLastError(parser.get())) {
         parsed.lastReport = reportOf(*last);
@@ -116,10 +299,38 @@ ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName, co
         parsed.refusal = XmlRefusal::NotWellFormed;
     } else if (xmlDocGetRootElement(doc.get()) == nullptr) {
         parsed.refusal = XmlRefusal::NoRootElement;
+    } else if (deferral.misplaced) {
+        return parseUntrustedXml(bytes, documentName, sink, blanks);
     } else {
         parsed.doc = std::move(doc);
+        parsed.deferred = std::move(deferral.found);
     }
     return parsed;
+}
+
+bool parseUntrustedContent(xmlNode* element, std::string_view content) {
+    if (content.empty()) {
+        return true;
+    }
+    if (content.size() > kMaxUntrustedXmlBytes) {
+        return false;
+    }
+    const XmlReportSink none;
+    ParsedXml reports;
+    ParseState state{&none, &reports};
+    xmlNodePtr list = nullptr;
+    xmlParserErrors result = XML_ERR_OK;
+    {
+        ReportsCollected collected(state);
+        result = xmlParseInNodeContext(element, content.data(), static_cast<int>(content.size()),
+                                       parseOptions(XmlBlanks::Kept), &list);
+    }
+    if (result != XML_ERR_OK) {
+        xmlFreeNodeList(list);
+        return false;
+    }
+    xmlAddChildList(element, list);
+    return true;
 }
 
 }  // namespace kestrel::gnre_xml

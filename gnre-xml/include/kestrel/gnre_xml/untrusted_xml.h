@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrel::gnre_xml {
 
@@ -45,11 +46,31 @@ enum class XmlRefusal {
     NoRootElement,  // well-formed text with no element at all (only a declaration or comments)
 };
 
+// Elements whose content a tree leaves out, for a caller that reads a large document a part at a
+// time: each element whose path from the root has these local names, every one in `namespaceUri`,
+// stands in the tree with its attributes and namespace declarations but no children. Its content
+// is parsed and checked as the rest of the text is (a fault in it refuses the whole text); where
+// it lies is noted (ParsedXml::deferred) so that parseUntrustedContent reads it into the element
+// when it is needed.
+struct DeferredElements {
+    std::string namespaceUri;
+    std::vector<std::string> path;  // local names from the root down: {"TLote_GNRE", "guias", "TDadosGNRE"}
+};
+
+// Where the content of a deferred element lies in the parsed text: the bytes [begin, end) between
+// the end of its start tag and the start of its end tag (empty for an element written `<a/>`).
+struct DeferredContent {
+    xmlNode* element = nullptr;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 struct ParsedXml {
     XmlDocPtr doc;  // null unless refusal is None
     XmlRefusal refusal = XmlRefusal::None;
-    std::optional<XmlReport> firstReport;  // the parser's first report that has a text
-    std::optional<XmlReport> lastReport;   // the last error the parser recorded
+    std::optional<XmlReport> firstReport;   // the parser's first report that has a text
+    std::optional<XmlReport> lastReport;    // the last error the parser recorded
+    std::vector<DeferredContent> deferred;  // in document order; see DeferredElements
 };
 
 // Called with each report of the parser, in order (warnings included).
@@ -62,8 +83,22 @@ using XmlReportSink = std::function<void(const xmlError&)>;
 // document without a DTD).
 enum class XmlBlanks { Kept, Dropped };
 
-// documentName is what libxml2 names the text in its reports (xmlError::file).
+// documentName is what libxml2 names the text in its reports (xmlError::file). With `deferred`,
+// the content of those elements is left out of the tree (DeferredElements) when the blanks are
+// kept (a content parsed alone cannot tell its last blanks from text as the whole parse does, and
+// a tree without blanks is only read). The tree is whole, with nothing deferred, for a text whose
+// encoding does not write markup as ASCII does (UTF-16, UCS-4, EBCDIC), or where a content's
+// bounds cannot be told (which a well-formed text in an encoding libxml2 reads never gives).
 ParsedXml parseUntrustedXml(std::string_view bytes, const char* documentName = "mensagem",
-                            const XmlReportSink& sink = {}, XmlBlanks blanks = XmlBlanks::Kept);
+                            const XmlReportSink& sink = {}, XmlBlanks blanks = XmlBlanks::Kept,
+                            const DeferredElements* deferred = nullptr);
+
+// Reads `content` (the bytes of a DeferredContent of a parse of the same text) into `element`,
+// which has no children: parsed with parseUntrustedXml's options, blanks kept, in
+// the document's encoding, with the namespace declarations in scope at the element, so that the
+// element then holds what the whole tree would hold. Returns false, leaving the element empty,
+// when the content is not well-formed (which content of a text parseUntrustedXml accepted never
+// is) or memory runs out. Reports of the parser are dropped.
+bool parseUntrustedContent(xmlNode* element, std::string_view content);
 
 }  // namespace kestrel::gnre_xml
