@@ -304,20 +304,25 @@ bool EditorWindow::openPath(const QString& path, OpenTarget target) {
         loadInBackground(path, size, target);
         return true;
     }
-    return applyLoaded(
-        xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, blanksFor(target, texts_.responseRoot)), target);
+    return applyLoaded(xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, shapeFor(target)), target);
+}
+
+void EditorWindow::deferRequestContent(gnre_xml::DeferredElements elements) {
+    requestDeferred_ = std::move(elements);
 }
 
 // A response is only read, never saved: its tree leaves out the blanks between elements, a third
 // of the nodes of an indented file. A request keeps them, so that saving it as opened writes it as
-// it was laid out.
-xml::BlanksForRoot EditorWindow::blanksFor(OpenTarget target, const QString& responseRoot) {
-    return [target, responseRoot](const QString& rootName) {
-        const bool response =
-            target == OpenTarget::Response ||
-            (target == OpenTarget::ByRoot && !responseRoot.isEmpty() && rootName == responseRoot);
-        return response ? gnre_xml::XmlBlanks::Dropped : gnre_xml::XmlBlanks::Kept;
-    };
+// it was laid out, and leaves out what the editor defers.
+xml::ShapeForRoot EditorWindow::shapeFor(OpenTarget target) const {
+    return
+        [target, responseRoot = texts_.responseRoot, deferred = requestDeferred_](const QString& rootName) {
+            const bool response =
+                target == OpenTarget::Response ||
+                (target == OpenTarget::ByRoot && !responseRoot.isEmpty() && rootName == responseRoot);
+            return response ? xml::TreeShape{gnre_xml::XmlBlanks::Dropped, std::nullopt}
+                            : xml::TreeShape{gnre_xml::XmlBlanks::Kept, deferred};
+        };
 }
 
 // The file loaded and, when its root bound, the tab's grids filled in copies (or why the fill
@@ -341,7 +346,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     const GridFill fillResponse = responseFill(*rows);
     const QString requestRoot = texts_.requestRoot;
     const QString responseRoot = texts_.responseRoot;
-    const xml::BlanksForRoot blanks = blanksFor(target, responseRoot);
+    const xml::ShapeForRoot shape = shapeFor(target);
     auto loaded = [this, open, target](BackgroundLoad load) {
         if (open != openCount_) {
             return;
@@ -354,7 +359,7 @@ void EditorWindow::loadInBackground(const QString& path, qint64 size, OpenTarget
     runInBackground(
         this,
         [=] {
-            BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, blanks), rows, nullptr,
+            BackgroundLoad load{xml::LoadXmlFile(path, XmlPreview::kShownTextLimit, shape), rows, nullptr,
                                 QString()};
             if (load.file.failure) {
                 return load;

@@ -103,6 +103,10 @@ protected:
     // Adds a request-tab button after "Validar".
     QPushButton* addRequestButton(const QString& text, const QString& objectName);
     FileDialogs& fileDialogs() const { return *dialogs_; }
+    // The elements of an opened request whose content its tree leaves out until the editor reads
+    // them (xml::ContentInTree): an editor that reads a large message a part at a time sets it up
+    // in its constructor. The document then saves as the bytes it was opened from.
+    void deferRequestContent(gnre_xml::DeferredElements elements);
     // An editor's own work on a worker (runInBackground): the status line and busy bar show
     // `status` from begin until its end; loads and validations under way keep them as they do.
     void beginBackgroundWork(const QString& status);
@@ -145,8 +149,8 @@ private:
     // Whether a file opened for `target` goes to the response tab.
     static bool opensAsResponse(OpenTarget target, const xml::LoadedXmlFile& loaded,
                                 const QString& responseRoot);
-    // What an open for `target` keeps of the blanks between elements, by the file's root element.
-    static xml::BlanksForRoot blanksFor(OpenTarget target, const QString& responseRoot);
+    // The tree an open for `target` makes, by the file's root element.
+    xml::ShapeForRoot shapeFor(OpenTarget target) const;
     // What a worker made of a large file beyond loading it (defined with the load).
     struct BackgroundLoad;
     // The open frame: dialog, tab 0, then the file loaded now or in the background.
@@ -175,6 +179,7 @@ private:
     QVBoxLayout* responseArea_ = nullptr;
     QHBoxLayout* requestButtons_ = nullptr;
     QHBoxLayout* responseButtons_ = nullptr;
+    std::optional<gnre_xml::DeferredElements> requestDeferred_;
     std::optional<xml::XmlNode> currentMessage_;
     std::optional<xml::XmlNode> currentResponse_;
     RecentFiles recentFiles_;

@@ -54,11 +54,47 @@ std::shared_ptr<XmlDocument> XmlDocument::CreateGnre(const QString& rootName) {
     return std::shared_ptr<XmlDocument>(new XmlDocument(doc));
 }
 
+// The bytes a deferred document was read from, and where each deferred content lies in them.
+struct XmlDocument::Deferred {
+    struct Content {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        int readers = 0;
+    };
+    QByteArray source;
+    std::unordered_map<const xmlNode*, Content> contents;
+};
+
+XmlDocument::XmlDocument(xmlDocPtr doc) : doc_(doc) {}
+
 std::shared_ptr<XmlDocument> XmlDocument::Parse(const QByteArray& bytes, const QString& sourceName,
                                                 gnre_xml::XmlBlanks blanks) {
-    using gnre_xml::XmlRefusal;
+    return FromParse(gnre_xml::parseUntrustedXml(
+                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                         "mensagem", {}, blanks),
+                     sourceName);
+}
+
+std::shared_ptr<XmlDocument> XmlDocument::ParseDeferred(const QByteArray& bytes, const QString& sourceName,
+                                                        const gnre_xml::DeferredElements& deferred) {
     gnre_xml::ParsedXml parsed = gnre_xml::parseUntrustedXml(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "mensagem", {}, blanks);
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "mensagem", {},
+        gnre_xml::XmlBlanks::Kept, &deferred);
+    std::vector<gnre_xml::DeferredContent> contents = std::move(parsed.deferred);
+    std::shared_ptr<XmlDocument> document = FromParse(std::move(parsed), sourceName);
+    if (!contents.empty()) {
+        document->deferred_ = std::make_unique<Deferred>();
+        document->deferred_->source = bytes;
+        for (const gnre_xml::DeferredContent& content : contents) {
+            document->deferred_->contents.emplace(content.element,
+                                                  Deferred::Content{content.begin, content.end, 0});
+        }
+    }
+    return document;
+}
+
+std::shared_ptr<XmlDocument> XmlDocument::FromParse(gnre_xml::ParsedXml parsed, const QString& sourceName) {
+    using gnre_xml::XmlRefusal;
     const std::string source = sourceName.toStdString();
     switch (parsed.refusal) {
         case XmlRefusal::None:
@@ -85,6 +121,36 @@ XmlDocument::~XmlDocument() {
     xmlFreeDoc(doc_);
 }
 
+bool XmlDocument::readContent(xmlNodePtr element) {
+    if (!deferred_) {
+        return false;
+    }
+    const auto found = deferred_->contents.find(element);
+    if (found == deferred_->contents.end()) {
+        return false;
+    }
+    Deferred::Content& content = found->second;
+    if (content.readers == 0) {
+        const std::string_view text(deferred_->source.constData() + content.begin,
+                                    content.end - content.begin);
+        if (!gnre_xml::parseUntrustedContent(element, text)) {
+            throw XmlError("the content of " + std::string(reinterpret_cast<const char*>(element->name)) +
+                           " at byte " + std::to_string(content.begin) + " cannot be read");
+        }
+    }
+    ++content.readers;
+    return true;
+}
+
+void XmlDocument::dropContent(xmlNodePtr element) {
+    Deferred::Content& content = deferred_->contents.at(element);
+    if (--content.readers == 0) {
+        xmlFreeNodeList(element->children);
+        element->children = nullptr;
+        element->last = nullptr;
+    }
+}
+
 xmlNodePtr XmlDocument::rootElement() const {
     return xmlDocGetRootElement(doc_);
 }
@@ -105,6 +171,9 @@ void XmlDocument::setEncoding(const QString& encoding) {
 }
 
 QByteArray XmlDocument::toBytes() const {
+    if (deferred_) {
+        return deferred_->source;
+    }
     xmlChar* buffer = nullptr;
     int size = 0;
     const char* encodingName =

@@ -74,13 +74,15 @@ QString FirstElementName(const QByteArray& bytes) {
     return QString::fromUtf8(name.mid(name.indexOf(':') + 1));
 }
 
-LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const BlanksForRoot& blanks) {
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const ShapeForRoot& shape) {
     LoadedXmlFile loaded{path, nullptr, {}, nullptr};
     try {
         const QByteArray bytes = ReadUserFile(path);
         loaded.readable = ReadableXmlStart(bytes, shownCharacters);
-        loaded.document = XmlDocument::Parse(
-            bytes, path, blanks ? blanks(FirstElementName(bytes)) : gnre_xml::XmlBlanks::Kept);
+        const TreeShape tree = shape ? shape(FirstElementName(bytes)) : TreeShape{};
+        loaded.document = tree.deferred && tree.blanks == gnre_xml::XmlBlanks::Kept
+                              ? XmlDocument::ParseDeferred(bytes, path, *tree.deferred)
+                              : XmlDocument::Parse(bytes, path, tree.blanks);
     } catch (...) {
         loaded.readable = {};
         loaded.document.reset();

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "xml/xml_display.h"
 #include "xml/xml_document.h"
@@ -55,20 +56,28 @@ struct LoadedXmlFile {
     QString rootName() const;
 };
 
-// What becomes of the blanks between elements of a file whose root element has the local name
-// given (empty when the bytes do not tell): see gnre_xml::XmlBlanks.
-using BlanksForRoot = std::function<gnre_xml::XmlBlanks(const QString& rootName)>;
+// How the tree of an opened file is made: what becomes of the blanks between elements (see
+// gnre_xml::XmlBlanks), and the elements whose content is read only when needed
+// (XmlDocument::ParseDeferred; none when not given, and none unless the blanks are kept).
+struct TreeShape {
+    gnre_xml::XmlBlanks blanks = gnre_xml::XmlBlanks::Kept;
+    std::optional<gnre_xml::DeferredElements> deferred;
+};
+
+// The shape of the tree of a file whose root element has the local name given (empty when the
+// bytes do not tell).
+using ShapeForRoot = std::function<TreeShape(const QString& rootName)>;
 
 // The local name of the first element of `bytes`, found without parsing them (past a byte-order
 // mark, the declaration, comments and processing instructions); empty when they begin otherwise.
 QString FirstElementName(const QByteArray& bytes);
 
 // Reads the file once (ReadUserFile), builds the first `shownCharacters` of
-// its readable form (ReadableXmlStart) and parses the bytes, with the blanks
-// between elements that `blanks` chooses (all kept without it). The readable text
+// its readable form (ReadableXmlStart) and parses the bytes into the tree
+// `shape` chooses (the whole tree, blanks kept, without it). The readable text
 // is made before the tree, so the two never take memory at the same time
 // beyond what the viewer keeps. Touches no widget and no shared state, so it
 // may run on any thread. Never throws: a failure is kept in the result.
-LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const BlanksForRoot& blanks = {});
+LoadedXmlFile LoadXmlFile(const QString& path, qsizetype shownCharacters, const ShapeForRoot& shape = {});
 
 }  // namespace kestrel::xml
