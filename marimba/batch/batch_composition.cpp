@@ -5,6 +5,7 @@
 
 #include "batch/batch_fields.h"
 #include "text/short_date.h"
+#include "xml/content_in_tree.h"
 #include "xml/decimal_integer.h"
 #include "xml/xml_equivalence.h"
 #include "xml/xml_error.h"
@@ -203,6 +204,11 @@ std::optional<xml::XmlDifference> FirstComposedDifference(const gnre::TXMLTLote_
     const QString listPath = list == nullptr ? QString() : rootPath + u'/' + xml::PathStep(list);
     xmlNodePtr openedGuide = list == nullptr ? nullptr : xml::NextElement(list->children);
     for (std::size_t index = 0; index < guides.size(); ++index) {
+        // The opened guide's elements, in the tree while its draft is read and compared.
+        std::optional<xml::ContentInTree> openedContent;
+        if (openedGuide != nullptr) {
+            openedContent.emplace(opened.boundChild(list).boundChild(openedGuide));
+        }
         GuideDraft draft = guides[index];
         Readied(draft);
         composition.place = BatchPlace{int(index), 0, 0, 0};

@@ -1,6 +1,8 @@
 #include "batch/batch_draft.h"
 
 #include "batch/batch_fields.h"
+#include "xml/content_in_tree.h"
+#include "xml/gnre_namespace.h"
 
 namespace kestrel::marimba {
 
@@ -97,7 +99,12 @@ GuideDraft EmptyGuide() {
                       {EmptyItem()}};
 }
 
+gnre_xml::DeferredElements DeferredGuides() {
+    return gnre_xml::DeferredElements{xml::kGnreNamespace, {"TLote_GNRE", "guias", "TDadosGNRE"}};
+}
+
 GuideDraft ReadGuide(const gnre::TXMLTDadosGNRE& guia) {
+    const xml::ContentInTree content(guia);
     GuideDraft draft = EmptyGuide();
     ReadFields(GuideHeadFields(), guia, draft);
     ReadFields(GuideTailFields(), guia, draft);

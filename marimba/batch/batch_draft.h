@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include <kestrel/gnre_xml/untrusted_xml.h>
+
 #include "batch/row_values.h"
 #include "gnre/lote_gnre_v200.h"
 
@@ -39,6 +41,12 @@ RowValues EmptyValor();
 RowValues EmptyCampoExtra();
 ItemDraft EmptyItem();
 GuideDraft EmptyGuide();
+
+// The elements an opened batch leaves out of its tree until they are read: the content of each
+// guide (TLote_GNRE/guias/TDadosGNRE). The batch then takes about its size in memory besides its
+// guides' drafts, and a guide's elements are in the tree only while it is read
+// (xml::ContentInTree), as ReadGuide and the checks of the opened batch do.
+gnre_xml::DeferredElements DeferredGuides();
 
 // One guide of a message, every field in its row as stored; absent fields give empty rows.
 GuideDraft ReadGuide(const gnre::TXMLTDadosGNRE& guia);

@@ -1,5 +1,7 @@
 #include "batch/batch_log.h"
 
+#include "xml/content_in_tree.h"
+
 namespace kestrel::marimba {
 
 QString DescribeBatchSize(const gnre::TXMLTLote_GNRE& lote) {
@@ -7,6 +9,7 @@ QString DescribeBatchSize(const gnre::TXMLTLote_GNRE& lote) {
     int items = 0;
     lote.guias().forEachItem([&](const gnre::TXMLTDadosGNRE& guia) {
         ++guides;
+        const xml::ContentInTree content(guia);
         items += guia.itensGNRE().itens().count();
     });
     return QStringLiteral(" - O lote tem %1 %2 e %3 %4.")

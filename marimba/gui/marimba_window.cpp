@@ -72,6 +72,7 @@ KeyValueGrid* Identification(const QString& objectName, const QString& cnpj, con
 }  // namespace
 
 MarimbaWindow::MarimbaWindow(QWidget* parent) : EditorWindow(kTexts, parent) {
+    deferRequestContent(DeferredGuides());
     buildRequestTab();
     buildResponseTab();
     batch_.take(batchGrids(editor::GridRows::Themselves()));
