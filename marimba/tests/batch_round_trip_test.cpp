@@ -72,6 +72,18 @@ QList<QPair<QString, QString>> LeafTexts(const QString& path) {
     return leaves;
 }
 
+// A layout-2.00 guide that "1.Novo" writes back as it is, its emitter named `razaoSocial` (in the
+// file's encoding), with the element names prefixed by `prefix` ("g:" or nothing).
+QByteArray Guide(const QByteArray& prefix, const QByteArray& uf, const QByteArray& razaoSocial) {
+    QByteArray guide =
+        "<TDadosGNRE versao=\"2.00\"><ufFavorecida>" + uf +
+        "</ufFavorecida><tipoGnre>0</tipoGnre><contribuinteEmitente><identificacao><CNPJ>11222333000181"
+        "</CNPJ></identificacao><razaoSocial>" +
+        razaoSocial + "</razaoSocial></contribuinteEmitente><valorGNRE>10.00</valorGNRE></TDadosGNRE>";
+    return prefix.isEmpty() ? guide
+                            : guide.replace("<", "<" + prefix).replace("<" + prefix + "/", "</" + prefix);
+}
+
 }  // namespace
 
 class BatchRoundTripTest : public QObject {
@@ -150,6 +162,74 @@ private slots:
         dialogs_->answerSave(saved);
         QVERIFY(Click(*window_, "ButtonSalvar"));
         QCOMPARE(XmlDifference(ReadFile(original), ReadFile(saved)), QString());
+    }
+
+    // An opened batch keeps its bytes and reads each guide when it is needed: saved as opened it is
+    // the file byte for byte, every guide shows as the file has it, and after "1.Novo" an edited
+    // guide is saved with its change and the guides never shown as they are.
+    void aBatchReadAGuideAtATimeLosesNothing_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("lastRazaoSocial");
+        const QByteArray root = "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\">";
+        QTest::newRow("byte-order mark, CR LF, indented")
+            << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + root + "\r\n  <guias>\r\n    " +
+                   Guide("", "BA", "Primeira") + "\r\n    " + Guide("", "RJ", "Segunda") + "\r\n    " +
+                   Guide("", "SP", "S\xC3\xA3o Jo\xC3\xA3o") + "\r\n  </guias>\r\n</TLote_GNRE>\r\n"
+            << QString("São João");
+        QTest::newRow("ISO-8859-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + root +
+                                           "<guias>" + Guide("", "BA", "A\xE7\xFAcar") +
+                                           Guide("", "RJ", "Segunda") + Guide("", "SP", "S\xE3o Jo\xE3o") +
+                                           "</guias></TLote_GNRE>"
+                                    << QString("São João");
+        QTest::newRow("the namespace's prefix declared on the root")
+            << "<g:TLote_GNRE xmlns:g=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><g:guias>" +
+                   Guide("g:", "BA", "Primeira") + Guide("g:", "RJ", "Segunda") +
+                   Guide("g:", "SP", "Terceira") + "</g:guias></g:TLote_GNRE>"
+            << QString("Terceira");
+        QTest::newRow("comments and processing instructions between the guides")
+            << root + "<guias><!-- lote de teste -->" + Guide("", "BA", "Primeira") + "<?marca 1?>" +
+                   Guide("", "RJ", "Segunda") + "<!-- <TDadosGNRE> -->" + Guide("", "SP", "Terceira") +
+                   "<?marca 2?></guias></TLote_GNRE>"
+            << QString("Terceira");
+    }
+    void aBatchReadAGuideAtATimeLosesNothing() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, lastRazaoSocial);
+        const QString original = WriteFile(dir_, "lote.xml", bytes);
+        QVERIFY(OpenThroughDialog(*window_, *dialogs_, original, "ButtonAbrir"));
+        // No warning: "1.Novo" would give every guide back as it is.
+        QCOMPARE(LogTexts(*window_), QStringList({kLog.loaded, " - O lote tem 3 guias e 0 itens."}));
+        QCOMPARE(ReadFile(SaveThroughDialog(*window_, *dialogs_, dir_.filePath("aberto.xml"))), bytes);
+
+        QVERIFY(Click(*window_, "NavegadorGuiasSeguinte"));
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("UfFavorecida"), QString("RJ"));
+        Grid(*window_, "ValueListEditor8")->setValue("RazaoSocial", "Segunda Editada");
+        QVERIFY(Click(*window_, "NavegadorGuiasSeguinte"));
+        QCOMPARE(Grid(*window_, "ValueListEditor8")->value("RazaoSocial"), lastRazaoSocial);
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        QCOMPARE(Grid(*window_, "ValueListEditor8")->value("RazaoSocial"), QString("Segunda Editada"));
+
+        // The third guide again, then compose from the first one: the guide never shown is read too.
+        QVERIFY(Click(*window_, "NavegadorGuiasAnterior"));
+        QVERIFY(Click(*window_, "ButtonNovo"));
+        const QString composed = SaveThroughDialog(*window_, *dialogs_, dir_.filePath("composto.xml"));
+        QByteArray expected = bytes;
+        expected.replace(">Segunda<", ">Segunda Editada<");
+        QCOMPARE(XmlDifference(expected, ReadFile(composed)), QString());
+    }
+
+    // A fault anywhere in the file, a guide's content included, fails the open as before: nothing of
+    // the tab changes but the file "Validar" explains.
+    void aFaultInAGuideFailsTheOpen() {
+        const QString path =
+            WriteFile(dir_, "defeito.xml",
+                      "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>" +
+                          Guide("", "BA", "Primeira") + Guide("", "RJ", "A & B") + "</guias></TLote_GNRE>");
+        Grid(*window_, "ValueListEditor2")->setValue("UfFavorecida", "MG");
+        QVERIFY(OpenThroughDialog(*window_, *dialogs_, path, "ButtonAbrir"));
+        QCOMPARE(LogTexts(*window_), QStringList{kLog.loadFailed});
+        QVERIFY(!window_->currentMessage().has_value());
+        QCOMPARE(Grid(*window_, "ValueListEditor2")->value("UfFavorecida"), QString("MG"));
     }
 
     void sharedBatchSamplesComeBackTheSame_data() {

@@ -1,7 +1,8 @@
 // What opening a batch says about "1.Novo": the batch is composed and compared one guide at a time,
 // and must say what composing the whole batch and comparing the two trees says, wherever the
 // first difference lies (the root, the guias list, a guide, after the guides) and whichever comes
-// first of a difference and a row that does not convert.
+// first of a difference and a row that does not convert; and the same of a batch opened with its
+// guides' elements left out of the tree until each is read.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -53,6 +54,13 @@ struct Case {
 TEST(ComposeWouldChangeTest, SaysWhatComposingTheWholeBatchWouldSay) {
     const Case cases[] = {
         {"the same batch", Batch("<guias>" + kGuide + kGuide + "</guias>"), ""},
+        {"the same batch, its namespace declared with a prefix on the root",
+         "<g:TLote_GNRE xmlns:g=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><g:guias><g:TDadosGNRE "
+         "versao=\"2.00\"><g:ufFavorecida>BA</g:ufFavorecida><g:tipoGnre>0</g:tipoGnre></g:TDadosGNRE>"
+         "</g:guias></g:TLote_GNRE>",
+         ""},
+        {"the same batch, comments and instructions between its guides",
+         Batch("<guias><!-- primeira -->" + kGuide + "<?marca x?>\n" + kGuide + "</guias>"), ""},
         {"a versao fitted", Batch("<guias>" + kGuide + "</guias>", "2.00 "), "TLote_GNRE"},
         {"an element before guias", Batch("<extra/><guias>" + kGuide + "</guias>"), "TLote_GNRE/extra"},
         {"an element after guias", Batch("<guias>" + kGuide + "</guias><extra/>"), "TLote_GNRE/extra"},
@@ -69,11 +77,15 @@ TEST(ComposeWouldChangeTest, SaysWhatComposingTheWholeBatchWouldSay) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const auto document = xml::XmlDocument::Parse(test.batch, QStringLiteral("lote.xml"));
-        const gnre::TXMLTLote_GNRE opened(xml::XmlNode::BindRoot(document, QStringLiteral("TLote_GNRE")));
-        // Opening hands in the guides unread, as they are in the file.
+        const gnre::TXMLTLote_GNRE whole(xml::XmlNode::BindRoot(document, QStringLiteral("TLote_GNRE")));
+        EXPECT_EQ(WholeBatchVerdict(whole, ReadGuides(whole)), test.expected);
+        // Opening hands in the guides unread, as they are in the file, their elements out of the tree.
+        const auto deferred =
+            xml::XmlDocument::ParseDeferred(test.batch, QStringLiteral("lote.xml"), DeferredGuides());
+        const gnre::TXMLTLote_GNRE opened(xml::XmlNode::BindRoot(deferred, QStringLiteral("TLote_GNRE")));
         const std::vector<GuideDraft> guides = UnreadGuides(opened);
         const std::optional<QString> warning = ComposeWouldChange(opened, guides, kLocale, kToday);
-        EXPECT_EQ(WholeBatchVerdict(opened, ReadGuides(opened)), test.expected);
+        EXPECT_EQ(warning, ComposeWouldChange(whole, UnreadGuides(whole), kLocale, kToday));
         if (test.expected.isEmpty()) {
             EXPECT_FALSE(warning.has_value()) << warning->toStdString();
         } else {
@@ -82,9 +94,14 @@ TEST(ComposeWouldChangeTest, SaysWhatComposingTheWholeBatchWouldSay) {
                         warning->contains(test.expected + u' '))
                 << warning->toStdString();
         }
-        // The drafts stay as they were: composing reads and fits copies of them.
+        // The drafts stay as they were: composing reads and fits copies of them; the guides' elements
+        // are out of the tree again.
         for (const GuideDraft& guide : guides) {
             EXPECT_TRUE(guide.unread.has_value());
+            EXPECT_EQ(guide.unread->element()->children, nullptr);
+        }
+        if (!guides.empty()) {
+            EXPECT_EQ(deferred->toBytes(), test.batch);  // saved as opened: the bytes of the file
         }
     }
 }
