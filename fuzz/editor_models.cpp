@@ -1,10 +1,17 @@
 // What the editors do with a file a user opens: parse it, bind the root of each response and query
-// kind, and fill the grids from it. Failures are the XmlError the editors log; nothing else may go
-// wrong (a crash, a leak, a hang).
+// kind, and fill the grids from it; and marimba's reading of a batch a guide at a time (its guides'
+// content out of the tree, then each guide read, counted and checked against "1.Novo"). Failures are the
+// XmlError the editors log; nothing else may go wrong (a crash, a leak, a hang).
 #include <cstdint>
 #include <map>
 
 #include <QByteArray>
+#include <QDate>
+#include <QLocale>
+
+#include "batch/batch_composition.h"
+#include "batch/batch_draft.h"
+#include "batch/batch_log.h"
 
 #include "config/config_fill.h"
 #include "config/config_uf_v100.h"
@@ -36,11 +43,32 @@ void tryRoot(const std::shared_ptr<xml::XmlDocument>& document, const char* root
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// An opened batch: its guides read one at a time, as marimba's request tab reads them.
+void readBatchAGuideAtATime(const QByteArray& bytes) {
     std::shared_ptr<xml::XmlDocument> document;
     try {
-        document = xml::XmlDocument::Parse(
-            QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), QStringLiteral("fuzz"));
+        document = xml::XmlDocument::ParseDeferred(bytes, QStringLiteral("fuzz"), marimba::DeferredGuides());
+    } catch (const xml::XmlError&) {
+        return;
+    }
+    tryRoot(document, "TLote_GNRE", [](xml::XmlNode root) {
+        const gnre::TXMLTLote_GNRE lote(root);
+        std::vector<marimba::GuideDraft> guides = marimba::UnreadGuides(lote);
+        marimba::DescribeBatchSize(lote);
+        marimba::ComposeWouldChange(lote, guides, QLocale::c(), QDate(2026, 6, 1));
+        for (marimba::GuideDraft& guide : guides) {
+            marimba::Readied(guide);
+        }
+    });
+    document->toBytes();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    readBatchAGuideAtATime(bytes);
+    std::shared_ptr<xml::XmlDocument> document;
+    try {
+        document = xml::XmlDocument::Parse(bytes, QStringLiteral("fuzz"));
     } catch (const xml::XmlError&) {
         return 0;
     }
