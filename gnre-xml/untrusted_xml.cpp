@@ -193,38 +193,12 @@ void deferringEndElement(void* context, const xmlChar* localName, const xmlChar*
     deferral.building.endElementNs(context, localName, prefix, uri);
 }
 
-void deferringCharacters(void* context, const xmlChar* text, int length) {
+// A handler of the tree (`Handler`, a member of xmlSAXHandler) called only outside deferred content.
+template <auto Handler, typename... Arguments>
+void unlessDeferred(void* context, Arguments... arguments) {
     Deferral& deferral = deferralOf(context);
     if (deferral.inside == 0) {
-        deferral.building.characters(context, text, length);
-    }
-}
-
-void deferringCdata(void* context, const xmlChar* text, int length) {
-    Deferral& deferral = deferralOf(context);
-    if (deferral.inside == 0) {
-        deferral.building.cdataBlock(context, text, length);
-    }
-}
-
-void deferringComment(void* context, const xmlChar* text) {
-    Deferral& deferral = deferralOf(context);
-    if (deferral.inside == 0) {
-        deferral.building.comment(context, text);
-    }
-}
-
-void deferringInstruction(void* context, const xmlChar* target, const xmlChar* data) {
-    Deferral& deferral = deferralOf(context);
-    if (deferral.inside == 0) {
-        deferral.building.processingInstruction(context, target, data);
-    }
-}
-
-void deferringReference(void* context, const xmlChar* name) {
-    Deferral& deferral = deferralOf(context);
-    if (deferral.inside == 0) {
-        deferral.building.reference(context, name);
+        (deferral.building.*Handler)(context, arguments...);
     }
 }
 
@@ -234,12 +208,13 @@ void deferContent(xmlSAXHandler& sax, Deferral& deferral) {
     deferral.building = sax;
     sax.startElementNs = deferringStartElement;
     sax.endElementNs = deferringEndElement;
-    sax.characters = deferringCharacters;
-    sax.ignorableWhitespace = deferringCharacters;
-    sax.cdataBlock = deferringCdata;
-    sax.comment = deferringComment;
-    sax.processingInstruction = deferringInstruction;
-    sax.reference = deferringReference;
+    sax.characters = unlessDeferred<&xmlSAXHandler::characters, const xmlChar*, int>;
+    sax.ignorableWhitespace = sax.characters;
+    sax.cdataBlock = unlessDeferred<&xmlSAXHandler::cdataBlock, const xmlChar*, int>;
+    sax.comment = unlessDeferred<&xmlSAXHandler::comment, const xmlChar*>;
+    sax.processingInstruction =
+        unlessDeferred<&xmlSAXHandler::processingInstruction, const xmlChar*, const xmlChar*>;
+    sax.reference = unlessDeferred<&xmlSAXHandler::reference, const xmlChar*>;
 }
 
 // Whether markup is written in `bytes` as in ASCII, so that the bounds of a content can be found
