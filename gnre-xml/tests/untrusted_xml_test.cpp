@@ -192,6 +192,12 @@ TEST(UntrustedXml, DeferredContentReadBackGivesTheWholeTree) {
          "<!-- \xE7\xE3o --><guias><TDadosGNRE><razaoSocial>S\xE3o Jo\xE3o</razaoSocial></TDadosGNRE>"
          "<TDadosGNRE><endereco>Pra\xE7\x61</endereco></TDadosGNRE></guias></TLote_GNRE>",
          2},
+        {"windows-1252 declared after a UTF-8 byte-order mark: read as the declaration says, as a whole "
+         "parse does",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?><TLote_GNRE "
+         "xmlns=\"http://www.gnre.pe.gov.br\"><guias><TDadosGNRE><r>S\xC3\xA3o \x80</r></TDadosGNRE></guias>"
+         "</TLote_GNRE>",
+         1},
         {"a guide elsewhere is no guide of the batch",
          "<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\"><TDadosGNRE><a/></TDadosGNRE><guias><TDadosGNRE "
          "xmlns=\"urn:outro\"><a/></TDadosGNRE><x><TDadosGNRE><a/></TDadosGNRE></x>" +
