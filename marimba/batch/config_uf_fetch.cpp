@@ -3,7 +3,9 @@
 #include <kestrel/gnre_xml/gnre_namespace.h>
 #include <kestrel/gnre_xml/uf_table.h>
 
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "library_loader.h"
 
@@ -27,10 +29,9 @@ std::string configQueryMessage(const std::string& uf, int ambiente) {
            uf + "</uf>\n</TConsultaConfigUf>\n";
 }
 
-std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, int ambiente,
-                                         int certificateRow) {
-    static std::mutex oneCallAtATime;
-    std::lock_guard lock(oneCallAtATime);
+namespace {
+
+std::vector<FetchedConfig> askEach(const std::vector<std::string>& ufs, int ambiente, int certificateRow) {
     std::vector<FetchedConfig> fetched;
     for (const auto& uf : ufs) {
         FetchedConfig config{uf, {}, {}};
@@ -49,6 +50,33 @@ std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, in
             config.failure = error.what();
         }
         fetched.push_back(std::move(config));
+    }
+    return fetched;
+}
+
+}  // namespace
+
+// The calls are made on a thread of their own, joined before the fetch returns. What the
+// library's TLS keeps per thread (OpenSSL's random generators, its error queue) is freed only as
+// that thread ends. Qt's pool threads end detached, after QThreadPool has stopped waiting for
+// them: a program that quit right after a fetch raced that end with OpenSSL's clean-up at exit,
+// which then dropped the thread's state unfreed.
+std::vector<FetchedConfig> fetchConfigUf(const std::vector<std::string>& ufs, int ambiente,
+                                         int certificateRow) {
+    static std::mutex oneCallAtATime;
+    std::lock_guard lock(oneCallAtATime);
+    std::vector<FetchedConfig> fetched;
+    std::exception_ptr failure;
+    std::thread caller([&] {
+        try {
+            fetched = askEach(ufs, ambiente, certificateRow);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    caller.join();
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     return fetched;
 }

@@ -4,7 +4,8 @@
 // gives (the row kestrel certificados listar shows), or with -1 the library's usual choice without
 // the window: DefCertificado.res in the program's folder (KESTREL32_APP_DIR), else none.
 //
-// Blocking and meant for a worker: one call at a time (the library keeps one result text).
+// Blocking and meant for a worker: one fetch at a time, its calls made on a thread of its own that
+// has ended, with what the library kept for it, when the fetch returns.
 #pragma once
 
 #include <string>
