@@ -275,7 +275,7 @@ TEST(GuidesFromBuiltInvoices, AnAlphanumericKeyGoesAsTheInvoiceNumber) {
     nfe.chave =
         "352606"
         "12ABC34501DE35"
-        "550010000045121000045128";
+        "550010000045121000045129";
     nfe.items = {{"0.00", "", "10.00", ""}};
     const auto result = importGuides({readInvoice(nfe.xml())}, rules, choicesFor());
     ASSERT_EQ(result.guides.size(), 1u);

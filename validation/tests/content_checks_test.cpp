@@ -81,7 +81,7 @@ TEST(ContentChecks, ANumberOfTheWrongFormIsLeftToTheSchema) {
 }
 
 TEST(ContentChecks, AnAccessKeyWithLettersSuggestsTheNfeNumber) {
-    const std::string key = "35260712ABC34501DE35550010000045121000045128";
+    const std::string key = "35260712ABC34501DE35550010000045121000045122";
     ASSERT_EQ(key.size(), 44u);
     for (const char* tipo : {"22", "24"}) {
         const auto findings = checked(

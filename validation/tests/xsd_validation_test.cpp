@@ -111,7 +111,7 @@ TEST(XsdValidation, AnAlphanumericCnpjPassesTheCurrentLayoutAndItsCheckDigitsAre
 
     // A key with letters breaks the schema's pattern; the second finding says what to do instead.
     const auto key = validateMessage(replaced(exampleBatch(), "35260611222333000181550010000045131000045134",
-                                              "35260712ABC34501DE35550010000045131000045134"),
+                                              "35260712ABC34501DE35550010000045131000045138"),
                                      layout213);
     ASSERT_EQ(key.findings.size(), 2u);
     EXPECT_EQ(key.findings[0].element, "documentoOrigem");
