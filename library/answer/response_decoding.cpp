@@ -170,6 +170,9 @@ constexpr std::size_t npos = std::string_view::npos;
 // Bytes past a block that its units may read: a name's word after an '&', or a run's 32 bytes.
 constexpr std::size_t kInteriorReach = 32;
 static_assert(kInteriorReach <= kDecodingGap, "wide stores would reach bytes not yet read");
+// The interior: the blocks followed by a whole block (see decodeInterior).
+constexpr std::size_t kInteriorEnd = 2 * kBlock;
+static_assert(kInteriorReach <= kBlock, "the units of an interior block stay within the next one");
 
 // Bit k set when byte k of the block (at most 64 bytes) may start something to decode: an '&'
 // or a byte of a multi-byte sequence.
@@ -268,7 +271,7 @@ inline char32_t twoByteCharacter(unsigned lead, unsigned following) {
     return twoBytes ? (char32_t(lead & 0x1F) << 6) | (following & 0x3F) : 0;
 }
 
-// The units of a block near the text's end (fewer than kInteriorReach bytes after it), every
+// The units of the last blocks (less than a block of text after them), every
 // read and write kept within the text.
 [[gnu::noinline]] bool decodeEdgeBlock(Decoding& decoding, std::size_t block, std::uint64_t specials) {
     const char* data = decoding.text.data();
@@ -290,12 +293,18 @@ inline char32_t twoByteCharacter(unsigned lead, unsigned following) {
     return true;
 }
 
-// The blocks with kInteriorReach bytes of text after them, through the path's Lanes (the
-// specials of a 64-byte block, 32-byte copies). The usual unit of an escaped payload, an escape
-// of the table, is decoded with one word load and one table load, without a branch on which
-// escape it is; the usual accent, a two-byte sequence, takes one page lookup. Everything stays
-// in registers from block to block; the rare units go through decodeUnit. Returns the first
-// block left for the edge code, or npos when the text is not well-formed UTF-8.
+// The blocks with a whole block of text after them, through the path's Lanes (the specials of a
+// 64-byte block, 32-byte copies). The usual unit of an escaped payload, an escape of the table,
+// is decoded with one word load and one table load, without a branch on which escape it is; the
+// usual accent, a two-byte sequence, takes one page lookup. Everything stays in registers from
+// block to block; the rare units go through decodeUnit. Returns the first block left for the
+// edge code, or npos when the text is not well-formed UTF-8.
+//
+// The specials of the next block are found before the units of this one are decoded: the loads
+// and the comparisons are then done by the time the last unit is, instead of starting only once
+// the loop has left the block (an exit the CPU rarely foresees: blocks hold varying numbers of
+// units). A unit that runs into the next block is an escape, which holds no special byte, or
+// an accent or a rare unit, which clear what they took of the next block's specials.
 template <class Lanes>
 inline std::size_t decodeInterior(Decoding& decoding) {
     const char* const data = decoding.text.data();
@@ -305,12 +314,13 @@ inline std::size_t decodeInterior(Decoding& decoding) {
     const char* in = data + decoding.next;  // the first byte not yet written
     char* out = decoding.target;
     const char* base = data;
-    for (; size >= kBlock + kInteriorReach && base <= data + size - (kBlock + kInteriorReach);
-         base += kBlock) {
-        // Every special byte of the block is known up front, so finding the next one never waits
-        // for the previous unit to be decoded. A unit begun in the block before ends at most a
-        // longest escape into this one.
-        std::uint64_t specials = Lanes::specials(base) & (~0ULL << (in > base ? in - base : 0));
+    if (size < kInteriorEnd) {
+        return 0;
+    }
+    std::uint64_t ahead = Lanes::specials(base);
+    for (; base <= data + size - kInteriorEnd; base += kBlock) {
+        std::uint64_t specials = ahead;
+        ahead = Lanes::specials(base + kBlock);
         while (specials != 0) {
             const char* const at = base + __builtin_ctzll(specials);
             Lanes::copy32(out, in);
@@ -352,6 +362,9 @@ inline std::size_t decodeInterior(Decoding& decoding) {
                 in = at + 2;
                 specials &= specials - 1;
                 specials &= specials - 1;  // the following byte, when it lies in this block
+                if (__builtin_expect(in > base + kBlock, 0)) {
+                    ahead &= ~1ULL;  // or when it is the next block's first
+                }
                 continue;
             }
             decoding.target = out;
@@ -361,6 +374,9 @@ inline std::size_t decodeInterior(Decoding& decoding) {
             in = data + decoding.next;
             out = decoding.target;
             specials = specialsAfter(specials, static_cast<std::size_t>(in - base));
+            if (in > base + kBlock) {
+                ahead = specialsAfter(ahead, static_cast<std::size_t>(in - base) - kBlock);
+            }
         }
     }
     decoding.next = static_cast<std::size_t>(in - data);
