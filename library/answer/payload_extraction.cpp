@@ -154,17 +154,6 @@ bool keepsItsPlace(std::string_view marker) {
     return true;
 }
 
-// Bytes of the decoding unit (plain byte, UTF-8 sequence or escape) that starts at `at`.
-std::size_t unitLength(std::string_view text, std::size_t at, EntityRows rows) {
-    auto byte = static_cast<unsigned char>(text[at]);
-    if (byte == '&') {
-        char32_t character;
-        return escapeAt(text.data() + at, text.size() - at, character, rows);
-    }
-    std::size_t next = at;
-    return byte < 0x80 || readUtf8(text, next) == kMalformed ? 1 : next - at;
-}
-
 // Start of the unit that ends at `boundary` (itself the start of a unit). Every '&' starts a
 // unit, and an escape starts at an '&' at most kLongestEscape bytes back: walking the units
 // from the last '&' in reach finds it; without one, the unit is a plain byte or a UTF-8 sequence.
@@ -210,18 +199,24 @@ std::string payloadText(std::string response, std::string_view marker, const Ans
     if (!codePage.isSingleByte() || !keepsItsPlace(marker) || start == npos) {
         return decodedThenCut(response, marker, codePage, rows);
     }
-    // "/" + marker holds the marker, so its first place is at most one byte before the marker's.
-    std::size_t endTag = find(response, std::string("/").append(marker), start > 0 ? start - 1 : 0);
-    if (endTag == npos) {
+    // The cut: the character before the marker through the one after the first "/" + marker from
+    // the marker on ("/" + marker holds the marker, so its first place is at most one byte before,
+    // and none lies before that: it would hold an earlier marker).
+    const std::string endTag = std::string("/").append(marker);
+    const std::size_t endTagFrom = start > 0 ? start - 1 : 0;
+    // The decoding finds the first end tag on its way, so that the answer is read once: it is
+    // given the text up to the last one. A longer tag is searched for first.
+    const bool endFoundOnTheWay = endTag.size() <= kLongestEndTag;
+    std::size_t endTagAt = endFoundOnTheWay ? response.rfind(endTag) : find(response, endTag, endTagFrom);
+    if (endTagAt == npos || endTagAt < endTagFrom) {
         return decodedThenCut(response, marker, codePage, rows);
     }
-    // The cut: the character before the marker through the one after "/" + marker.
     std::size_t first = start > 0 ? unitStartBefore(response, start, rows) : 0;
-    std::size_t afterEndTag = endTag + 1 + marker.size();
+    std::size_t afterEndTag = endTagAt + endTag.size();
     std::size_t last = afterEndTag < response.size() ? afterEndTag + unitLength(response, afterEndTag, rows)
                                                      : response.size();
     std::string_view answer = response;
-    if (!isWellFormedUtf8(answer.substr(0, first)) || !isWellFormedUtf8(answer.substr(last))) {
+    if (!isWellFormedUtf8(answer.substr(0, first))) {
         return std::string(kPayloadDeclaration);  // a malformed answer decodes to nothing
     }
     const std::size_t declaration = kPayloadDeclaration.size();
@@ -236,7 +231,14 @@ std::string payloadText(std::string response, std::string_view marker, const Ans
         text.assign(declaration + element.size() + kDecodingSlack, '\0');
         target = text.data() + declaration;
     }
-    char* end = decodeToSingleBytePage(element, codePage, target, rows);
+    std::size_t decoded = element.size();
+    char* end = endFoundOnTheWay
+                    ? decodeElementToSingleBytePage(element, endTag, codePage, target, rows, decoded)
+                    : decodeToSingleBytePage(element, codePage, target, rows);
+    // What follows the element is still as received: the decoding writes behind what it has read.
+    if (!isWellFormedUtf8(answer.substr(first + decoded))) {
+        return std::string(kPayloadDeclaration);
+    }
     std::string& result = text.empty() ? response : text;
     std::memcpy(result.data(), kPayloadDeclaration.data(), declaration);
     result.resize(end ? static_cast<std::size_t>(end - result.data()) : declaration);

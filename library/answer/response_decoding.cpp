@@ -170,6 +170,12 @@ constexpr std::size_t npos = std::string_view::npos;
 // Bytes past a block that its units may read: a name's word after an '&', or a run's 32 bytes.
 constexpr std::size_t kInteriorReach = 32;
 static_assert(kInteriorReach <= kDecodingGap, "wide stores would reach bytes not yet read");
+// A unit begun in one block ends at most this many bytes into the next ("&amp;aacute;" less one).
+constexpr std::size_t kLongestOverrun = 11;
+// Before a block is decoded, the text is as received from that many bytes into it on: an end tag
+// ending in the next block begins there.
+static_assert(kLongestEndTag <= kBlock - kLongestOverrun, "an end tag could begin in bytes already written");
+
 // The interior: the blocks followed by a whole block (see decodeInterior).
 constexpr std::size_t kInteriorEnd = 2 * kBlock;
 static_assert(kInteriorReach <= kBlock, "the units of an interior block stay within the next one");
@@ -245,7 +251,42 @@ struct Decoding {
     const PageTable& page;
     std::size_t next = 0;
     char* target;
+    std::string_view endTag{};  // once found, the text ends after it (see endAfterTag) and it is emptied
 };
+
+// Ends the text after the end tag at `place` and the unit after it, and stops looking for it.
+void endAfterTag(Decoding& decoding, std::size_t place) {
+    std::size_t end = place + decoding.endTag.size();
+    if (end < decoding.text.size()) {
+        end += unitLength(decoding.text, end, decoding.rows);
+    }
+    decoding.text = decoding.text.substr(0, end);
+    decoding.endTag = {};
+}
+
+// Looks for the end tag where its last byte is among the 64 bytes at `block` (it may begin in
+// the block before, not yet written over: see kLongestEndTag), and ends the text there when it is.
+[[gnu::noinline]] bool findsEndTagEndingIn(Decoding& decoding, const char* block) {
+    const std::string_view tag = decoding.endTag;
+    const char* const data = decoding.text.data();
+    for (std::size_t k = 0; k < kBlock; ++k) {
+        const std::size_t after = static_cast<std::size_t>(block - data) + k + 1;  // the tag's end
+        if (block[k] == tag.back() && after >= tag.size() &&
+            std::memcmp(data + after - tag.size(), tag.data(), tag.size()) == 0) {
+            endAfterTag(decoding, after - tag.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The end tag's first place from `from` on, past the blocks that looked for it.
+void findEndTagFrom(Decoding& decoding, std::size_t from) {
+    std::size_t place = decoding.text.find(decoding.endTag, from);
+    if (place != npos) {
+        endAfterTag(decoding, place);
+    }
+}
 
 // Any other unit at `at`: an '&' near the end of the text or before "amp;", a longer or a
 // malformed sequence. False when the text is not well-formed UTF-8 there. Rare, so kept out
@@ -305,22 +346,34 @@ inline char32_t twoByteCharacter(unsigned lead, unsigned following) {
 // the loop has left the block (an exit the CPU rarely foresees: blocks hold varying numbers of
 // units). A unit that runs into the next block is an escape, which holds no special byte, or
 // an accent or a rare unit, which clear what they took of the next block's specials.
-template <class Lanes>
-inline std::size_t decodeInterior(Decoding& decoding) {
+template <class Lanes, bool kLookForTheEnd>
+inline std::size_t decodeInterior(Decoding& decoding, std::size_t from) {
     const char* const data = decoding.text.data();
     const std::size_t size = decoding.text.size();
     const PageTable& page = decoding.page;
     const AnsiCodePage& codePage = decoding.codePage;
     const char* in = data + decoding.next;  // the first byte not yet written
     char* out = decoding.target;
-    const char* base = data;
-    if (size < kInteriorEnd) {
-        return 0;
+    const char* base = data + from;
+    if (size < kInteriorEnd || base > data + size - kInteriorEnd) {
+        return from;
     }
-    std::uint64_t ahead = Lanes::specials(base);
-    for (; base <= data + size - kInteriorEnd; base += kBlock) {
+    const char* const last = data + size - kInteriorEnd;
+    // Looking for the element's end, each block is looked at with its specials; once found, the
+    // end is nearer and the rest is decoded without looking.
+    const auto tagEnd = Lanes::pattern(kLookForTheEnd ? decoding.endTag.back() : '\0');
+    if (kLookForTheEnd && Lanes::holds(base, tagEnd) && findsEndTagEndingIn(decoding, base)) {
+        return from;
+    }
+    // Only the first block may begin with what a unit of the block before took.
+    std::uint64_t ahead = Lanes::specials(base) & (~0ULL << (in > base ? in - base : 0));
+    for (; base <= last; base += kBlock) {
         std::uint64_t specials = ahead;
         ahead = Lanes::specials(base + kBlock);
+        if (kLookForTheEnd && __builtin_expect(Lanes::holds(base + kBlock, tagEnd), 0) &&
+            findsEndTagEndingIn(decoding, base + kBlock)) {
+            break;
+        }
         while (specials != 0) {
             const char* const at = base + __builtin_ctzll(specials);
             Lanes::copy32(out, in);
@@ -385,14 +438,27 @@ inline std::size_t decodeInterior(Decoding& decoding) {
 }
 
 // The whole text: the interior blocks through the path's Lanes, the last ones through the edge code.
-template <class Lanes>
+template <class Lanes, bool kLookForTheEnd>
 inline char* decodeWith(Decoding& decoding) {
     const char* data = decoding.text.data();
-    const std::size_t size = decoding.text.size();
-    std::size_t block = decodeInterior<Lanes>(decoding);
+    std::size_t block = 0;
+    if (kLookForTheEnd) {
+        block = decodeInterior<Lanes, true>(decoding, 0);
+        if (block == npos) {
+            return nullptr;
+        }
+        if (!decoding.endTag.empty()) {
+            // Not in the blocks looked at: up to one block past the interior, if it had any.
+            const std::size_t looked = decoding.text.size() >= kInteriorEnd ? block + kBlock : 0;
+            findEndTagFrom(decoding,
+                           looked >= decoding.endTag.size() ? looked + 1 - decoding.endTag.size() : 0);
+        }
+    }
+    block = decodeInterior<Lanes, false>(decoding, block);
     if (block == npos) {
         return nullptr;
     }
+    const std::size_t size = decoding.text.size();
     for (; block < size; block += kBlock) {
         std::uint64_t specials = specialsAfter(specialBytes(data + block, std::min(kBlock, size - block)),
                                                decoding.next > block ? decoding.next - block : 0);
@@ -420,10 +486,13 @@ struct PlainLanes {
         return specials;
     }
     static void copy32(char* target, const char* from) { copyRun(from, 0, target, true); }
+    static char pattern(char byte) { return byte; }
+    static bool holds(const char* block, char byte) { return std::memchr(block, byte, kBlock) != nullptr; }
 };
 
 char* decodePlain(Decoding& decoding) {
-    return decodeWith<PlainLanes>(decoding);
+    return decoding.endTag.empty() ? decodeWith<PlainLanes, false>(decoding)
+                                   : decodeWith<PlainLanes, true>(decoding);
 }
 
 #if defined(__x86_64__)
@@ -446,10 +515,22 @@ struct Sse2Lanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16), high);
     }
+    static __m128i pattern(char byte) { return _mm_set1_epi8(byte); }
+    static bool holds(const char* block, __m128i bytes) {
+        __m128i found = _mm_or_si128(
+            _mm_or_si128(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), bytes),
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)), bytes)),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32)), bytes),
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 48)), bytes)));
+        return _mm_movemask_epi8(found) != 0;
+    }
 };
 
 char* decodeSse2(Decoding& decoding) {
-    return decodeWith<Sse2Lanes>(decoding);
+    return decoding.endTag.empty() ? decodeWith<Sse2Lanes, false>(decoding)
+                                   : decodeWith<Sse2Lanes, true>(decoding);
 }
 
 #define KESTREL_AVX2 gnu::target("avx2,bmi,bmi2")
@@ -465,6 +546,13 @@ struct Avx2Lanes {
             _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, ampersand), high)));
         return lowFound | static_cast<std::uint64_t>(highFound) << 32;
     }
+    [[KESTREL_AVX2]] static __m256i pattern(char byte) { return _mm256_set1_epi8(byte); }
+    [[KESTREL_AVX2]] static bool holds(const char* block, __m256i bytes) {
+        __m256i found = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), bytes),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), bytes));
+        return !_mm256_testz_si256(found, found);
+    }
     [[KESTREL_AVX2]] static void copy32(char* target, const char* from) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
@@ -473,7 +561,8 @@ struct Avx2Lanes {
 
 // Compiled whole for AVX2 (the loops inlined into it, flatten), and called only when the CPU has it.
 [[KESTREL_AVX2, gnu::flatten]] char* decodeAvx2(Decoding& decoding) {
-    return decodeWith<Avx2Lanes>(decoding);
+    return decoding.endTag.empty() ? decodeWith<Avx2Lanes, false>(decoding)
+                                   : decodeWith<Avx2Lanes, true>(decoding);
 }
 #endif
 
@@ -504,6 +593,26 @@ char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage
     const PageTable page(rows, codePage);
     Decoding decoding{text, codePage, rows, page, 0, target};
     return decodeOnPath(decoding, decodingPath());
+}
+
+char* decodeElementToSingleBytePage(std::string_view text, std::string_view endTag,
+                                    const AnsiCodePage& codePage, char* target, EntityRows rows,
+                                    std::size_t& decoded) {
+    const PageTable page(rows, codePage);
+    Decoding decoding{text, codePage, rows, page, 0, target, endTag};
+    char* written = decodeOnPath(decoding, decodingPath());
+    decoded = decoding.text.size();
+    return written;
+}
+
+std::size_t unitLength(std::string_view text, std::size_t at, EntityRows rows) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '&') {
+        char32_t character;
+        return escapeLength(text.data() + at, text.size() - at, character, rows);
+    }
+    std::size_t next = at;
+    return byte < 0x80 || readUtf8(text, next) == kMalformed ? 1 : next - at;
 }
 
 std::string replaceEntities(std::string_view text, EntityRows rows) {

@@ -42,4 +42,20 @@ inline constexpr std::size_t kDecodingGap = 32;
 char* decodeToSingleBytePage(std::string_view text, const AnsiCodePage& codePage, char* target,
                              EntityRows rows = EntityRows::All);
 
+// The longest end tag the decoding of an element finds on its way (the service's are about 20
+// bytes): it looks for a tag before decoding the block ahead of the one where the tag ends, so
+// the tag must begin past what has been written by then.
+inline constexpr std::size_t kLongestEndTag = 48;
+
+// The same decoding of the element the text begins with: up to its first end tag (at most
+// kLongestEndTag bytes) and the unit after it, found on the way (the text is read once, with no
+// search of its own), or the whole text when the tag is not in it. `decoded` receives how many
+// bytes of the text the element took.
+char* decodeElementToSingleBytePage(std::string_view text, std::string_view endTag,
+                                    const AnsiCodePage& codePage, char* target, EntityRows rows,
+                                    std::size_t& decoded);
+
+// Bytes of the decoding unit (plain byte, UTF-8 sequence or escape) that starts at `at`.
+std::size_t unitLength(std::string_view text, std::size_t at, EntityRows rows);
+
 }  // namespace kestrel

@@ -191,3 +191,36 @@ TEST(Extraction, DecodingOnlyTheElementGivesTheSameResultAsDecodingTheWholeAnswe
         }
     });
 }
+
+TEST(Extraction, FirstEndTagIsFoundWhereverTheDecodingMeetsIt) {
+    // The decoding looks for the end tag block by block as it goes, and decodes the rest without
+    // looking once it has found it: the tag and a character before it (two and three bytes, which
+    // may run into the next block) are moved across every offset of the blocks, with a second
+    // end tag after the first.
+    const AnsiCodePage& page = *AnsiCodePage::named("WINDOWS-1252");
+    const std::string envelope = "<soapenv:Envelope><soapenv:Body><gnreRespostaMsg><return>";
+    kestrel::testing::onEveryDecodingPath([&] {
+        for (const char* character : {"\xC3\xA3", "\xE2\x82\xAC"}) {
+            for (std::size_t before = 0; before < 70; ++before) {
+                for (std::size_t between = 0; between < 140; ++between) {
+                    const std::string answer = envelope + "&lt;ns1:TConfigUf&gt;" + std::string(before, 'a') +
+                                               character + std::string(between, 'b') +
+                                               "&lt;/ns1:TConfigUf&gt;&amp;&lt;/ns1:TConfigUf&gt;</return>";
+                    const std::string decoded = page.fromUtf8(reference::replaceRowByRow(answer)).value();
+                    ASSERT_EQ(payloadText(answer, kMarker, page),
+                              std::string(kPayloadDeclaration) + fncExtraiConteudo(decoded, kMarker))
+                        << before << " " << between;
+                }
+            }
+        }
+    });
+}
+
+TEST(Extraction, EndTagTooLongToFindOnTheWayIsSearchedForFirst) {
+    const std::string marker = "ns1:" + std::string(kLongestEndTag, 'T');
+    const std::string answer = "<soapenv:Envelope><soapenv:Body><return>&lt;" + marker +
+                               "&gt;S&atilde;o&lt;/" + marker + "&gt;x&lt;/" + marker +
+                               "&gt;</return></soapenv:Body></soapenv:Envelope>";
+    EXPECT_EQ(payloadText(answer, marker, *AnsiCodePage::named("WINDOWS-1252")),
+              std::string(kPayloadDeclaration) + "<" + marker + ">S\xE3o</" + marker + ">");
+}
