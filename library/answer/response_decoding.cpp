@@ -343,9 +343,9 @@ inline char32_t twoByteCharacter(unsigned lead, unsigned following) {
 //
 // The specials of the next block are found before the units of this one are decoded: the loads
 // and the comparisons are then done by the time the last unit is, instead of starting only once
-// the loop has left the block (an exit the CPU rarely foresees: blocks hold varying numbers of
-// units). A unit that runs into the next block is an escape, which holds no special byte, or
-// an accent or a rare unit, which clear what they took of the next block's specials.
+// the loop has left the block (an exit that depends on how many units the block holds). A unit
+// that runs into the next block is an escape, which holds no special byte, or an accent or a
+// rare unit, which clear what they took of the next block's specials.
 template <class Lanes, bool kLookForTheEnd>
 inline std::size_t decodeInterior(Decoding& decoding, std::size_t from) {
     const char* const data = decoding.text.data();
