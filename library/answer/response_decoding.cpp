@@ -390,6 +390,9 @@ inline std::size_t decodeInterior(Decoding& decoding, std::size_t from) {
                 in = at + page.consumed[slot];
                 *out++ = page.bytes[slot];
                 specials &= specials - 1;  // an escape holds no other special byte
+                if (specials == 0) {
+                    break;  // tested right where the bit is cleared, by the flags that clears it
+                }
                 continue;
             }
             const auto lead = static_cast<unsigned char>(unit);
