@@ -361,8 +361,8 @@ inline std::size_t decodeInterior(Decoding& decoding, std::size_t from) {
     const char* const last = data + size - kInteriorEnd;
     // Looking for the element's end, each block is looked at with its specials; once found, the
     // end is nearer and the rest is decoded without looking.
-    const auto tagEnd = Lanes::pattern(kLookForTheEnd ? decoding.endTag.back() : '\0');
-    if (kLookForTheEnd && Lanes::holds(base, tagEnd) && findsEndTagEndingIn(decoding, base)) {
+    const auto tagEnds = Lanes::tagEnds(kLookForTheEnd ? decoding.endTag : "//");  // unused when not looking
+    if (kLookForTheEnd && findsEndTagEndingIn(decoding, base)) {
         return from;
     }
     // Only the first block may begin with what a unit of the block before took.
@@ -370,7 +370,7 @@ inline std::size_t decodeInterior(Decoding& decoding, std::size_t from) {
     for (; base <= last; base += kBlock) {
         std::uint64_t specials = ahead;
         ahead = Lanes::specials(base + kBlock);
-        if (kLookForTheEnd && __builtin_expect(Lanes::holds(base + kBlock, tagEnd), 0) &&
+        if (kLookForTheEnd && __builtin_expect(Lanes::mayEndTag(base + kBlock, tagEnds), 0) &&
             findsEndTagEndingIn(decoding, base + kBlock)) {
             break;
         }
@@ -489,8 +489,20 @@ struct PlainLanes {
         return specials;
     }
     static void copy32(char* target, const char* from) { copyRun(from, 0, target, true); }
-    static char pattern(char byte) { return byte; }
-    static bool holds(const char* block, char byte) { return std::memchr(block, byte, kBlock) != nullptr; }
+    static std::string_view tagEnds(std::string_view tag) { return tag; }
+    // Whether a byte of the 64 at `block` may end the tag: its last byte, with its first the
+    // tag's length before.
+    static bool mayEndTag(const char* block, std::string_view tag) {
+        const char* const end = block + kBlock;
+        for (const char* last = block;
+             (last = static_cast<const char*>(std::memchr(last, tag.back(), end - last))) != nullptr;
+             ++last) {
+            if (*(last - (tag.size() - 1)) == tag.front()) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 char* decodePlain(Decoding& decoding) {
@@ -518,15 +530,22 @@ struct Sse2Lanes {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16), high);
     }
-    static __m128i pattern(char byte) { return _mm_set1_epi8(byte); }
-    static bool holds(const char* block, __m128i bytes) {
-        __m128i found = _mm_or_si128(
-            _mm_or_si128(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), bytes),
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)), bytes)),
-            _mm_or_si128(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32)), bytes),
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 48)), bytes)));
+    struct TagEnds {
+        __m128i first;
+        __m128i last;
+        std::size_t distance;  // from the first byte to the last
+    };
+    static TagEnds tagEnds(std::string_view tag) {
+        return {_mm_set1_epi8(tag.front()), _mm_set1_epi8(tag.back()), tag.size() - 1};
+    }
+    static bool mayEndTag(const char* block, const TagEnds& ends) {
+        __m128i found = _mm_setzero_si128();
+        for (std::size_t k = 0; k < kBlock; k += 16) {
+            __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
+            __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k - ends.distance));
+            found = _mm_or_si128(
+                found, _mm_and_si128(_mm_cmpeq_epi8(lasts, ends.last), _mm_cmpeq_epi8(firsts, ends.first)));
+        }
         return _mm_movemask_epi8(found) != 0;
     }
 };
@@ -549,11 +568,25 @@ struct Avx2Lanes {
             _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(high, ampersand), high)));
         return lowFound | static_cast<std::uint64_t>(highFound) << 32;
     }
-    [[KESTREL_AVX2]] static __m256i pattern(char byte) { return _mm256_set1_epi8(byte); }
-    [[KESTREL_AVX2]] static bool holds(const char* block, __m256i bytes) {
-        __m256i found = _mm256_or_si256(
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), bytes),
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), bytes));
+    struct TagEnds {
+        __m256i first;
+        __m256i last;
+        std::size_t distance;  // from the first byte to the last
+    };
+    [[KESTREL_AVX2]] static TagEnds tagEnds(std::string_view tag) {
+        return {_mm256_set1_epi8(tag.front()), _mm256_set1_epi8(tag.back()), tag.size() - 1};
+    }
+    // As PlainLanes::mayEndTag (a tag's first and last bytes are rarely that far apart in a text,
+    // while its last alone may be a common letter).
+    [[KESTREL_AVX2]] static bool mayEndTag(const char* block, const TagEnds& ends) {
+        const char* firsts = block - ends.distance;
+        __m256i low = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), ends.last),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts)), ends.first));
+        __m256i high = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), ends.last),
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts + 32)), ends.first));
+        __m256i found = _mm256_or_si256(low, high);
         return !_mm256_testz_si256(found, found);
     }
     [[KESTREL_AVX2]] static void copy32(char* target, const char* from) {

@@ -195,8 +195,8 @@ TEST(Extraction, DecodingOnlyTheElementGivesTheSameResultAsDecodingTheWholeAnswe
 TEST(Extraction, FirstEndTagIsFoundWhereverTheDecodingMeetsIt) {
     // The decoding looks for the end tag block by block as it goes, and decodes the rest without
     // looking once it has found it: the tag and a character before it (two and three bytes, which
-    // may run into the next block) are moved across every offset of the blocks, with a second
-    // end tag after the first.
+    // may run into the next block) are moved across every offset of the blocks, with a near miss
+    // (the tag's first and last bytes as far apart) before the tag and a second end tag after it.
     const AnsiCodePage& page = *AnsiCodePage::named("WINDOWS-1252");
     const std::string envelope = "<soapenv:Envelope><soapenv:Body><gnreRespostaMsg><return>";
     kestrel::testing::onEveryDecodingPath([&] {
@@ -204,7 +204,7 @@ TEST(Extraction, FirstEndTagIsFoundWhereverTheDecodingMeetsIt) {
             for (std::size_t before = 0; before < 70; ++before) {
                 for (std::size_t between = 0; between < 140; ++between) {
                     const std::string answer = envelope + "&lt;ns1:TConfigUf&gt;" + std::string(before, 'a') +
-                                               character + std::string(between, 'b') +
+                                               character + "/ns1:TConfiguf" + std::string(between, 'b') +
                                                "&lt;/ns1:TConfigUf&gt;&amp;&lt;/ns1:TConfigUf&gt;</return>";
                     const std::string decoded = page.fromUtf8(reference::replaceRowByRow(answer)).value();
                     ASSERT_EQ(payloadText(answer, kMarker, page),
