@@ -25,6 +25,8 @@
  *     it was given, whatever other threads set meanwhile, and leaves that row set
  *     for the later plain and file calls of every thread; each of those takes the
  *     row once, when it starts.
+ *   - On Linux the library stays loaded once loaded: dlclose() leaves it, and a
+ *     later dlopen() finds its kept connections and token modules as they were.
  *   - Kept connections and the store's cached reading are shared safely between
  *     threads. The library's windows (selection dialog, messages) are shown one at
  *     a time; with Qt, only on the thread of the application's event loop (other
