@@ -354,7 +354,7 @@ TEST_F(EndToEnd, GuideQueriesFindTheGuidesOfABatchByTheExportsAndByKestrel) {
         "</codBarras><idConsulta>1</idConsulta>"
         "<tipoConsulta>C</tipoConsulta></consulta>"
         "<consulta><uf>RJ</uf><emitenteId><CNPJ>11222333000181</CNPJ></emitenteId>"
-        "<docOrigem tipo=\"24\">35260611222333000181550010000045131000045134</docOrigem>"
+        "<docOrigem tipo=\"24\">35260611222333000181550010000045131000045133</docOrigem>"
         "<idConsulta>2</idConsulta><tipoConsulta>D</tipoConsulta></consulta>"
         "<consulta><uf>SP</uf><codBarras>" +
         barCode +

@@ -31,7 +31,7 @@ constexpr std::string_view kOtherCode = "856100000004590002920260630260000000000
 constexpr std::string_view kPayload =
     "00020101021226870014br.gov.bcb.pix2565qr.example.invalid/cobv/9d36b84f-c70b-478f-b95c-12729b90ca25"
     "52040000530398654071234.565802BR5913SEFAZ EXEMPLO6008SALVADOR62070503***6304A1B2";
-constexpr std::string_view kAccessKey = "35260612ABC34501DE3555001000000123100000012E";
+constexpr std::string_view kAccessKey = "35260612ABC34501DE35550010000001231000000129";
 
 // Modulo 10 of the collection code: weights 2,1,2,1... from the right, digits of products added.
 int modulo10(std::string_view digits) {

@@ -110,7 +110,7 @@ TEST(XsdValidation, AnAlphanumericCnpjPassesTheCurrentLayoutAndItsCheckDigitsAre
         "35; confira o número no cadastro");
 
     // A key with letters breaks the schema's pattern; the second finding says what to do instead.
-    const auto key = validateMessage(replaced(exampleBatch(), "35260611222333000181550010000045131000045134",
+    const auto key = validateMessage(replaced(exampleBatch(), "35260611222333000181550010000045131000045133",
                                               "35260712ABC34501DE35550010000045131000045138"),
                                      layout213);
     ASSERT_EQ(key.findings.size(), 2u);
